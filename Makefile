@@ -1,0 +1,41 @@
+# The two commands: `make run` and `make test` (plus `make bench`).
+# Each one first installs what is missing, configures and builds.
+
+BUILD    ?= build
+ASAN     ?= build-asan
+BENCHDIR ?= build-bench
+JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all setup configure build run test test-sanitize bench clean
+
+all: build
+
+setup:
+	@sh tools/setup-deps.sh
+
+configure: setup
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+# Starts the course in the run folder, where all its files lie side by side.
+run: build
+	@cd $(BUILD)/dist && if [ -x ./course ]; then exec ./course; else exec ./Test.exe; fi
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: setup
+	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DKELVATRO_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN) -j $(JOBS)
+	@cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
+
+bench: setup
+	@cmake -S . -B $(BENCHDIR) -DCMAKE_BUILD_TYPE=Release -DKELVATRO_BENCH=ON >/dev/null
+	@cmake --build $(BENCHDIR) -j $(JOBS)
+	@for b in $(BENCHDIR)/bench/*_bench; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+clean:
+	rm -rf $(BUILD) $(ASAN) $(BENCHDIR)

@@ -1,0 +1,95 @@
+#include "common/video_memory.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+const RgbColor kDefaultPalette[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+namespace {
+
+VideoMemory* g_video = nullptr;
+int g_video_fd = -1;
+
+// The mapping is rounded to whole pages.
+std::size_t MappingSize() {
+  long page = ::sysconf(_SC_PAGESIZE);
+  if (page <= 0) page = 4096;
+  std::size_t p = static_cast<std::size_t>(page);
+  return (sizeof(VideoMemory) + p - 1) / p * p;
+}
+
+VideoMemory* Map(int fd) {
+  void* at = ::mmap(nullptr, MappingSize(), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  return at == MAP_FAILED ? nullptr : static_cast<VideoMemory*>(at);
+}
+
+}  // namespace
+
+void ResetTextMode(VideoMemory& video) {
+  video.mode = VideoMode::kText80x25;
+  for (auto& row : video.cells)
+    for (auto& cell : row) cell = TextCell{' ', 0x07};
+  video.cursor_x = 0;
+  video.cursor_y = 0;
+  video.cursor_visible = false;
+  std::memcpy(video.palette, kDefaultPalette, sizeof video.palette);
+  std::memset(video.framebuffer, 0, sizeof video.framebuffer);
+  video.Touch();
+}
+
+int CreateVideoMemory() {
+  int fd = ::memfd_create("video-memory", MFD_CLOEXEC);
+  if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(MappingSize())) != 0) {
+    std::perror("video memory");
+    std::exit(1);
+  }
+  VideoMemory* video = Map(fd);
+  if (video == nullptr) {
+    std::perror("video memory");
+    std::exit(1);
+  }
+  // The new mapping is zero-filled; the atomic counter starts at 0.
+  new (video) VideoMemory{};
+  video->magic = kVideoMagic;
+  ResetTextMode(*video);
+  g_video = video;
+  g_video_fd = fd;
+  return fd;
+}
+
+bool AttachVideoMemory(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) < sizeof(VideoMemory)) {
+    return false;
+  }
+  VideoMemory* video = Map(fd);
+  if (video == nullptr) return false;
+  if (video->magic != kVideoMagic) {
+    ::munmap(video, MappingSize());
+    return false;
+  }
+  g_video = video;
+  g_video_fd = fd;
+  return true;
+}
+
+VideoMemory& Video() {
+  if (g_video == nullptr) CreateVideoMemory();
+  return *g_video;
+}
+
+int VideoMemoryFd() {
+  Video();
+  return g_video_fd;
+}

@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "common/convert.h"
+#include "common/exec.h"
 #include "common/runtime.h"
 
 std::uint8_t TextAttr = 0x07;
@@ -80,8 +81,10 @@ void LineFeed() {
 void ClampCursor() {
   ConsoleState& s = State();
   VideoMemory& v = Video();
-  if (v.cursor_x < s.win_x1 || v.cursor_x > s.win_x2) v.cursor_x = static_cast<std::uint8_t>(s.win_x1);
-  if (v.cursor_y < s.win_y1 || v.cursor_y > s.win_y2) v.cursor_y = static_cast<std::uint8_t>(s.win_y1);
+  if (v.cursor_x < s.win_x1 || v.cursor_x > s.win_x2)
+    v.cursor_x = static_cast<std::uint8_t>(s.win_x1);
+  if (v.cursor_y < s.win_y1 || v.cursor_y > s.win_y2)
+    v.cursor_y = static_cast<std::uint8_t>(s.win_y1);
 }
 
 void PutChar(std::uint8_t ch) {
@@ -143,6 +146,9 @@ std::uint8_t PopKey() {
 void InitConsole(std::unique_ptr<Presenter> presenter) {
   ConsoleState& s = State();
   if (s.presenter) s.presenter->Close();
+  // A child program works on its parent's screen; any other program gets
+  // the presenter that fits its surroundings.
+  if (!presenter) presenter = MakeChildPresenter();
   s.presenter = presenter ? std::move(presenter) : SelectPresenter();
   if (!s.presenter) {
     std::fprintf(stderr, "Nessun terminale o schermo disponibile.\n");
@@ -169,15 +175,20 @@ void InitConsole(std::unique_ptr<Presenter> presenter) {
 
 void DoneConsole() {
   ConsoleState& s = State();
+  EndRunningChild();
   if (!s.presenter) return;
   s.presenter->Present(Video());
   s.presenter->Close();
   s.presenter.reset();
 }
 
-Presenter* CurrentPresenter() { return State().presenter.get(); }
+Presenter* CurrentPresenter() {
+  return State().presenter.get();
+}
 
-std::unique_ptr<Presenter> SelectPresenter() { return nullptr; }
+std::unique_ptr<Presenter> SelectPresenter() {
+  return nullptr;
+}
 
 void Window(int x1, int y1, int x2, int y2) {
   if (x1 < 1 || y1 < 1 || x2 > kTextColumns || y2 > kTextRows || x1 > x2 || y1 > y2) return;
@@ -189,10 +200,18 @@ void Window(int x1, int y1, int x2, int y2) {
   GotoXY(1, 1);
 }
 
-int WindMinX() { return State().win_x1 + 1; }
-int WindMinY() { return State().win_y1 + 1; }
-int WindMaxX() { return State().win_x2 + 1; }
-int WindMaxY() { return State().win_y2 + 1; }
+int WindMinX() {
+  return State().win_x1 + 1;
+}
+int WindMinY() {
+  return State().win_y1 + 1;
+}
+int WindMaxX() {
+  return State().win_x2 + 1;
+}
+int WindMaxY() {
+  return State().win_y2 + 1;
+}
 
 void ClrScr() {
   ConsoleState& s = State();
@@ -244,7 +263,9 @@ void TextBackground(int color) {
   TextAttr = static_cast<std::uint8_t>((TextAttr & 0x8F) | ((color & 0x07) << 4));
 }
 
-void NormVideo() { TextAttr = State().norm_attr; }
+void NormVideo() {
+  TextAttr = State().norm_attr;
+}
 
 void Write(std::string_view cp437) {
   for (char c : cp437) PutChar(static_cast<std::uint8_t>(c));
@@ -256,9 +277,13 @@ void Write(char ch) {
   Video().Touch();
 }
 
-void WriteInt(std::int64_t value, int width) { Write(StrInt(value, width)); }
+void WriteInt(std::int64_t value, int width) {
+  Write(StrInt(value, width));
+}
 
-void WriteReal(Real48 value, int width, int decimals) { Write(StrReal(value, width, decimals)); }
+void WriteReal(Real48 value, int width, int decimals) {
+  Write(StrReal(value, width, decimals));
+}
 
 void WriteLn() {
   PutChar(13);
@@ -266,7 +291,9 @@ void WriteLn() {
   Video().Touch();
 }
 
-char ReadKey() { return static_cast<char>(PopKey()); }
+char ReadKey() {
+  return static_cast<char>(PopKey());
+}
 
 bool KeyPressed() {
   ConsoleState& s = State();

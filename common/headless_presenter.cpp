@@ -18,12 +18,12 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", 13, false}, {"Esc", 27, false},   {"Bksp", 8, false},  {"Tab", 9, false},
-    {"Ctrl-C", 3, false}, {"Up", 72, true},     {"Down", 80, true},  {"Left", 75, true},
-    {"Right", 77, true},  {"PgUp", 73, true},   {"PgDn", 81, true},  {"Home", 71, true},
-    {"End", 79, true},    {"Ins", 82, true},    {"Del", 83, true},   {"F1", 59, true},
-    {"F2", 60, true},     {"F3", 61, true},     {"F4", 62, true},    {"F5", 63, true},
-    {"F6", 64, true},     {"F7", 65, true},     {"F8", 66, true},    {"F9", 67, true},
+    {"Enter", 13, false}, {"Esc", 27, false}, {"Bksp", 8, false}, {"Tab", 9, false},
+    {"Ctrl-C", 3, false}, {"Up", 72, true},   {"Down", 80, true}, {"Left", 75, true},
+    {"Right", 77, true},  {"PgUp", 73, true}, {"PgDn", 81, true}, {"Home", 71, true},
+    {"End", 79, true},    {"Ins", 82, true},  {"Del", 83, true},  {"F1", 59, true},
+    {"F2", 60, true},     {"F3", 61, true},   {"F4", 62, true},   {"F5", 63, true},
+    {"F6", 64, true},     {"F7", 65, true},   {"F8", 66, true},   {"F9", 67, true},
     {"F10", 68, true},
 };
 
@@ -92,14 +92,18 @@ bool ParseKeyScript(std::string_view script, std::vector<std::uint8_t>& codes, s
   return true;
 }
 
-HeadlessPresenter::HeadlessPresenter(std::string_view key_script) { AddKeys(key_script); }
+HeadlessPresenter::HeadlessPresenter(std::string_view key_script) {
+  AddKeys(key_script);
+}
 
 void HeadlessPresenter::AddKeys(std::string_view key_script) {
   std::string error;
   if (!ParseKeyScript(key_script, script_, &error)) ScriptFault(error);
 }
 
-void HeadlessPresenter::Present(const VideoMemory& video) { last_video_ = &video; }
+void HeadlessPresenter::Present(const VideoMemory& video) {
+  last_video_ = &video;
+}
 
 void HeadlessPresenter::WaitKeys(int timeout_ms, KeyQueue& keys) {
   if (timeout_ms < 0 && last_video_ != nullptr) screens_.push_back(ScreenText(*last_video_));
@@ -128,7 +132,9 @@ void HeadlessPresenter::Delay(int delay_ms, KeyQueue&) {
   polls_without_key_ = 0;
 }
 
-void HeadlessPresenter::Close() { closed_ = true; }
+void HeadlessPresenter::Close() {
+  closed_ = true;
+}
 
 std::string ScreenRow(const VideoMemory& video, int row) {
   std::string bytes;

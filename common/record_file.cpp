@@ -37,7 +37,9 @@ void CloseQuietly(RecordFile& f) {
 
 }  // namespace
 
-RecordFile::~RecordFile() { CloseQuietly(*this); }
+RecordFile::~RecordFile() {
+  CloseQuietly(*this);
+}
 
 void Assign(RecordFile& f, std::string_view name) {
   CloseQuietly(f);
@@ -68,7 +70,8 @@ void Reset(RecordFile& f, int record_size) {
   f.fd = fd;
   f.file_size = st.st_size;
   f.record_count = record_size > 0 ? st.st_size / record_size : 0;
-  f.buffer.resize(static_cast<std::size_t>(std::max<std::int64_t>(record_size, kBufferBytes / std::max(record_size, 1) * record_size)));
+  f.buffer.resize(static_cast<std::size_t>(
+      std::max<std::int64_t>(record_size, kBufferBytes / std::max(record_size, 1) * record_size)));
   f.buffer_records = 0;
 }
 
@@ -164,7 +167,9 @@ void Close(RecordFile& f) {
   CloseQuietly(f);
 }
 
-bool IsOpen(const RecordFile& f) { return f.fd >= 0; }
+bool IsOpen(const RecordFile& f) {
+  return f.fd >= 0;
+}
 
 void ReadTextRecord(RecordFile& f, TextRecord& line) {
   std::uint8_t raw[kTextRecordSize];
@@ -172,5 +177,6 @@ void ReadTextRecord(RecordFile& f, TextRecord& line) {
   // A length byte above 66 would reach past the record: take the record's
   // own 66 characters and nothing more.
   int length = std::min<int>(raw[0], kTextRecordSize - 1);
-  line.Assign(std::string_view(reinterpret_cast<const char*>(raw + 1), static_cast<std::size_t>(length)));
+  line.Assign(
+      std::string_view(reinterpret_cast<const char*>(raw + 1), static_cast<std::size_t>(length)));
 }

@@ -35,7 +35,9 @@ std::string RunErrorMessage(int code, std::uint32_t address) {
   return text;
 }
 
-void SetScreenRestorer(std::function<void()> restore) { Restorer() = std::move(restore); }
+void SetScreenRestorer(std::function<void()> restore) {
+  Restorer() = std::move(restore);
+}
 
 void RestoreScreen() {
   std::function<void()> restore;
@@ -50,7 +52,9 @@ void RestoreScreen() {
   std::exit(code);
 }
 
-[[noreturn]] void RunError(int code) { RunErrorAt(code, __builtin_return_address(0)); }
+[[noreturn]] void RunError(int code) {
+  RunErrorAt(code, __builtin_return_address(0));
+}
 
 void IOCheck() {
   if (InOutRes != 0) {

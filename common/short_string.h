@@ -179,7 +179,9 @@ constexpr void Insert(const ShortString<M>& piece, ShortString<N>& s, int index)
 }
 
 // Up-casing changes only a to z; accented letters of code page 437 stay.
-constexpr char UpCase(char ch) { return (ch >= 'a' && ch <= 'z') ? char(ch - 'a' + 'A') : ch; }
+constexpr char UpCase(char ch) {
+  return (ch >= 'a' && ch <= 'z') ? char(ch - 'a' + 'A') : ch;
+}
 template <std::size_t N>
 constexpr ShortString<N> UpCased(ShortString<N> s) {
   for (int i = 0; i < s.Length(); ++i) s.chars[i] = UpCase(s.chars[i]);

@@ -20,7 +20,7 @@ constexpr int kGraphicsHeight = 480;
 
 // Video modes by their PC numbers.
 enum class VideoMode : std::uint8_t {
-  kText80x25 = 3,    // colour text, 80 x 25
+  kText80x25 = 3,       // colour text, 80 x 25
   kGraphics640 = 0x12,  // VGA 640 x 480, 16 colours
 };
 

@@ -32,7 +32,7 @@ TEST_F(ConsoleTest, WindowPositionsAreRelativeAndClearingStaysInside) {
   EXPECT_EQ(WhereX(), 10);
   EXPECT_EQ(WhereY(), 5);
   EXPECT_EQ(Row(8).substr(10, 6), "Scrivi");  // screen column 11, row 8
-  EXPECT_EQ(Attr(7, 8), 0x1F);                 // outside the window: untouched
+  EXPECT_EQ(Attr(7, 8), 0x1F);                // outside the window: untouched
   EXPECT_EQ(Attr(8, 8), 0x07);
   EXPECT_EQ(Attr(77, 23), 0x07);
   EXPECT_EQ(Attr(78, 23), 0x1F);

@@ -1,9 +1,7 @@
 #include "common/runtime.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
-
 
 namespace {
 

@@ -1,0 +1,38 @@
+// Running a child program on the shared screen.
+//
+// The parent hands the child two inherited descriptors: its video memory
+// and the reading end of a pipe that carries key codes. The child attaches
+// to the video memory and draws on the parent's screen, as a program did on
+// the PC; it presents nothing itself. While the child runs, the parent keeps
+// presenting the shared screen and forwards the keys its presenter collects.
+// When the child ends, the parent's screen shows what the child left there.
+//
+// The program is a fixed plain file name looked up in the current folder
+// only, never through PATH. Its exit code is not read; a program that is
+// missing or cannot be started is skipped in silence.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "common/presenter.h"
+
+// The PC's run time handed its interrupt vectors back around a child
+// program. Nothing here holds such vectors: the pair stays as the place in
+// the program where that happens, and does nothing.
+void SwapVectors();
+
+// Runs `name` from the current folder and waits for it to end. The command
+// line of the PC program is passed as the child's only argument when it
+// holds more than blanks; one blank (the usual case) passes none. A name
+// that is not a plain file name (empty, or holding "/") runs nothing.
+void ExecProgram(std::string_view name, std::string_view command_line);
+
+// Ends the child program that is running, if any (used when the parent
+// itself must end: its window closed or its terminal lost).
+void EndRunningChild();
+
+// When this program was started by ExecProgram, the presenter that works on
+// the parent's shared screen (after attaching to its video memory);
+// otherwise nullptr. Used by the console when it starts.
+std::unique_ptr<Presenter> MakeChildPresenter();

@@ -1,0 +1,18 @@
+// A small child program for the program-execution tests: it draws a frame
+// on the shared screen, waits for a key and writes it inside the frame.
+#include "common/console.h"
+
+int main() {
+  CheckBreak = false;
+  InitConsole();
+  TextColor(12);
+  GotoXY(1, 1);
+  Write("\xC9\xCD\xCD\xBB");
+  GotoXY(1, 2);
+  Write("\xC8\xCD\xCD\xBC");
+  char key = ReadKey();
+  GotoXY(2, 1);
+  Write(key);
+  GotoXY(1, 3);
+  return 0;
+}

@@ -19,9 +19,8 @@
 
 namespace {
 
-// Unsigned big integer of fixed size, enough for every number below: at
-// most about 10^241 * 2^170 in the conversion from text, 2^40 * 5^170 in
-// the conversion to text.
+// Unsigned big integer of fixed size, enough for every number below: under
+// 2^900 in the conversion from text, under 2^500 in the conversion to text.
 struct BigInt {
   static constexpr int kLimbs = 80;  // 32 bits each
   std::array<std::uint32_t, kLimbs> limb{};
@@ -113,7 +112,7 @@ struct BigInt {
 };
 
 // Digits kept from the text. A value half-way between two Real48 values has
-// at most about 170 significant decimal digits, so the digits past 200 only
+// fewer than 140 significant decimal digits, so the digits past 200 only
 // matter through whether one of them is not zero; that is kept as one more
 // digit 1, which lies on the same side of every half-way value.
 constexpr int kKeptDigits = 200;
@@ -161,7 +160,9 @@ bool NearestReal48(const BigInt& digits, int exp10, bool negative, Real48& out) 
   return Real48::TryFromDouble(negative ? -mag : mag, out);
 }
 
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool IsDigit(char ch) {
+  return ch >= '0' && ch <= '9';
+}
 
 // The decimal digits of a Real48 value: value = digits * 10^exp10, digits
 // without leading zeros ("" for 0).
@@ -245,10 +246,10 @@ void ValReal(std::string_view text, Real48& value, int& code) {
   if (i < len && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
 
   BigInt digits;
-  int kept = 0;        // significant digits in `digits`
-  bool sticky = false; // a non-zero digit was dropped
-  int exp10 = 0;       // value = digits * 10^exp10 * 10^exponent
-  int count = 0;       // digits read, significant or not
+  int kept = 0;         // significant digits in `digits`
+  bool sticky = false;  // a non-zero digit was dropped
+  int exp10 = 0;        // value = digits * 10^exp10 * 10^exponent
+  int count = 0;        // digits read, significant or not
   auto take = [&](char ch, bool after_point) {
     ++count;
     int d = ch - '0';

@@ -19,10 +19,11 @@
 // Decimal text to Real48: an optional sign "+" or "-", decimal digits with
 // at most one decimal point (digits may be missing on one side of the point,
 // not on both), optionally "E" or "e", an optional sign and decimal digits,
-// the exponent at most 63 in magnitude. The result is the nearest Real48 to
-// the decimal value, computed exactly. A value beyond the range of Real48
-// does not convert (code: the length + 1); one below the smallest magnitude
-// gives 0.
+// the exponent at most 63 in magnitude (a longer exponent fails at the digit
+// that takes it past 63). Only blanks count as leading blanks, not tabs. The
+// result is the nearest Real48 to the decimal value, computed exactly. A
+// value beyond the range of Real48 (after rounding) does not convert (code:
+// the length + 1); one below the smallest magnitude gives 0.
 void ValReal(std::string_view text, Real48& value, int& code);
 
 // Decimal text to a signed 16-bit integer: an optional sign and decimal
@@ -31,12 +32,13 @@ void ValReal(std::string_view text, Real48& value, int& code);
 void ValInt(std::string_view text, std::int16_t& value, int& code);
 
 // Fixed-point text: "-" for a negative value, the integer digits, "." and
-// exactly `decimals` decimals (no point when `decimals` is 0). The value is
-// first taken to its first 12 significant decimal digits, and the last
-// decimal shown is rounded half away from zero from those digits.
-// -574.72 with width 6 and 3 decimals is "-574.720"; 8.25 with 1 decimal is
-// "8.3". A value that rounds to zero is written without a sign: -0.0004 with
-// 3 decimals is "0.000".
+// exactly `decimals` decimals (no point when `decimals` is 0). The exact
+// value is first rounded (half away from zero) to 12 significant decimal
+// digits, and the last decimal shown is rounded half away from zero from
+// those digits. -574.72 with width 6 and 3 decimals is "-574.720"; 8.25
+// with 1 decimal is "8.3". A value that rounds to zero is written without a
+// sign: -0.0004 with 3 decimals is "0.000". Decimals below 0 count as 0,
+// above 200 as 200.
 ShortString<255> StrReal(Real48 value, int width, int decimals);
 
 // Integer text, right-aligned in at least `width` characters.

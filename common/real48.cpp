@@ -88,7 +88,9 @@ bool RoundLongToReal48(long double x, double& out) {
   return true;
 }
 
-int Sign(double x) { return (x > 0.0) - (x < 0.0); }
+int Sign(double x) {
+  return (x > 0.0) - (x < 0.0);
+}
 
 Real48 OrRunError(bool ok, double value, int code) {
   if (!ok) RunError(code);
@@ -157,7 +159,8 @@ Real48 Real48::Unpack(const std::array<std::uint8_t, 6>& bytes) {
   for (int i = 5; i >= 1; --i) fraction = (fraction << 8) | bytes[i];
   bool negative = (fraction >> 39) != 0;
   fraction &= (std::uint64_t{1} << 39) - 1;
-  double mag = std::ldexp(static_cast<double>(fraction | (std::uint64_t{1} << 39)), bytes[0] - 129 - 39);
+  double mag =
+      std::ldexp(static_cast<double>(fraction | (std::uint64_t{1} << 39)), bytes[0] - 129 - 39);
   return Real48(negative ? -mag : mag, Exact{});
 }
 
@@ -172,7 +175,9 @@ bool Real48::TryAdd(Real48 a, Real48 b, Real48& out) {
   return true;
 }
 
-bool Real48::TrySub(Real48 a, Real48 b, Real48& out) { return TryAdd(a, -b, out); }
+bool Real48::TrySub(Real48 a, Real48 b, Real48& out) {
+  return TryAdd(a, -b, out);
+}
 
 bool Real48::TryMul(Real48 a, Real48 b, Real48& out) {
   double p = a.v_ * b.v_;
@@ -222,7 +227,8 @@ Real48 operator/(Real48 a, Real48 b) {
 
 bool TryTrunc(Real48 x, std::int64_t& out) {
   double t = std::trunc(x.ToDouble());
-  if (std::fabs(t) >= 9223372036854775808.0) return false;  // 2^63
+  // -2^63 is the lowest 64-bit integer, 2^63 already beyond the highest.
+  if (t >= 9223372036854775808.0 || t < -9223372036854775808.0) return false;
   out = static_cast<std::int64_t>(t);
   return true;
 }
@@ -233,7 +239,9 @@ std::int64_t Trunc(Real48 x) {
   return r;
 }
 
-Real48 Abs(Real48 x) { return Real48Access::Make(std::fabs(x.ToDouble())); }
+Real48 Abs(Real48 x) {
+  return Real48Access::Make(std::fabs(x.ToDouble()));
+}
 
 Real48 Frac(Real48 x) {
   // Exact in doubles, and the fraction of a Real48 value is a Real48 value.
@@ -306,7 +314,10 @@ Real48 Sqrt(Real48 x) {
 
 Real48 Real48Max() {
   // (2 - 2^-39) * 2^126: exponent byte 255, every fraction bit set.
-  return Real48Access::Make(std::ldexp(static_cast<double>((std::uint64_t{1} << 40) - 1), 127 - 40));
+  return Real48Access::Make(
+      std::ldexp(static_cast<double>((std::uint64_t{1} << 40) - 1), 127 - 40));
 }
 
-Real48 Real48MinPositive() { return Real48Access::Make(kMinimum); }
+Real48 Real48MinPositive() {
+  return Real48Access::Make(kMinimum);
+}

@@ -27,7 +27,8 @@ class Real48 {
  public:
   constexpr Real48() = default;
 
-  // The nearest Real48 to `d`; beyond the range: run-time error 205.
+  // The nearest Real48 to `d`; beyond the range: run-time error 205 (207
+  // for a NaN).
   static Real48 FromDouble(double d);
   static bool TryFromDouble(double d, Real48& out);
   // Exact conversion of a 32-bit integer (always in range; rounded when it

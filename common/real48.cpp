@@ -31,8 +31,10 @@ struct Real48Access {
 namespace {
 
 constexpr int kSignificantBits = 40;
-const double kLimit = std::ldexp(1.0, 127);     // first magnitude beyond the range
-const double kMinimum = std::ldexp(1.0, -128);  // smallest magnitude
+// Constants, not computed at start-up, so that constant tables elsewhere may
+// use Real48 while the program starts.
+constexpr double kLimit = 0x1p127;     // first magnitude beyond the range
+constexpr double kMinimum = 0x1p-128;  // smallest magnitude
 
 // Rounds `hi` + (a quantity of sign `error_sign` and magnitude below half a
 // unit in the last place of `hi`) to 40 significant bits, ties to even.

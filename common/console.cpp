@@ -16,6 +16,7 @@
 #include "common/convert.h"
 #include "common/exec.h"
 #include "common/runtime.h"
+#include "common/terminal_presenter.h"
 
 std::uint8_t TextAttr = 0x07;
 bool CheckBreak = true;

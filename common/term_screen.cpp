@@ -1,0 +1,322 @@
+// Composing the terminal's grid from the video memory, and the shortest
+// bytes from one grid to the next. See term_screen.h.
+//
+// Cursor moves: for every cell to draw, the candidates are the absolute
+// move, relative moves (carriage return, line feeds, backspaces, cursor
+// up/down/forward/back, column or row absolute) and rewriting the cells in
+// between when they are already shown in the current colours; the shortest
+// wins. Colours: one SGR sequence with only the parameters that change, and
+// back to light grey on black at the end of a frame.
+#include "common/term_screen.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "common/cp437.h"
+
+const char kTermTooSmallNotice[] = "Finestra troppo piccola: servono almeno 80 x 25 caratteri";
+
+namespace {
+
+// PC colour order (blue = 1, red = 4) to the terminal's (red = 1, blue = 4).
+constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr char32_t kUpperHalfBlock = U'\u2580';
+
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  int len = 0;
+  do {
+    digits[len++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (len > 0) out += digits[--len];
+}
+
+// "ESC [ n <final>", with n left out when it is 1 (the default of the
+// relative moves).
+void AppendCsi(std::string& out, int n, char final_byte) {
+  out += "\x1b[";
+  if (n != 1) AppendNumber(out, n);
+  out += final_byte;
+}
+
+// True when drawing `cell` again with `pen` leaves it as it is.
+bool PenFits(const TermPen& pen, const TermCell& cell) {
+  if (cell.bg != pen.bg) return false;
+  return cell.ch == U' ' || (cell.fg == pen.fg && cell.blink == pen.blink);
+}
+
+// The shortest way forward along row `y` from column `from` to `to`:
+// cursor forward, or rewriting the cells in between when they are already
+// shown in the current colours (cheapest for short gaps).
+std::string ForwardMove(const TermState& state, int y, int from, int to) {
+  std::string csi;
+  AppendCsi(csi, to - from, 'C');
+  if (to - from > static_cast<int>(csi.size())) return csi;
+  std::string rewrite;
+  for (int x = from; x < to; ++x) {
+    const TermCell& cell = state.shown.at(x, y);
+    if (!PenFits(state.pen, cell)) return csi;
+    AppendUtf8(rewrite, cell.ch);
+    if (rewrite.size() >= csi.size()) return csi;
+  }
+  return rewrite;
+}
+
+// The bytes that move the cursor along row `y` from column `from` to `to`.
+std::string HorizontalMove(const TermState& state, int y, int from, int to) {
+  if (from == to) return {};
+  // Column absolute always works.
+  std::string best;
+  AppendCsi(best, to + 1, 'G');
+  auto consider = [&](std::string s) {
+    if (s.size() < best.size()) best = std::move(s);
+  };
+  if (to > from) {
+    consider(ForwardMove(state, y, from, to));
+  } else {
+    int back = from - to;
+    if (back <= 3) consider(std::string(static_cast<std::size_t>(back), '\b'));
+    std::string csi;
+    AppendCsi(csi, back, 'D');
+    consider(csi);
+    consider("\r" + (to > 0 ? ForwardMove(state, y, 0, to) : std::string()));
+  }
+  return best;
+}
+
+// The bytes that move the cursor from where it is to (tx, ty).
+void MoveTo(const TermState& state, int tx, int ty, std::string& out) {
+  if (state.x == tx && state.y == ty) return;
+  std::string best;
+  // The absolute move, in its short forms for column 1 and the home cell.
+  best = "\x1b[";
+  if (ty != 0 || tx != 0) AppendNumber(best, ty + 1);
+  if (tx != 0) {
+    best += ';';
+    AppendNumber(best, tx + 1);
+  }
+  best += 'H';
+
+  if (ty == state.y) {
+    std::string horizontal = HorizontalMove(state, ty, state.x, tx);
+    if (horizontal.size() < best.size()) best = horizontal;
+  } else {
+    // Vertical moves that keep the column.
+    std::string vertical;
+    int down = ty - state.y;
+    if (down > 0 && down <= 3) {
+      vertical.assign(static_cast<std::size_t>(down), '\n');
+    } else {
+      AppendCsi(vertical, down > 0 ? down : -down, down > 0 ? 'B' : 'A');
+    }
+    std::string row_absolute;
+    AppendCsi(row_absolute, ty + 1, 'd');
+    if (row_absolute.size() < vertical.size()) vertical = row_absolute;
+
+    std::string candidate = vertical + HorizontalMove(state, ty, state.x, tx);
+    if (candidate.size() < best.size()) best = candidate;
+    // Or to the start of the line first.
+    candidate = "\r" + vertical + HorizontalMove(state, ty, 0, tx);
+    if (candidate.size() < best.size()) best = candidate;
+  }
+  out += best;
+}
+
+void SetPen(TermState& state, const TermCell& cell, std::string& out) {
+  TermPen& pen = state.pen;
+  bool blank = cell.ch == U' ';
+  int params[3];
+  int count = 0;
+  if (!blank && cell.fg != pen.fg) {
+    params[count++] = SgrForeground(cell.fg);
+    pen.fg = cell.fg;
+  }
+  if (cell.bg != pen.bg) {
+    params[count++] = SgrBackground(cell.bg);
+    pen.bg = cell.bg;
+  }
+  if (!blank && cell.blink != pen.blink) {
+    params[count++] = cell.blink ? 5 : 25;
+    pen.blink = cell.blink;
+  }
+  if (count == 0) return;
+  out += "\x1b[";
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) out += ';';
+    AppendNumber(out, params[i]);
+  }
+  out += 'm';
+}
+
+void BlankGrid(TermGrid& grid, int cols, int rows) {
+  grid.cols = cols;
+  grid.rows = rows;
+  grid.cells.assign(static_cast<std::size_t>(cols) * rows, TermCell{});
+  grid.cursor_x = grid.cursor_y = 0;
+  grid.cursor_visible = false;
+}
+
+// The default colour nearest to each palette entry: the terminal has only
+// the 16 standard colours.
+std::array<int, 16> NearestColors(const RgbColor (&palette)[16]) {
+  std::array<int, 16> nearest{};
+  for (int i = 0; i < 16; ++i) {
+    long best = -1;
+    for (int j = 0; j < 16; ++j) {
+      long dr = palette[i].r - kDefaultPalette[j].r;
+      long dg = palette[i].g - kDefaultPalette[j].g;
+      long db = palette[i].b - kDefaultPalette[j].b;
+      long d = dr * dr + dg * dg + db * db;
+      if (best < 0 || d < best) {
+        best = d;
+        nearest[i] = j;
+      }
+    }
+  }
+  return nearest;
+}
+
+void ComposeText(const VideoMemory& video, TermGrid& grid) {
+  for (int y = 0; y < kTextRows; ++y) {
+    for (int x = 0; x < kTextColumns; ++x) {
+      const TextCell& c = video.cells[y][x];
+      char32_t ch = (c.ch == 0x00 || c.ch == 0xFF) ? U' ' : Cp437ToUnicode(c.ch);
+      grid.at(x, y) = MakeTermCell(ch, c.attr & 0x0F, (c.attr >> 4) & 0x07, (c.attr & 0x80) != 0);
+    }
+  }
+  if (video.cursor_visible && video.cursor_x < kTextColumns && video.cursor_y < kTextRows) {
+    grid.cursor_visible = true;
+    grid.cursor_x = video.cursor_x;
+    grid.cursor_y = video.cursor_y;
+  }
+}
+
+// Graphics: each terminal pixel (half a cell) stands for a box of the
+// framebuffer and takes the colour that covers most of the box, leaving out
+// the background (index 0), so that thin lines and small text survive the
+// scaling.
+void ComposeGraphics(const VideoMemory& video, TermGrid& grid) {
+  int width = std::min(grid.cols, kGraphicsWidth);
+  int height = width * 3 / 4;
+  if (height > grid.rows * 2) {
+    height = std::min(grid.rows * 2, kGraphicsHeight);
+    width = height * 4 / 3;
+  }
+  std::array<int, 16> color = NearestColors(video.palette);
+  auto pixel = [&](int px, int py) {
+    int x0 = px * kGraphicsWidth / width, x1 = (px + 1) * kGraphicsWidth / width;
+    int y0 = py * kGraphicsHeight / height, y1 = (py + 1) * kGraphicsHeight / height;
+    int counts[16] = {};
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) ++counts[video.framebuffer[y][x] & 0x0F];
+    int best = 0;
+    for (int i = 1; i < 16; ++i)
+      if (counts[i] > 0 && (best == 0 || counts[i] > counts[best])) best = i;
+    return color[best];
+  };
+  for (int cy = 0; cy * 2 < height; ++cy) {
+    for (int cx = 0; cx < width; ++cx) {
+      int top = pixel(cx, cy * 2);
+      int bottom = cy * 2 + 1 < height ? pixel(cx, cy * 2 + 1) : kTermDefaultColor;
+      grid.at(cx, cy) = top == bottom ? MakeTermCell(U' ', top, top, false)
+                                      : MakeTermCell(kUpperHalfBlock, top, bottom, false);
+    }
+  }
+}
+
+}  // namespace
+
+TermCell MakeTermCell(char32_t ch, int fg, int bg, bool blink) {
+  TermCell cell;
+  cell.ch = ch;
+  cell.bg = static_cast<std::int8_t>(bg);
+  if (ch != U' ') {
+    cell.fg = static_cast<std::int8_t>(fg);
+    cell.blink = blink;
+  }
+  return cell;
+}
+
+int SgrForeground(int color) {
+  if (color < 0) return 39;
+  return (color & 8 ? 90 : 30) + kPcToAnsi[color & 7];
+}
+
+int SgrBackground(int color) {
+  if (color < 0) return 49;
+  return (color & 8 ? 100 : 40) + kPcToAnsi[color & 7];
+}
+
+void ComposeFrame(const VideoMemory& video, int cols, int rows, TermGrid& grid) {
+  cols = std::max(cols, 1);
+  rows = std::max(rows, 1);
+  BlankGrid(grid, cols, rows);
+  if (cols < kTextColumns || rows < kTextRows) {
+    int len = std::min(static_cast<int>(std::strlen(kTermTooSmallNotice)), cols);
+    for (int x = 0; x < len; ++x)
+      grid.at(x, 0) = MakeTermCell(static_cast<unsigned char>(kTermTooSmallNotice[x]),
+                                   kTermDefaultColor, kTermDefaultColor, false);
+    return;
+  }
+  if (video.mode == VideoMode::kGraphics640) {
+    ComposeGraphics(video, grid);
+  } else {
+    ComposeText(video, grid);
+  }
+}
+
+void RenderDiff(TermState& state, const TermGrid& want, std::string& out) {
+  std::string body;
+  if (!state.valid || state.shown.cols != want.cols || state.shown.rows != want.rows) {
+    // Unknown contents: start from a terminal cleared in its default colours.
+    body += "\x1b[0m\x1b[H\x1b[2J";
+    BlankGrid(state.shown, want.cols, want.rows);
+    state.pen = TermPen{};
+    state.x = state.y = 0;
+    state.valid = true;
+  }
+  for (int y = 0; y < want.rows; ++y) {
+    for (int x = 0; x < want.cols; ++x) {
+      const TermCell& cell = want.at(x, y);
+      if (cell == state.shown.at(x, y)) continue;
+      MoveTo(state, x, y, body);
+      SetPen(state, cell, body);
+      AppendUtf8(body, cell.ch);
+      state.shown.at(x, y) = cell;
+      state.x = x;
+      state.y = y;
+      // Auto wrap is off: the cursor stays in the last column.
+      if (x + 1 < want.cols) state.x = x + 1;
+    }
+  }
+  // Like ncurses, the pen goes back to the PC's normal light grey on black
+  // after drawing, so that the commonest cells need no colour codes in the
+  // next frame.
+  if (!body.empty()) SetPen(state, MakeTermCell(U'x', 7, 0, false), body);
+  if (want.cursor_visible) {
+    MoveTo(state, want.cursor_x, want.cursor_y, body);
+    state.x = want.cursor_x;
+    state.y = want.cursor_y;
+    if (!state.cursor_on) body += "\x1b[?25h";
+    state.cursor_on = true;
+  } else if (state.cursor_on) {
+    body += "\x1b[?25l";
+    state.cursor_on = false;
+  }
+  state.shown.cursor_visible = want.cursor_visible;
+  state.shown.cursor_x = want.cursor_x;
+  state.shown.cursor_y = want.cursor_y;
+  if (body.empty()) return;
+  if (state.sync) out += "\x1b[?2026h";
+  out += body;
+  if (state.sync) out += "\x1b[?2026l";
+}
+
+void RenderFrame(TermState& state, const VideoMemory& video, int cols, int rows, std::string& out) {
+  TermGrid grid;
+  ComposeFrame(video, cols, rows, grid);
+  RenderDiff(state, grid, out);
+}

@@ -1,0 +1,368 @@
+// The terminal presenter. See terminal_presenter.h.
+//
+// The state that the signal handlers need (descriptors, the terminal
+// settings from before the start, flags) lives in one global record, and
+// everything the handlers do is async-signal-safe: write(), tcsetattr(),
+// sigaction(), raise(). The handlers only give the terminal back or take
+// it again and raise flags; redrawing after a resize or a continue happens
+// in the presenter, woken through a self-pipe.
+#include "common/terminal_presenter.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <string>
+
+#include "common/runtime.h"
+#include "common/term_keys.h"
+#include "common/term_screen.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Alternate screen, auto wrap off, cursor hidden.
+constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+// Does the terminal have synchronized output? The answer comes as input.
+constexpr char kSyncQuery[] = "\x1b[?2026$p";
+// End any synchronized frame, default colours, auto wrap and cursor back,
+// main screen.
+constexpr char kLeaveSequence[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+// Signals that end the program: the terminal is given back first.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Signals that only raise flags for the presenter (or stop the process).
+constexpr int kJobSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+
+struct TtyRecord {
+  int in = -1;
+  int out = -1;
+  termios saved{};  // the settings from before the start
+  termios raw{};
+  int wake[2] = {-1, -1};                 // self-pipe: a handler writes, the presenter polls
+  volatile std::sig_atomic_t open = 0;    // a presenter holds the terminal
+  volatile std::sig_atomic_t raw_on = 0;  // raw mode and alternate screen are on
+  volatile std::sig_atomic_t redraw = 0;  // the screen's contents are lost
+  volatile std::sig_atomic_t resized = 0;
+  struct sigaction old[NSIG] {};
+  bool installed[NSIG]{};
+};
+
+TtyRecord g_tty;
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        poll(&p, 1, 100);
+        continue;
+      }
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void Wake() {
+  char byte = 1;
+  if (g_tty.wake[1] >= 0) {
+    [[maybe_unused]] ssize_t n = write(g_tty.wake[1], &byte, 1);
+  }
+}
+
+// Gives the terminal back: main screen, settings from before the start.
+// Async-signal-safe.
+void RestoreTerminal() {
+  if (!g_tty.raw_on) return;
+  g_tty.raw_on = 0;
+  WriteAll(g_tty.out, kLeaveSequence, sizeof kLeaveSequence - 1);
+  tcsetattr(g_tty.in, TCSADRAIN, &g_tty.saved);
+}
+
+// Takes the terminal (again): raw mode and the alternate screen, whose
+// contents are then unknown. Async-signal-safe.
+void TakeTerminal() {
+  tcsetattr(g_tty.in, TCSADRAIN, &g_tty.raw);
+  WriteAll(g_tty.out, kEnterSequence, sizeof kEnterSequence - 1);
+  g_tty.raw_on = 1;
+  g_tty.redraw = 1;
+  Wake();
+}
+
+void OnEndSignal(int sig) {
+  RestoreTerminal();
+  // Then let the signal do what it would have done without us; it is
+  // blocked here, so it strikes as soon as the handler returns.
+  struct sigaction previous = g_tty.old[sig];
+  if (previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;
+  sigaction(sig, &previous, nullptr);
+  raise(sig);
+}
+
+void OnStop(int) {
+  int saved_errno = errno;
+  RestoreTerminal();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &stop, &ours);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);
+  // Stopped here until continued (SIGCONT takes the terminal back). In a
+  // process group without a shell the stop is not done at all; the
+  // terminal is then taken back at once.
+  sigaction(SIGTSTP, &ours, nullptr);
+  if (g_tty.open && !g_tty.raw_on) TakeTerminal();
+  errno = saved_errno;
+}
+
+void OnContinue(int) {
+  int saved_errno = errno;
+  if (g_tty.open) TakeTerminal();
+  errno = saved_errno;
+}
+
+void OnResize(int) {
+  int saved_errno = errno;
+  g_tty.resized = 1;
+  Wake();
+  errno = saved_errno;
+}
+
+void Install(int sig, void (*handler)(int), bool skip_if_ignored) {
+  struct sigaction previous {};
+  sigaction(sig, nullptr, &previous);
+  if (skip_if_ignored && previous.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  // No handler of ours interrupts another.
+  sigemptyset(&action.sa_mask);
+  for (int s : kEndSignals) sigaddset(&action.sa_mask, s);
+  for (int s : kJobSignals) sigaddset(&action.sa_mask, s);
+  action.sa_flags = SA_RESTART;
+  sigaction(sig, &action, &g_tty.old[sig]);
+  g_tty.installed[sig] = true;
+}
+
+void InstallSignals() {
+  // A signal ignored from the start (nohup, a shell without job control)
+  // stays ignored.
+  for (int s : kEndSignals) Install(s, OnEndSignal, true);
+  for (int s : kCrashSignals) Install(s, OnEndSignal, false);
+  Install(SIGTSTP, OnStop, true);
+  Install(SIGCONT, OnContinue, false);
+  Install(SIGWINCH, OnResize, false);
+}
+
+void UninstallSignals() {
+  for (int s = 1; s < NSIG; ++s) {
+    if (!g_tty.installed[s]) continue;
+    sigaction(s, &g_tty.old[s], nullptr);
+    g_tty.installed[s] = false;
+  }
+}
+
+class TerminalPresenter final : public Presenter {
+ public:
+  TerminalPresenter() { QuerySize(); }
+  ~TerminalPresenter() override { Close(); }
+
+  void Present(const VideoMemory& video) override;
+  void WaitKeys(int timeout_ms, KeyQueue& keys) override;
+  void Delay(int delay_ms, KeyQueue& keys) override;
+  void Close() override;
+
+ private:
+  void QuerySize();
+  void TakeSignals();
+  void Pump(int wait_ms, KeyQueue& keys);
+  [[noreturn]] void TerminalLost();
+
+  TermState state_;
+  KeyDecoder decoder_;
+  int cols_ = kTextColumns;
+  int rows_ = kTextRows;
+  const VideoMemory* last_video_ = nullptr;
+  std::uint32_t last_generation_ = 0;
+  Clock::time_point escape_deadline_{};
+  std::string frame_;
+  bool closed_ = false;
+};
+
+void TerminalPresenter::QuerySize() {
+  winsize ws{};
+  if (ioctl(g_tty.out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    cols_ = ws.ws_col;
+    rows_ = ws.ws_row;
+  } else {
+    cols_ = kTextColumns;
+    rows_ = kTextRows;
+  }
+}
+
+// Takes in what the signal handlers reported.
+void TerminalPresenter::TakeSignals() {
+  char buffer[64];
+  while (read(g_tty.wake[0], buffer, sizeof buffer) > 0) {
+  }
+  if (g_tty.resized) {
+    g_tty.resized = 0;
+    QuerySize();
+    state_.valid = false;
+  }
+  if (g_tty.redraw) {
+    g_tty.redraw = 0;
+    state_.valid = false;
+    state_.cursor_on = false;  // taking the terminal hides the cursor
+  }
+}
+
+void TerminalPresenter::TerminalLost() {
+  Close();
+  Halt(0);
+}
+
+void TerminalPresenter::Present(const VideoMemory& video) {
+  if (closed_) return;
+  last_video_ = &video;
+  TakeSignals();
+  std::uint32_t generation = video.generation.load(std::memory_order_acquire);
+  if (state_.valid && generation == last_generation_) return;
+  frame_.clear();
+  RenderFrame(state_, video, cols_, rows_, frame_);
+  last_generation_ = generation;
+  if (frame_.empty()) return;
+  // One write per frame, not cut by a stop in the middle.
+  sigset_t job, previous;
+  sigemptyset(&job);
+  for (int s : kJobSignals) sigaddset(&job, s);
+  sigprocmask(SIG_BLOCK, &job, &previous);
+  bool written = WriteAll(g_tty.out, frame_.data(), frame_.size());
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (!written) TerminalLost();
+}
+
+// Waits up to `wait_ms` (negative: no limit) for input or a signal, and
+// decodes what arrived.
+void TerminalPresenter::Pump(int wait_ms, KeyQueue& keys) {
+  TakeSignals();
+  if (!state_.valid && last_video_ != nullptr) Present(*last_video_);
+  if (KeysPending(decoder_)) {
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(escape_deadline_ - Clock::now())
+            .count();
+    if (left <= 0) {
+      FlushKeys(decoder_, keys);
+      return;
+    }
+    if (wait_ms < 0 || left < wait_ms) wait_ms = static_cast<int>(left);
+  }
+  pollfd fds[2] = {{g_tty.in, POLLIN, 0}, {g_tty.wake[0], POLLIN, 0}};
+  int ready = poll(fds, 2, wait_ms);
+  if (ready <= 0) return;  // time out, or a signal: the caller loops
+  if (fds[0].revents & POLLIN) {
+    char buffer[256];
+    ssize_t n = read(g_tty.in, buffer, sizeof buffer);
+    if (n > 0) {
+      DecodeKeys(decoder_, std::string_view(buffer, static_cast<std::size_t>(n)), keys);
+      if (KeysPending(decoder_))
+        escape_deadline_ = Clock::now() + std::chrono::milliseconds(kEscapeWaitMs);
+      if (decoder_.sync_supported) state_.sync = true;
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      TerminalLost();  // end of input, or the terminal is gone
+    }
+  } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    TerminalLost();
+  }
+}
+
+void TerminalPresenter::WaitKeys(int timeout_ms, KeyQueue& keys) {
+  if (closed_) return;
+  std::size_t before = keys.size();
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
+  for (;;) {
+    int wait = -1;
+    if (timeout_ms >= 0) {
+      auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      wait = left > 0 ? static_cast<int>(left) : 0;
+    }
+    Pump(wait, keys);
+    if (keys.size() > before) return;
+    if (timeout_ms >= 0 && Clock::now() >= deadline) return;
+  }
+}
+
+void TerminalPresenter::Delay(int delay_ms, KeyQueue& keys) {
+  if (closed_) return;
+  auto deadline = Clock::now() + std::chrono::milliseconds(delay_ms < 0 ? 0 : delay_ms);
+  for (;;) {
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    Pump(left > 0 ? static_cast<int>(left) : 0, keys);
+    if (Clock::now() >= deadline) return;
+  }
+}
+
+// Safe on a signal handler's path: only async-signal-safe calls.
+void TerminalPresenter::Close() {
+  if (closed_) return;
+  closed_ = true;
+  g_tty.open = 0;
+  RestoreTerminal();
+  UninstallSignals();
+  for (int& fd : g_tty.wake) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Presenter> MakeTerminalPresenter() {
+  if (g_tty.open) return nullptr;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
+  termios saved{};
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return nullptr;
+  if (pipe2(g_tty.wake, O_NONBLOCK | O_CLOEXEC) != 0) return nullptr;
+  g_tty.in = STDIN_FILENO;
+  g_tty.out = STDOUT_FILENO;
+  g_tty.saved = saved;
+  // Raw input, but with the terminal's own suspend key: Ctrl-Z stops the
+  // program as anywhere else, while Ctrl-C and Ctrl-\ are plain keys.
+  termios raw = saved;
+  raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~OPOST;
+  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
+  raw.c_lflag |= ISIG;
+  raw.c_cflag &= ~(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  raw.c_cc[VINTR] = _POSIX_VDISABLE;
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+  g_tty.raw = raw;
+  g_tty.resized = 0;
+  auto presenter = std::make_unique<TerminalPresenter>();
+  InstallSignals();
+  g_tty.open = 1;
+  TakeTerminal();
+  WriteAll(g_tty.out, kSyncQuery, sizeof kSyncQuery - 1);
+  return presenter;
+}

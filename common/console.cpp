@@ -188,7 +188,9 @@ Presenter* CurrentPresenter() {
 }
 
 std::unique_ptr<Presenter> SelectPresenter() {
-  return nullptr;
+  // The window where a graphical display is available comes with the window
+  // presenter; until then, and wherever there is no display, the terminal.
+  return MakeTerminalPresenter();
 }
 
 void Window(int x1, int y1, int x2, int y2) {

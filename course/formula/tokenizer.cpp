@@ -1,0 +1,202 @@
+#include "course/formula/tokenizer.h"
+
+#include <array>
+#include <string_view>
+
+#include "common/convert.h"
+#include "course/formula/cells.h"
+
+ShortString<40> Formula;
+std::int16_t FormulaPos = 1;
+ShortString<40> Token;
+TokenKinds TokenKind = NoToken;
+std::int16_t FoundFunction = 0;
+ShortString<40> LookupName;
+
+namespace {
+
+// Character classes, one bit each, for all 256 byte values.
+constexpr std::uint8_t kBlank = 1, kLetter = 2, kDigit = 4, kDelimiter = 8;
+
+constexpr std::array<std::uint8_t, 256> MakeClasses() {
+  std::array<std::uint8_t, 256> t{};
+  t[' '] |= kBlank;
+  t['\t'] |= kBlank;
+  t['\r'] |= kBlank;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] |= kLetter;
+  for (int c = 'a'; c <= 'z'; ++c) t[c] |= kLetter;
+  for (int c = '0'; c <= '9'; ++c) t[c] |= kDigit;
+  // The delimiters are also the operator characters.
+  for (char c : std::string_view(" +-/*^=()$,")) t[static_cast<std::uint8_t>(c)] |= kDelimiter;
+  return t;
+}
+constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
+
+inline bool Is(char ch, std::uint8_t cls) {
+  return (kClasses[static_cast<std::uint8_t>(ch)] & cls) != 0;
+}
+
+// Takes the characters from `pos` up to the next delimiter into Token and
+// moves FormulaPos past them. The first one is a letter or a digit.
+void ScanWord(int pos) {
+  int end = pos + 1;
+  while (!Is(FormulaChar(end), kDelimiter)) ++end;
+  // end - 1 is at most the length of Formula, so the copy stays inside it.
+  const int count = end - pos;
+  for (int i = 0; i < count; ++i) Token.chars[i] = Formula.chars[pos - 1 + i];
+  Token.len = static_cast<std::uint8_t>(count);
+  FormulaPos = static_cast<std::int16_t>(end);
+}
+
+// The look-up of LookupFunction over `len` characters: LookupName receives
+// them up-cased, and the result is the number of the function name they
+// equal, or 0.
+std::int16_t FindFunction(const char* chars, int len) {
+  for (int i = 0; i < len; ++i) LookupName.chars[i] = UpCase(chars[i]);
+  LookupName.len = static_cast<std::uint8_t>(len);
+  std::int16_t index = 0;
+  for (int i = 0; i < FunctionCount; ++i) {
+    const ShortString<6>& name = FunctionNames[i];
+    if (name.len != len) continue;
+    int k = 0;
+    while (k < len && name.chars[k] == LookupName.chars[k]) ++k;
+    if (k == len) index = static_cast<std::int16_t>(i + 1);
+  }
+  return index;
+}
+
+}  // namespace
+
+bool IsBlank(char Ch) {
+  return Is(Ch, kBlank);
+}
+bool IsLetter(char Ch) {
+  return Is(Ch, kLetter);
+}
+bool IsDigit(char Ch) {
+  return Is(Ch, kDigit);
+}
+bool IsDelimiter(char Ch) {
+  return Is(Ch, kDelimiter);
+}
+
+bool LookupFunction(ShortString<40> Name, std::int16_t& Index) {
+  Index = FindFunction(Name.chars.data(), Name.Length());
+  return Index != 0;
+}
+
+void NextToken() {
+  TokenKind = NoToken;
+  if (ErrorFlag) return;
+  Token.len = 0;
+  int pos = FormulaPos;
+  while (Is(FormulaChar(pos), kBlank)) ++pos;
+  FormulaPos = static_cast<std::int16_t>(pos);
+  const char ch = FormulaChar(pos);
+  const std::uint8_t cls = kClasses[static_cast<std::uint8_t>(ch)];
+  if (cls & kDelimiter) {
+    Token.chars[0] = ch;
+    Token.len = 1;
+    TokenKind = OperatorToken;
+    FormulaPos = static_cast<std::int16_t>(pos + 1);
+  } else if (cls & kLetter) {
+    ScanWord(pos);
+    TokenKind = IdentifierToken;
+    // LookupFunction (Token, FoundFunction), read from the formula's own
+    // characters, which are the token's.
+    FoundFunction = FindFunction(&Formula.chars[pos - 1], Token.Length());
+    if (FoundFunction != 0) {
+      TokenKind = FunctionToken;
+      Token = FunctionNames[FoundFunction - 1];
+    }
+  } else if (cls & kDigit) {
+    ScanWord(pos);
+    TokenKind = NumberToken;
+  } else {
+    SetError(5);
+  }
+}
+
+void UngetToken() {
+  FormulaPos = static_cast<std::int16_t>(FormulaPos - Token.Length());
+}
+
+namespace {
+
+// The nearest Real48 to digits * 10^exp10 when that can be had exactly from
+// Real48 arithmetic: digits below 10^12 (< 2^40) are exact, so are the powers
+// 10^0 to 10^17 (5^17 < 2^40), and one multiplication or division rounds the
+// exact result once. False when the number lies outside these bounds.
+bool ExactSmallDecimal(std::int64_t digits, int exp10, Real48& value) {
+  if (exp10 < -17 || exp10 > 17) return false;
+  const Real48 d = Real48::FromInt(digits);
+  if (exp10 == 0) {
+    value = d;
+    return true;
+  }
+  std::int64_t power = 1;
+  for (int k = exp10 < 0 ? -exp10 : exp10; k > 0; --k) power *= 10;
+  const Real48 scale = Real48::FromInt(power);
+  return exp10 < 0 ? Real48::TryDiv(d, scale, value) : Real48::TryMul(d, scale, value);
+}
+
+}  // namespace
+
+bool NumberValue(const ShortString<40>& Text, Real48& Value) {
+  const int len = Text.Length();
+  // The significant digits (up to 12 of them) and the power of ten they
+  // are scaled by; more digits go to the general conversion.
+  std::int64_t digits = 0;
+  int significant = 0;
+  int exp10 = 0;
+  auto take = [&](char ch, bool after_point) {
+    if (significant == 0 && ch == '0') {
+      if (after_point) --exp10;
+      return;
+    }
+    if (significant < 13) digits = digits * 10 + (ch - '0');
+    ++significant;
+    if (after_point) --exp10;
+  };
+  int i = 1;
+  while (i <= len && IsDigit(Text[i])) take(Text[i++], false);
+  if (i == 1) return false;
+  if (i <= len && Text[i] == '.') {
+    ++i;
+    while (i <= len && IsDigit(Text[i])) take(Text[i++], true);
+  }
+  if (i <= len && (Text[i] == 'E' || Text[i] == 'e')) {
+    ++i;
+    int exponent = 0;
+    int exp_digits = 0;
+    while (i <= len && IsDigit(Text[i])) {
+      if (exponent <= 63) exponent = exponent * 10 + (Text[i] - '0');
+      ++exp_digits;
+      ++i;
+    }
+    if (exp_digits == 0 || exponent > 63) return false;
+    exp10 += exponent;
+  }
+  if (i <= len) return false;
+  if (significant <= 12) {
+    if (significant == 0) {
+      Value = Real48();
+      return true;
+    }
+    while (exp10 < 0 && digits % 10 == 0) {
+      digits /= 10;
+      ++exp10;
+    }
+    Real48 v;
+    if (ExactSmallDecimal(digits, exp10, v)) {
+      Value = v;
+      return true;
+    }
+  }
+  Real48 v;
+  int code = 0;
+  ValReal(Text.view(), v, code);
+  if (code != 0) return false;
+  Value = v;
+  return true;
+}

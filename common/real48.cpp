@@ -13,11 +13,13 @@
 // Inputs are Real48 values, so no intermediate double can overflow or
 // become subnormal: products and quotients stay between 2^-256 and 2^255.
 //
-// The functions of the run time (Sin, Cos, ...) are computed in long double
-// and rounded to the nearest Real48.
+// The functions of the run time (Sin, Cos, ...) are computed in double, whose
+// error (below one unit in its 53rd bit) is far below half a unit of a
+// Real48, and rounded to the nearest Real48.
 #include "common/real48.h"
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 
 #include "common/convert.h"
@@ -40,53 +42,41 @@ constexpr double kMinimum = 0x1p-128;  // smallest magnitude
 // unit in the last place of `hi`) to 40 significant bits, ties to even.
 // Returns false when the result lies beyond the range; a result below the
 // smallest magnitude becomes 0.
+//
+// It works on the bits of the double: of its 52 fraction bits the top 39
+// stay, and the 13 below decide the rounding (the error's sign breaks the
+// exact half).
 bool RoundToReal48(double hi, int error_sign, double& out) {
-  if (!std::isfinite(hi)) return false;
-  if (hi == 0.0) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &hi, sizeof bits);
+  const std::uint64_t sign = bits & (std::uint64_t{1} << 63);
+  int exponent = static_cast<int>((bits >> 52) & 0x7FF);
+  if (exponent == 0x7FF) return false;  // infinity or NaN
+  if (exponent == 0) {                  // zero, or far below the smallest magnitude
     out = 0.0;
     return true;
   }
-  int e = 0;
-  std::frexp(hi, &e);  // |hi| = m * 2^e, m in [0.5, 1)
-  // hi scaled so that its integer part holds the 40 significant bits; the
-  // scaling by a power of two is exact.
-  double scaled = std::ldexp(hi, kSignificantBits - e);
-  double low = std::floor(scaled);
-  double frac = scaled - low;  // exact
-  bool up = false;
-  if (frac > 0.5) {
-    up = true;
-  } else if (frac == 0.5) {
-    if (error_sign > 0) {
-      up = true;
-    } else if (error_sign == 0) {
-      up = std::fmod(low, 2.0) != 0.0;  // towards the even fraction
-    }
+  constexpr int kDropped = 52 - (kSignificantBits - 1);
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << (kDropped - 1);
+  std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  const std::uint64_t dropped = fraction & ((std::uint64_t{1} << kDropped) - 1);
+  fraction >>= kDropped;
+  // The error's sign as seen from the magnitude.
+  const int toward_larger = sign ? -error_sign : error_sign;
+  bool up = dropped > kHalf;
+  if (dropped == kHalf) up = toward_larger > 0 || (toward_larger == 0 && (fraction & 1) != 0);
+  if (up && ++fraction == (std::uint64_t{1} << (kSignificantBits - 1))) {
+    fraction = 0;
+    ++exponent;
   }
-  double r = std::ldexp(up ? low + 1.0 : low, e - kSignificantBits);
-  double mag = std::fabs(r);
-  if (mag >= kLimit) return false;
-  out = (mag < kMinimum) ? 0.0 : r;
-  return true;
-}
-
-// Rounds a long double result to the nearest Real48.
-bool RoundLongToReal48(long double x, double& out) {
-  if (!std::isfinite(x)) return false;
-  if (x == 0.0L) {
+  const int power = exponent - 1023;  // |result| = 1.f * 2^power
+  if (power > 126) return false;
+  if (power < -128) {
     out = 0.0;
     return true;
   }
-  int e = 0;
-  std::frexp(x, &e);
-  long double scaled = std::ldexp(x, kSignificantBits - e);
-  long double low = std::floor(scaled);
-  long double frac = scaled - low;
-  bool up = frac > 0.5L || (frac == 0.5L && std::fmod(low, 2.0L) != 0.0L);
-  double r = static_cast<double>(std::ldexp(up ? low + 1.0L : low, e - kSignificantBits));
-  double mag = std::fabs(r);
-  if (mag >= kLimit) return false;
-  out = (mag < kMinimum) ? 0.0 : r;
+  bits = sign | (static_cast<std::uint64_t>(exponent) << 52) | (fraction << kDropped);
+  std::memcpy(&out, &bits, sizeof out);
   return true;
 }
 
@@ -254,25 +244,25 @@ Real48 Frac(Real48 x) {
 
 Real48 Sin(Real48 x) {
   double r = 0.0;
-  bool ok = RoundLongToReal48(std::sin(static_cast<long double>(x.ToDouble())), r);
+  bool ok = RoundToReal48(std::sin(x.ToDouble()), 0, r);
   return OrRunError(ok, r, kInvalidFloatOperation);
 }
 
 Real48 Cos(Real48 x) {
   double r = 0.0;
-  bool ok = RoundLongToReal48(std::cos(static_cast<long double>(x.ToDouble())), r);
+  bool ok = RoundToReal48(std::cos(x.ToDouble()), 0, r);
   return OrRunError(ok, r, kInvalidFloatOperation);
 }
 
 Real48 ArcTan(Real48 x) {
   double r = 0.0;
-  bool ok = RoundLongToReal48(std::atan(static_cast<long double>(x.ToDouble())), r);
+  bool ok = RoundToReal48(std::atan(x.ToDouble()), 0, r);
   return OrRunError(ok, r, kInvalidFloatOperation);
 }
 
 bool TryExp(Real48 x, Real48& out) {
   double r = 0.0;
-  if (!RoundLongToReal48(std::exp(static_cast<long double>(x.ToDouble())), r)) return false;
+  if (!RoundToReal48(std::exp(x.ToDouble()), 0, r)) return false;
   out = Real48Access::Make(r);
   return true;
 }
@@ -280,7 +270,7 @@ bool TryExp(Real48 x, Real48& out) {
 bool TryLn(Real48 x, Real48& out) {
   if (x.ToDouble() <= 0.0) return false;
   double r = 0.0;
-  if (!RoundLongToReal48(std::log(static_cast<long double>(x.ToDouble())), r)) return false;
+  if (!RoundToReal48(std::log(x.ToDouble()), 0, r)) return false;
   out = Real48Access::Make(r);
   return true;
 }

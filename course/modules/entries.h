@@ -10,11 +10,17 @@
 #include "course/menubar/menubar.h"
 
 // Set by the reader when it opens a simulation: false for "S1", true for
-// "S2" (and false for the others).
+// "S2"; the other sections leave it as it was.
 extern bool SimSection2;
 // Two integers the start-up sets to 0 and 1 before the overlay manager is
 // started; only the modules read them.
 extern std::int16_t StartupFlag0, StartupFlag1;
+
+// The version word of Testo.ovr: the program loads only an overlay built for
+// this set of entries. "OV" in the high half, the version in the low half;
+// raise the version whenever an entry changes.
+constexpr std::uint32_t kOverlayVersion = 0x4F560001;
+extern "C" const std::uint32_t TestoOverlayVersion;
 
 void ShowOpening();
 void MainMenu(char& MenuChoice);

@@ -1,0 +1,81 @@
+// Code page 437 text written readably in the modules' source:
+// "Elettricità ═══"_cp437 is the CP437 form of the UTF-8 literal, converted
+// while compiling into a constant; the result is a std::string_view. A
+// character that CP437 lacks stops the build.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace cp437_literal {
+
+// The Unicode characters of the CP437 codes 0x80 to 0xFF.
+inline constexpr char32_t kUpperHalf[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// The PC's glyphs of the codes 0x10 to 0x1F that screens use: triangles and
+// arrows.
+inline constexpr char32_t kArrows[16] = {
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+
+consteval int CodeOf(char32_t ch) {
+  if (ch >= 0x20 && ch < 0x7F) return static_cast<int>(ch);
+  for (int i = 0; i < 128; ++i)
+    if (kUpperHalf[i] == ch) return 0x80 + i;
+  for (int i = 0; i < 16; ++i)
+    if (kArrows[i] == ch) return 0x10 + i;
+  return -1;
+}
+
+template <std::size_t N>
+struct Text {
+  char bytes[N]{};
+  std::size_t size = 0;
+
+  consteval Text(const char (&utf8)[N]) {
+    for (std::size_t i = 0; i + 1 < N;) {
+      auto b0 = static_cast<unsigned char>(utf8[i]);
+      char32_t ch;
+      std::size_t length;
+      if (b0 < 0x80) {
+        ch = b0;
+        length = 1;
+      } else if ((b0 & 0xE0) == 0xC0) {
+        ch = b0 & 0x1F;
+        length = 2;
+      } else if ((b0 & 0xF0) == 0xE0) {
+        ch = b0 & 0x0F;
+        length = 3;
+      } else {
+        throw "not a UTF-8 character that code page 437 has";
+      }
+      if (i + length >= N) throw "a UTF-8 character cut short";
+      for (std::size_t k = 1; k < length; ++k)
+        ch = (ch << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+      int code = CodeOf(ch);
+      if (code < 0) throw "a character that code page 437 lacks";
+      bytes[size++] = static_cast<char>(code);
+      i += length;
+    }
+  }
+};
+
+template <Text T>
+constexpr std::string_view operator""_cp437() {
+  return std::string_view(T.bytes, T.size);
+}
+
+}  // namespace cp437_literal

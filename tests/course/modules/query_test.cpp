@@ -1,0 +1,251 @@
+// The question screens: ShowQuery in the reader's text window, and the
+// question bank behind it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "common/console.h"
+#include "common/convert.h"
+#include "common/cp437.h"
+#include "common/headless_presenter.h"
+#include "common/video_memory.h"
+#include "course/modules/entries.h"
+#include "course/modules/query_bank.h"
+
+namespace {
+
+class QueryTest : public ::testing::Test {
+ protected:
+  // A fresh screen with the reader's text window active, as ShowQuery finds
+  // it, and the keys the student presses.
+  HeadlessPresenter* Start(std::string_view keys) {
+    ResetTextMode(Video());
+    auto p = std::make_unique<HeadlessPresenter>(keys);
+    HeadlessPresenter* raw = p.get();
+    InitConsole(std::move(p));
+    Window(8, 4, 77, 19);
+    TextAttr = 0x1E;
+    return raw;
+  }
+  // Whether the screen that the program showed while waiting holds `text`.
+  static bool Holds(const std::string& screen, std::string_view utf8) {
+    return screen.find(utf8) != std::string::npos;
+  }
+  static const QueryItem& Item(int n) {
+    for (const QueryItem& q : kQueryBank)
+      if (q.number == n) return q;
+    ADD_FAILURE() << "no question " << n;
+    return kQueryBank[0];
+  }
+  static std::string Utf8(std::string_view cp437) { return Cp437ToUtf8(cp437); }
+};
+
+TEST_F(QueryTest, AChoiceIsTakenByItsLetterOrNumberAndExplained) {
+  const QueryItem& q = Item(3);  // doubling the distance: c) F/4
+  struct Case {
+    const char* keys;
+    bool right;
+  };
+  const Case cases[] = {{"c", true}, {"C", true}, {"3", true}, {"a", false}, {"d", false}};
+  for (const Case& c : cases) {
+    HeadlessPresenter* p = Start(std::string(c.keys) + "x");
+    ShowQuery(3);
+    EXPECT_EQ(p->keys_left(), 0u) << c.keys;
+    ASSERT_EQ(p->Screens().size(), 2u) << c.keys;
+    const std::string& question = p->Screens()[0];
+    EXPECT_TRUE(Holds(question, "DOMANDA DI VERIFICA"));
+    EXPECT_TRUE(Holds(question, Utf8(q.question[0])));
+    EXPECT_TRUE(Holds(question, "a) 2F"));
+    EXPECT_TRUE(Holds(question, "d) 4F"));
+    EXPECT_TRUE(Holds(question, "Premi a, b, c o d per rispondere"));
+    const std::string& feedback = p->Screens()[1];
+    EXPECT_EQ(Holds(feedback, "Esatto!"), c.right) << c.keys;
+    EXPECT_EQ(Holds(feedback, "Non è così."), !c.right) << c.keys;
+    EXPECT_TRUE(Holds(feedback, "La risposta giusta è:"));
+    EXPECT_TRUE(Holds(feedback, "c) F/4"));
+    EXPECT_TRUE(Holds(feedback, Utf8(q.explanation[0])));
+    EXPECT_TRUE(Holds(feedback, "Premi un tasto per tornare al testo."));
+    EXPECT_EQ(TextAttr, 0x1E) << "the attribute is put back";
+  }
+}
+
+TEST_F(QueryTest, KeysThatAreNoAnswerAreIgnored) {
+  // Extended keys (read whole), a letter beyond the choices, a digit beyond
+  // them, Enter.
+  HeadlessPresenter* p = Start("{Up}{F1}e9{Enter}bx");
+  ShowQuery(1);  // the glass rod: b)
+  EXPECT_EQ(p->keys_left(), 0u);
+  EXPECT_TRUE(Holds(p->Screens().back(), "Esatto!"));
+}
+
+TEST_F(QueryTest, EscGoesBackAtOnce) {
+  for (int n : {1, 6}) {  // a choice and a number
+    HeadlessPresenter* p = Start(n == 1 ? "{Esc}" : "12{Esc}");
+    ShowQuery(static_cast<std::int16_t>(n));
+    EXPECT_EQ(p->keys_left(), 0u) << n;
+    for (const std::string& screen : p->Screens()) {
+      EXPECT_FALSE(Holds(screen, "La risposta giusta")) << n;
+    }
+  }
+}
+
+TEST_F(QueryTest, ANumberIsJudgedWithinItsTolerance) {
+  // Question 6: the resultant of 3 N and 4 N at right angles, 5 N within 1%.
+  struct Case {
+    const char* typed;
+    bool right;
+  };
+  const Case cases[] = {
+      {"5", true},  {"5.04", true}, {"4.96", true}, {"5.06", false}, {"4.9", false},  {"-5", false},
+      {"7", false}, {"5E0", true},  {" 5", true},   {"+5.00", true}, {"0.5E1", true}, {"1", false},
+  };
+  for (const Case& c : cases) {
+    HeadlessPresenter* p = Start(std::string(c.typed) + "{Enter}x");
+    ShowQuery(6);
+    EXPECT_EQ(p->keys_left(), 0u) << c.typed;
+    const std::string& feedback = p->Screens().back();
+    EXPECT_EQ(Holds(feedback, "Esatto!"), c.right) << c.typed;
+    EXPECT_TRUE(Holds(feedback, "5 N")) << c.typed;
+    EXPECT_FALSE(Holds(feedback, "con il punto")) << c.typed;
+  }
+}
+
+TEST_F(QueryTest, TheQuestionShowsItsUnitAndTheTypedNumber) {
+  HeadlessPresenter* p = Start("0.59{Enter}x");
+  ShowQuery(4);                                 // Coulomb force, in newton
+  const std::string& typing = p->Screens()[4];  // after the four characters
+  EXPECT_TRUE(Holds(typing, "Risposta:  0.59"));
+  EXPECT_TRUE(Holds(typing, "[N]"));
+  EXPECT_TRUE(Holds(typing, "Scrivi il numero e premi Invio"));
+  EXPECT_TRUE(Holds(p->Screens().back(), "Esatto!"));  // 0.5987 within 2%
+  EXPECT_TRUE(Holds(p->Screens().back(), "0.599 N (forza repulsiva)"));
+}
+
+TEST_F(QueryTest, ACommaCountsAsTheDecimalPointWithAReminder) {
+  HeadlessPresenter* p = Start("5,0{Enter}x");
+  ShowQuery(6);
+  EXPECT_EQ(p->keys_left(), 0u);
+  EXPECT_TRUE(Holds(p->Screens().back(), "Esatto!"));
+  EXPECT_TRUE(Holds(p->Screens().back(), "Nel test finale scrivi i decimali con il punto"));
+}
+
+TEST_F(QueryTest, TextThatIsNoNumberIsRefusedAndCanBeCorrected) {
+  // Enter on an empty line does nothing; "5 N" is no number; two
+  // backspaces leave "5".
+  HeadlessPresenter* p = Start("{Enter}5 N{Enter}{Bksp}{Bksp}{Enter}x");
+  ShowQuery(6);
+  EXPECT_EQ(p->keys_left(), 0u);
+  bool notice = false;
+  for (const std::string& screen : p->Screens())
+    if (Holds(screen, "Non è un numero")) notice = true;
+  EXPECT_TRUE(notice);
+  EXPECT_TRUE(Holds(p->Screens().back(), "Esatto!"));
+}
+
+TEST_F(QueryTest, TheTypedNumberKeepsAtMostFourteenCharacters) {
+  HeadlessPresenter* p = Start("1234567890123456{Bksp}{Enter}x");
+  ShowQuery(6);
+  EXPECT_TRUE(Holds(p->Screens()[16], "Risposta:  12345678901234 "));  // the last two refused
+  EXPECT_TRUE(Holds(p->Screens()[17], "Risposta:  1234567890123 "));
+  EXPECT_TRUE(Holds(p->Screens().back(), "Non è così."));
+}
+
+TEST_F(QueryTest, AnUnknownNumberShowsANoticeAndWaitsForAKey) {
+  for (int n : {0, -3, 27, 999}) {
+    HeadlessPresenter* p = Start("{F2}");
+    ShowQuery(static_cast<std::int16_t>(n));
+    EXPECT_EQ(p->keys_left(), 0u) << n;
+    ASSERT_EQ(p->Screens().size(), 1u);
+    EXPECT_TRUE(Holds(p->Screens()[0], "Questa domanda di verifica non è disponibile."));
+    EXPECT_EQ(TextAttr, 0x1E);
+  }
+}
+
+TEST_F(QueryTest, EverythingStaysInsideTheTextWindow) {
+  for (const QueryItem& q : kQueryBank) {
+    std::string keys = q.kind == AnswerKind::kChoice ? "a" : "1{Enter}";
+    HeadlessPresenter* p = Start(keys + "x");
+    ShowQuery(q.number);
+    EXPECT_EQ(p->keys_left(), 0u) << q.number;
+    // The title stays on the window's first row (screen row 4) while the
+    // question waits: nothing made the window scroll.
+    std::string question = p->Screens()[0];
+    EXPECT_EQ(question.substr(0, question.find("DOMANDA")), "\n\n\n        ") << q.number;
+    for (int row = 1; row <= 25; ++row) {
+      std::string line;
+      ASSERT_TRUE(Utf8ToCp437(ScreenRow(Video(), row), line));
+      std::string outside = row >= 4 && row <= 19 ? line.substr(0, 7) + line.substr(77) : line;
+      EXPECT_EQ(outside.find_first_not_of(' '), std::string::npos)
+          << "question " << q.number << ", screen row " << row << ": " << Utf8(line);
+    }
+  }
+}
+
+// The bank itself.
+
+TEST(QueryBank, NumbersRunFromOneAndEveryItemIsComplete) {
+  int expected = 1;
+  for (const QueryItem& q : kQueryBank) {
+    EXPECT_EQ(q.number, expected++);
+    EXPECT_FALSE(q.question[0].empty()) << q.number;
+    EXPECT_FALSE(q.explanation[0].empty()) << q.number;
+    if (q.kind == AnswerKind::kChoice) {
+      int count = 0;
+      while (count < 4 && !q.choices[count].empty()) ++count;
+      for (int i = count; i < 4; ++i) EXPECT_TRUE(q.choices[i].empty()) << q.number;
+      EXPECT_GE(count, 2) << q.number;
+      EXPECT_GE(q.right_choice, 'a') << q.number;
+      EXPECT_LT(q.right_choice, 'a' + count) << q.number;
+    } else {
+      Real48 value, tolerance;
+      int code = 0;
+      ValReal(q.value, value, code);
+      EXPECT_EQ(code, 0) << q.number;
+      ValReal(q.tolerance, tolerance, code);
+      EXPECT_EQ(code, 0) << q.number;
+      EXPECT_GT(tolerance.ToDouble(), 0.0) << q.number;
+      EXPECT_LE(tolerance.ToDouble(), 0.05) << q.number;
+      EXPECT_FALSE(q.unit.empty()) << q.number;
+      EXPECT_FALSE(q.shown.empty()) << q.number;
+    }
+  }
+}
+
+// Each numeric answer worked out again from its physics, with the course's
+// constants.
+TEST(QueryBank, NumericAnswersFollowFromThePhysics) {
+  const double k = 8.98e9, e = 1.6022e-19, me = 9.11e-31, g = 9.81;
+  const std::map<int, double> expected = {
+      {2, 3.2e-9 / e},                        // electrons in excess
+      {4, k * 2e-6 * 3e-6 / (0.30 * 0.30)},   // Coulomb
+      {6, std::sqrt(3.0 * 3.0 + 4.0 * 4.0)},  // perpendicular forces
+      {8, k * 4e-8 / (0.20 * 0.20)},          // field of a point charge
+      {10, 0.5 * 12},                         // work q (VA - VB)
+      {11, 300 / 0.005},                      // E = V / d
+      {12, 47e-6 * 9},                        // Q = C V
+      {14, std::sqrt(2 * e * 1000 / me)},     // electron gun
+      {16, 0.5 * 60},                         // Q = I t
+      {18, 0.028 * 50 / 2},                   // R = p L / S
+      {19, 12.0 / 240},                       // Ohm
+      {21, 20.0 * 30 / (20 + 30)},            // parallel
+      {22, 30 * 10.0 / (20 + 30)},            // series, drop on R2
+      {24, 230.0 * 5},                        // P = V I
+      {25, 100 * g * 6 / 2000},               // ideal motor
+  };
+  int numeric = 0;
+  for (const QueryItem& q : kQueryBank) {
+    if (q.kind != AnswerKind::kNumber) continue;
+    ++numeric;
+    ASSERT_TRUE(expected.count(q.number)) << "no worked answer for question " << q.number;
+    Real48 value;
+    int code = 0;
+    ValReal(q.value, value, code);
+    double want = expected.at(q.number);
+    EXPECT_NEAR(value.ToDouble(), want, std::abs(want) * 1e-4) << "question " << q.number;
+  }
+  EXPECT_EQ(numeric, static_cast<int>(expected.size()));
+}
+
+}  // namespace

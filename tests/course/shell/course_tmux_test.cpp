@@ -1,0 +1,160 @@
+// The course program end to end in a real terminal, from a copy of the run
+// folder with a small course text of its own: the loading line, the splash
+// program, the opening, the menu, the reader with each kind of link and
+// paging, the quiz, and leaving.
+#include <fstream>
+
+#include "common/record_file.h"
+#include "tmux_course.h"
+
+namespace {
+
+// Four pages of ten records: the index (with a numeric link, a named link,
+// a simulation link and the link "0"), a numbered section, the section of
+// the named link and the end of the text.
+const std::vector<std::string> kCourse = {
+    "&",
+    "INDICE DEL CORSO",
+    "#1# La carica elettrica",
+    "Vedi la #Legge di Ohm#",
+    "Simulazione: #S1#",
+    "Fine: #0#",
+    "",
+    "",
+    "",
+    "$",
+    "&",
+    "LA CARICA ELETTRICA",
+    "La carica si misura in coulomb (C).",
+    "Cariche dello stesso segno si respingono.",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "$",
+    "&",
+    "LEGGE DI OHM",
+    "La corrente in un conduttore e' proporzionale",
+    "alla tensione ai suoi capi: V = R * I.",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "$",
+    "&",
+    "FINE",
+    "FINE TESTO.",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "$",
+};
+
+class CourseTmuxTest : public TmuxCourse {
+ protected:
+  void SetUp() override {
+    TmuxCourse::SetUp();
+    for (const char* name : {"course", "Testo.ovr", "Test.exe"}) FromRunFolder(name);
+    std::ofstream out(Path("testo2.txt"), std::ios::binary);
+    for (const std::string& line : kCourse) {
+      char record[kTextRecordSize] = {};
+      record[0] = static_cast<char>(line.size());
+      line.copy(record + 1, kTextRecordSize - 1);
+      out.write(record, kTextRecordSize);
+    }
+  }
+  // The pane shows graphics mode (drawn with half blocks).
+  bool Graphics() { return Pane().find("▀") != std::string::npos; }
+};
+
+TEST_F(CourseTmuxTest, AStudentsVisit) {
+  FromRunFolder("Kelvatro.exe");
+  StartCourse();
+  ASSERT_TRUE(WaitFor("LOADING...")) << Pane();
+  EXPECT_EQ(PaneRow(10), std::string(29, ' ') + "LOADING...");
+  // The splash program draws in graphics mode, then the opening follows.
+  ASSERT_TRUE(WaitFor("▀")) << Pane();
+  ASSERT_TRUE(WaitFor("Tabrelli - Voltaria - Quarnel", 20)) << Pane();
+  Keys("x");
+  ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
+
+  // The reader: its index page with "INDICE" in the heading bar.
+  Keys("1");
+  ASSERT_TRUE(WaitFor("INDICE DEL CORSO")) << Pane();
+  EXPECT_EQ(PaneRow(2).substr(13, 6), "INDICE");
+  EXPECT_NE(Pane().find("Vedi la Legge di Ohm"), std::string::npos);
+
+  // A numeric link, and back to the index with PgUp.
+  Keys("Down Enter");
+  ASSERT_TRUE(WaitFor("La carica si misura in coulomb (C).")) << Pane();
+  EXPECT_EQ(PaneRow(2).substr(13, 19), "LA CARICA ELETTRICA");
+  Keys("PageUp");
+  ASSERT_TRUE(WaitFor("INDICE DEL CORSO", "La carica si misura")) << Pane();
+
+  // PgDn shows the next page, PgUp the index again.
+  Keys("PageDown");
+  ASSERT_TRUE(WaitFor("La carica si misura in coulomb (C).")) << Pane();
+  Keys("PageUp");
+  ASSERT_TRUE(WaitFor("INDICE DEL CORSO", "La carica si misura")) << Pane();
+
+  // A named link: its section, with its trail entry on row 22.
+  Keys("Down Down Enter");
+  ASSERT_TRUE(WaitFor("V = R * I.")) << Pane();
+  EXPECT_EQ(PaneRow(22).substr(30, 14), "1-LEGGE DI OHM");
+  // Paging down at the end of the section goes back, and takes the trail
+  // entry back.
+  Keys("PageDown");
+  ASSERT_TRUE(WaitFor("INDICE DEL CORSO", "V = R * I.")) << Pane();
+  EXPECT_EQ(PaneRow(22).find_first_not_of(' '), std::string::npos) << Pane();
+
+  // A simulation link: the section in graphics mode; ESCI comes back to
+  // the page of the link.
+  Keys("Down Down Down Enter");
+  ASSERT_TRUE(WaitFor("▀")) << Pane();
+  Keys("Right Right Right Enter");
+  ASSERT_TRUE(WaitFor("INDICE DEL CORSO", "▀")) << Pane();
+
+  // The link "0" leaves the reader for the menu.
+  Keys("Down Down Down Down Enter");
+  ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
+
+  // The quiz runs on the same screen; leaving it with ESCI, the menu comes
+  // back on a cleared screen.
+  Keys("3");
+  ASSERT_TRUE(WaitFor("TEST FINALE DI CONTROLLO")) << Pane();
+  Keys("x");
+  ASSERT_TRUE(WaitFor("Scrivi il tuo nome e cognome")) << Pane();
+  Keys("Mario Enter");
+  ASSERT_TRUE(WaitFor("1) Determina")) << Pane();
+  Keys("ESCI Enter");
+  ASSERT_TRUE(WaitFor("Menu principale", "TEST FINALE")) << Pane();
+
+  Keys("0");
+  ASSERT_TRUE(WaitFor("EXIT=0")) << Pane();
+}
+
+TEST_F(CourseTmuxTest, WithoutTheSplashProgramTheOpeningFollowsTheLoadingLine) {
+  StartCourse();
+  ASSERT_TRUE(WaitFor("LOADING...")) << Pane();
+  bool graphics = false;
+  bool opening = false;
+  for (int i = 0; i < 200 && !opening; ++i) {
+    std::string pane = Pane();
+    graphics = graphics || pane.find("▀") != std::string::npos;
+    opening = pane.find("Tabrelli - Voltaria - Quarnel") != std::string::npos;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(opening) << Pane();
+  EXPECT_FALSE(graphics);
+  Keys("x");
+  ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
+  Keys("0");
+  ASSERT_TRUE(WaitFor("EXIT=0")) << Pane();
+}
+
+}  // namespace

@@ -3,8 +3,10 @@
 // question as a mark from 0 to 10, and a remark chosen by the mark. It is the
 // student's report, printed with PrtSc while the program waits for a key.
 #include "common/console.h"
-#include "quiz/cp437_text.h"
+#include "common/cp437_literal.h"
 #include "quiz/quiz.h"
+
+using cp437_literal::operator""_cp437;
 
 namespace {
 

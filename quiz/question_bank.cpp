@@ -2,7 +2,9 @@
 // capacitors, electron beams, current and resistive circuits.
 #include "quiz/question_bank.h"
 
-#include "quiz/cp437_text.h"
+#include "common/cp437_literal.h"
+
+using cp437_literal::operator""_cp437;
 
 namespace {
 

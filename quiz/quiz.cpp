@@ -3,7 +3,9 @@
 #include "quiz/quiz.h"
 
 #include "common/console.h"
-#include "quiz/cp437_text.h"
+#include "common/cp437_literal.h"
+
+using cp437_literal::operator""_cp437;
 
 ShortString<40> StudentName;
 ShortString<14> AnswerText;

@@ -2,7 +2,7 @@
 // its simulations, the final test, leaving), chosen with the digit or with
 // the arrows and Enter; F1 shows a page on how the course is used.
 #include "common/console.h"
-#include "course/modules/cp437_literal.h"
+#include "common/cp437_literal.h"
 #include "course/modules/entries.h"
 #include "course/modules/text_screen.h"
 

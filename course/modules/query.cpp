@@ -14,7 +14,7 @@
 #include "common/console.h"
 #include "common/convert.h"
 #include "common/real48.h"
-#include "course/modules/cp437_literal.h"
+#include "common/cp437_literal.h"
 #include "course/modules/entries.h"
 #include "course/modules/query_bank.h"
 

@@ -4,7 +4,7 @@
 // row 2, the pages into columns 8 to 77 of rows 4 to 19 and the trail from
 // column 31 of row 22; the frame leaves those places free.
 #include "common/console.h"
-#include "course/modules/cp437_literal.h"
+#include "common/cp437_literal.h"
 #include "course/modules/entries.h"
 #include "course/modules/text_screen.h"
 

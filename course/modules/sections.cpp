@@ -8,7 +8,7 @@
 #include "common/console.h"
 #include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
-#include "course/modules/cp437_literal.h"
+#include "common/cp437_literal.h"
 #include "course/modules/entries.h"
 
 using namespace cp437_literal;

@@ -4,7 +4,7 @@
 #include "common/console.h"
 #include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
-#include "course/modules/cp437_literal.h"
+#include "common/cp437_literal.h"
 #include "course/modules/entries.h"
 #include "course/modules/sections.h"
 

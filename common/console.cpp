@@ -17,6 +17,7 @@
 #include "common/exec.h"
 #include "common/runtime.h"
 #include "common/terminal_presenter.h"
+#include "common/window_presenter.h"
 
 std::uint8_t TextAttr = 0x07;
 bool CheckBreak = true;
@@ -188,8 +189,9 @@ Presenter* CurrentPresenter() {
 }
 
 std::unique_ptr<Presenter> SelectPresenter() {
-  // The window where a graphical display is available comes with the window
-  // presenter; until then, and wherever there is no display, the terminal.
+  // The window where a graphical display is available, otherwise the
+  // terminal.
+  if (auto window = MakeWindowPresenter()) return window;
   return MakeTerminalPresenter();
 }
 

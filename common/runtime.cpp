@@ -10,6 +10,8 @@ int InOutRes = 0;
 
 namespace {
 
+std::string g_pending_error;
+
 std::function<void()>& Restorer() {
   static std::function<void()> restore;
   return restore;
@@ -45,9 +47,14 @@ void RestoreScreen() {
   if (restore) restore();
 }
 
+const std::string& PendingRunError() {
+  return g_pending_error;
+}
+
 [[noreturn]] void RunErrorAt(int code, const void* address) {
+  g_pending_error = RunErrorMessage(code, CodeAddress(address));
   RestoreScreen();
-  std::printf("%s\n", RunErrorMessage(code, CodeAddress(address)).c_str());
+  std::printf("%s\n", g_pending_error.c_str());
   std::fflush(stdout);
   std::exit(code);
 }

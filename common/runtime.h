@@ -50,6 +50,11 @@ std::string RunErrorMessage(int code, std::uint32_t address);
 // The 32-bit code address of `address` as the message shows it.
 std::uint32_t CodeAddress(const void* address);
 
+// The message of the run-time error that is ending the program, while the
+// screen is being given back (empty otherwise): a window shows it before it
+// closes.
+const std::string& PendingRunError();
+
 // The procedure that gives the screen back before the program ends (set by
 // the console layer). Runs at most once.
 void SetScreenRestorer(std::function<void()> restore);

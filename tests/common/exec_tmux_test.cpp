@@ -55,7 +55,7 @@ class TmuxTest : public ::testing::Test {
 TEST_F(TmuxTest, ChildDrawsOnTheParentsScreenAndReadsItsKeys) {
   ASSERT_EQ(system("command -v tmux >/dev/null"), 0) << "tmux is needed (tools/setup-deps.sh)";
   Tmux("new-session -d -s t -x 80 -y 25 \"cd '" + dir_.string() +
-       "' && ./Parent.exe; echo EXIT=\\$?; sleep 30\"");
+       "' && env -u DISPLAY -u WAYLAND_DISPLAY ./Parent.exe; echo EXIT=\\$?; sleep 30\"");
   ASSERT_TRUE(WaitFor("╔══╗")) << Pane();
   EXPECT_NE(Pane().find("PARENT"), std::string::npos);  // the missing program was skipped
   Tmux("send-keys -t t Q");

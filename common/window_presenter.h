@@ -1,0 +1,159 @@
+// The window presenter (SDL2): the screen in a desktop window, the keys from
+// its keyboard.
+//
+// Text mode is drawn as 640 x 400 pixels with the 8 x 16 glyphs, graphics
+// mode as the 640 x 480 framebuffer through the palette: the same picture as
+// the headless presenter's. The picture is enlarged by the largest whole
+// factor that fits the window's real pixels (so a high-DPI screen stays
+// sharp), centred, with black bars around it. Attribute bit 7 blinks the
+// character's foreground and the underline cursor blinks while a read
+// waits, both at the VGA's rates.
+//
+// Drawing goes straight into the window's framebuffer and only the parts
+// that changed are drawn and sent (a blink phase redraws the blinking cells
+// and the cursor, not the window), so a program waiting for a key costs next
+// to nothing. Waiting sleeps in SDL's event wait until an event, a blink
+// phase or a key repeat is due.
+//
+// Alt+Enter toggles full screen. PrtSc prints the text screen through `lp`
+// when that command exists, else saves the screen as a PNG in the user's
+// pictures folder and tells where in the window title for a few seconds.
+// Closing the window ends the program with exit code 0 (through Halt, which
+// also ends a child program that is running).
+#pragma once
+
+#include <SDL_rect.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/pc_keys.h"
+#include "common/presenter.h"
+
+struct SDL_Window;
+struct SDL_Surface;
+struct SDL_PixelFormat;
+
+// The window presenter, or nullptr when no display can be opened.
+std::unique_ptr<Presenter> MakeWindowPresenter();
+
+constexpr char kWindowTitle[] = "Elettricità";
+constexpr std::uint64_t kTitleNoteMs = 5000;
+
+// Where a picture of pic_w x pic_h pixels goes in an output of out_w x
+// out_h: enlarged by the largest whole factor that fits (at least 1), and
+// centred (x and y are negative when even factor 1 does not fit).
+struct Placement {
+  int scale = 1;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+Placement PlacePicture(int out_w, int out_h, int pic_w, int pic_h);
+
+// The VGA's blink timing at `ms` milliseconds: the cursor is on for 8 of
+// every 16 frames, blinking characters visible for 16 of every 32, at 70
+// frames a second.
+bool CursorPhaseOn(std::uint64_t ms);
+bool BlinkPhaseVisible(std::uint64_t ms);
+// The first millisecond after `ms` at which the cursor's phase (and so
+// possibly the blink's) turns.
+std::uint64_t NextCursorPhaseMs(std::uint64_t ms);
+std::uint64_t NextBlinkPhaseMs(std::uint64_t ms);
+
+// The user's pictures folder: XDG_PICTURES_DIR from the user-dirs file when
+// it names a folder that exists, else the home folder.
+std::string PicturesFolder();
+// What PrtSc does with `video`; returns the note for the window title.
+// Text mode goes to the default printer through `lp` when that command is
+// found on PATH and takes the text; otherwise (and in graphics mode, where
+// there is no text to print) the screen is saved as a new PNG file in the
+// pictures folder.
+std::string PrintScreen(const VideoMemory& video);
+
+// The screen a window shows while a run-time error ends the program: the
+// text screen as it was (blank after graphics), the message on the bottom
+// row in white on red.
+void ComposeRunErrorScreen(const VideoMemory& video, const std::string& message, VideoMemory& out);
+
+class WindowPresenter : public Presenter {
+ public:
+  // Opens the window; nullptr when no display can be opened.
+  static std::unique_ptr<WindowPresenter> Open();
+  ~WindowPresenter() override;
+  WindowPresenter(const WindowPresenter&) = delete;
+  WindowPresenter& operator=(const WindowPresenter&) = delete;
+
+  void Present(const VideoMemory& video) override;
+  void WaitKeys(int timeout_ms, KeyQueue& keys) override;
+  void Delay(int delay_ms, KeyQueue& keys) override;
+  void Close() override;
+
+  SDL_Window* window() const { return window_; }
+  // Times the window's framebuffer was updated (for tests: what is drawn
+  // when nothing changes).
+  std::int64_t updates() const { return updates_; }
+  // Replaces the clock (milliseconds) that drives blinking and key repeat.
+  void set_clock_for_test(std::uint64_t (*clock)()) { clock_ = clock; }
+
+ private:
+  WindowPresenter() = default;
+
+  std::uint64_t Now() const;
+  // Handles one event; keys go to `keys`.
+  void HandleEvent(const union SDL_Event& event, KeyQueue& keys);
+  // Brings the window up to date with the last presented screen.
+  void Draw();
+  void ShowRunError(const std::string& message);
+  // Paint what changed into the picture and list its rectangles (all of
+  // it when `all`).
+  void DrawText(const VideoMemory& video, bool all, std::uint64_t now,
+                const SDL_PixelFormat* format);
+  void DrawGraphics(const VideoMemory& video, bool all, const SDL_PixelFormat* format);
+  // The next moment something must happen without an event: a blink
+  // phase, a key repeat, the end of a title note (0: nothing).
+  std::uint64_t NextWakeMs() const;
+  void SetTitleNote(const std::string& note);
+  // Waits up to `deadline` (0: only look; UINT64_MAX: no limit) for keys.
+  void Pump(std::uint64_t deadline, bool stop_at_key, KeyQueue& keys);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* shadow_ = nullptr;  // drawn on when the window's pixels are not 32-bit
+  std::uint64_t (*clock_)() = nullptr;
+  const VideoMemory* video_ = nullptr;
+
+  // The picture at scale 1, in the framebuffer's pixel format, and where
+  // a draw paints it: into picture_ (then enlarged into the framebuffer),
+  // or at scale 1 straight into the framebuffer.
+  std::vector<std::uint32_t> picture_;
+  std::uint32_t* canvas_ = nullptr;
+  int canvas_stride_ = 0;  // pixels from one row to the next
+  int pic_w_ = 0, pic_h_ = 0;
+  Placement place_;
+  int out_w_ = 0, out_h_ = 0;
+  std::vector<int> rects_;       // picture rectangles drawn: x, y, w, h
+  std::vector<SDL_Rect> shown_;  // their framebuffer rectangles
+
+  // What the window shows.
+  bool valid_ = false;
+  bool exposed_ = false;
+  std::uint32_t generation_ = 0;
+  VideoMode mode_ = VideoMode::kText80x25;
+  TextCell cells_[kTextRows][kTextColumns] = {};
+  bool blink_visible_ = true;
+  bool any_blink_ = false;
+  int cursor_cell_ = -1;  // y * 80 + x where the cursor is drawn, -1 none
+  bool cursor_wanted_ = false;
+  RgbColor palette_[16] = {};
+  std::vector<std::uint8_t> framebuffer_;
+
+  Typematic typematic_;
+  bool drop_text_ = false;  // the desktop's repeat of a key: its text is dropped
+  std::string title_;
+  std::uint64_t title_until_ = 0;
+  std::int64_t updates_ = 0;
+  bool closed_ = false;
+};

@@ -1,0 +1,72 @@
+// The window under the console library: closing the window while the
+// program reads a key ends it with exit code 0, the console giving the
+// screen back on the way out.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "common/console.h"
+#include "common/runtime.h"
+#include "common/window_presenter.h"
+#include "tests/common/window_xvfb.h"
+
+namespace {
+
+TEST(WindowConsole, ClosingTheWindowDuringAReadEndsWithCodeZero) {
+  XServer server(1024, 768, 24);
+  ASSERT_TRUE(server.ok()) << server.error();
+  EXPECT_EXIT(
+      {
+        ::alarm(20);
+        InitConsole(WindowPresenter::Open());
+        if (dynamic_cast<WindowPresenter*>(CurrentPresenter()) == nullptr) std::_Exit(3);
+        TextColor(14);
+        Write("Chiudere la finestra");
+        SDL_Event close{};
+        close.type = SDL_WINDOWEVENT;
+        close.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&close);
+        ReadKey();
+        std::_Exit(5);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(WindowConsole, RunTimeErrorIsShownInTheWindowUntilAKey) {
+  XServer server(1024, 768, 24);
+  ASSERT_TRUE(server.ok()) << server.error();
+  EXPECT_EXIT(
+      {
+        ::alarm(20);
+        std::fflush(stdout);
+        dup2(2, 1);
+        InitConsole(WindowPresenter::Open());
+        if (dynamic_cast<WindowPresenter*>(CurrentPresenter()) == nullptr) std::_Exit(3);
+        Write("testo");
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = SDLK_SPACE;
+        key.key.keysym.scancode = SDL_SCANCODE_SPACE;
+        SDL_PushEvent(&key);
+        RunError(100);
+      },
+      testing::ExitedWithCode(100), "Runtime error 100 at ");
+}
+
+TEST(WindowConsole, RunTimeErrorScreenKeepsTheTextAndShowsTheMessageBelow) {
+  static VideoMemory video, shown;
+  ResetTextMode(video);
+  video.cells[0][0] = TextCell{'A', 0x1E};
+  ComposeRunErrorScreen(video, "Runtime error 2 at 0000:1A2B.", shown);
+  EXPECT_EQ(shown.cells[0][0].ch, 'A');
+  EXPECT_EQ(shown.cells[0][0].attr, 0x1E);
+  std::string bottom;
+  for (const TextCell& c : shown.cells[24]) bottom += static_cast<char>(c.ch);
+  EXPECT_NE(bottom.find("Runtime error 2 at 0000:1A2B."), std::string::npos) << bottom;
+  EXPECT_EQ(shown.cells[24][0].attr, 0x4F);
+  video.mode = VideoMode::kGraphics640;  // after graphics the text screen is blank
+  ComposeRunErrorScreen(video, "x", shown);
+  EXPECT_EQ(shown.cells[0][0].ch, ' ');
+}
+
+}  // namespace

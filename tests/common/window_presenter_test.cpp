@@ -1,0 +1,482 @@
+// The window presenter on a private X server: what the display shows
+// against the headless presenter's picture of the same screen, blinking,
+// scaling, keys, PrtSc, and closing the window.
+#include "common/window_presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "common/headless_presenter.h"
+#include "tests/common/window_xlib.h"
+#include "tests/common/window_xvfb.h"
+
+// SDL opens the session bus (for input methods); libdbus keeps a buffer
+// for the life of the process that the leak checker would report.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+
+namespace {
+
+std::uint64_t g_now = 0;
+std::uint64_t FakeClock() {
+  return g_now;
+}
+
+// A text screen with every CP437 code in many colours, some blinking.
+std::unique_ptr<VideoMemory> TextScreen() {
+  auto video = std::make_unique<VideoMemory>();
+  ResetTextMode(*video);
+  for (int i = 0; i < 256; ++i) {
+    int y = 1 + i / 32, x = 4 + (i % 32) * 2;
+    video->cells[y][x] = TextCell{static_cast<std::uint8_t>(i),
+                                  static_cast<std::uint8_t>(i % 15 + 1 + ((i / 15) % 8 << 4))};
+  }
+  const char title[] = "\xC9\xCD Elettricit\x85 \xCD\xBB";
+  for (int i = 0; title[i]; ++i)
+    video->cells[12][30 + i] = TextCell{static_cast<std::uint8_t>(title[i]), 0x1E};
+  for (int i = 0; i < 10; ++i)
+    video->cells[20][10 + i] = TextCell{static_cast<std::uint8_t>('A' + i), 0xCF};
+  video->cells[24][79] = TextCell{0xDB, 0x8A};
+  video->Touch();
+  return video;
+}
+
+// The headless picture of `video` with blinking characters in the phase
+// where they are hidden.
+std::vector<std::uint8_t> HiddenBlinkPicture(const VideoMemory& video) {
+  auto copy = std::make_unique<VideoMemory>();
+  std::memcpy(static_cast<void*>(copy.get()), &video, sizeof video);
+  for (auto& row : copy->cells)
+    for (TextCell& cell : row)
+      if (cell.attr & 0x80) cell.ch = ' ';
+  int w, h;
+  return RenderScreen(*copy, w, h);
+}
+
+// The picture enlarged by `scale` and placed at (x, y) in a black
+// window of width x height.
+std::vector<std::uint8_t> Placed(const std::vector<std::uint8_t>& picture, int pic_w, int pic_h,
+                                 int scale, int x, int y, int width, int height) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 3, 0);
+  for (int py = 0; py < pic_h * scale; ++py)
+    for (int px = 0; px < pic_w * scale; ++px)
+      for (int c = 0; c < 3; ++c)
+        out[((static_cast<std::size_t>(y + py)) * width + x + px) * 3 + c] =
+            picture[(static_cast<std::size_t>(py / scale) * pic_w + px / scale) * 3 + c];
+  return out;
+}
+
+// The first pixel where two pictures differ, for a readable failure.
+std::string FirstDifference(const std::vector<std::uint8_t>& got,
+                            const std::vector<std::uint8_t>& want, int width, int tolerance = 0) {
+  if (got.size() != want.size())
+    return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size());
+  for (std::size_t i = 0; i < got.size(); ++i)
+    if (std::abs(got[i] - want[i]) > tolerance) {
+      std::size_t p = i / 3;
+      return "pixel " + std::to_string(p % width) + "," + std::to_string(p / width) + ": got " +
+             std::to_string(got[i]) + " want " + std::to_string(want[i]);
+    }
+  return "";
+}
+
+class WindowTest : public testing::Test {
+ protected:
+  // Starts the X server and opens the window on it.
+  void Open(int width = 1024, int height = 768, int depth = 24) {
+    server_ = std::make_unique<XServer>(width, height, depth);
+    ASSERT_TRUE(server_->ok()) << server_->error();
+    window_ = WindowPresenter::Open();
+    ASSERT_NE(window_, nullptr) << SDL_GetError();
+    g_now = 0;
+    window_->set_clock_for_test(FakeClock);
+  }
+  void TearDown() override {
+    if (window_) window_->Close();
+    window_.reset();
+    server_.reset();
+  }
+  std::vector<std::uint8_t> Shown() {
+    SDL_GetWindowSize(window_->window(), &width_, &height_);
+    return ReadWindowRgb(X11WindowOf(window_->window()), width_, height_);
+  }
+  // Lets the window take in what the X server sent it.
+  void Settle() {
+    KeyQueue keys;
+    for (int i = 0; i < 5; ++i) window_->WaitKeys(0, keys), SDL_Delay(10);
+  }
+  KeyQueue Push(std::vector<SDL_Event> events) {
+    for (SDL_Event& e : events) SDL_PushEvent(&e);
+    KeyQueue keys;
+    window_->WaitKeys(0, keys);
+    return keys;
+  }
+
+  std::unique_ptr<XServer> server_;
+  std::unique_ptr<WindowPresenter> window_;
+  int width_ = 0, height_ = 0;
+};
+
+SDL_Event KeyDown(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod = KMOD_NONE,
+                  bool repeat = false) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.repeat = repeat ? 1 : 0;
+  e.key.keysym.sym = sym;
+  e.key.keysym.scancode = scancode;
+  e.key.keysym.mod = mod;
+  return e;
+}
+
+SDL_Event KeyUp(SDL_Keycode sym, SDL_Scancode scancode) {
+  SDL_Event e = KeyDown(sym, scancode);
+  e.type = SDL_KEYUP;
+  e.key.state = SDL_RELEASED;
+  return e;
+}
+
+SDL_Event Text(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+  return e;
+}
+
+SDL_Event WindowEvent(Uint8 what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = what;
+  return e;
+}
+
+std::vector<std::uint8_t> Codes(const KeyQueue& keys) {
+  return {keys.begin(), keys.end()};
+}
+
+TEST_F(WindowTest, TextScreenShowsTheHeadlessPictureInBothBlinkPhases) {
+  Open();
+  auto video = TextScreen();
+  int w, h;
+  std::vector<std::uint8_t> visible = RenderScreen(*video, w, h);
+  ASSERT_EQ(w, 640);
+  ASSERT_EQ(h, 400);
+  window_->Present(*video);
+  Settle();
+  std::vector<std::uint8_t> shown = Shown();
+  ASSERT_EQ(width_, 640) << "a 1024 x 768 desktop has no room for twice the size";
+  ASSERT_EQ(height_, 480);
+  EXPECT_EQ(FirstDifference(shown, Placed(visible, 640, 400, 1, 0, 40, 640, 480), 640), "");
+
+  // Half a blink period later the blinking characters are hidden; then back.
+  g_now = NextBlinkPhaseMs(0);
+  Settle();
+  EXPECT_EQ(FirstDifference(Shown(),
+                            Placed(HiddenBlinkPicture(*video), 640, 400, 1, 0, 40, 640, 480), 640),
+            "");
+  g_now = NextBlinkPhaseMs(g_now);
+  Settle();
+  EXPECT_EQ(FirstDifference(Shown(), Placed(visible, 640, 400, 1, 0, 40, 640, 480), 640), "");
+
+  // A change shows at the next present, and only the changed cells are
+  // drawn: the rest stays as it was.
+  video->cells[0][0] = TextCell{'Z', 0x4F};
+  video->cells[24][0] = TextCell{0xB0, 0x07};
+  video->Touch();
+  window_->Present(*video);
+  EXPECT_EQ(FirstDifference(Shown(),
+                            Placed(RenderScreen(*video, w, h), 640, 400, 1, 0, 40, 640, 480), 640),
+            "");
+}
+
+TEST_F(WindowTest, CursorIsABlinkingUnderlineInTheCellsForeground) {
+  Open();
+  auto video = TextScreen();
+  video->cursor_x = 31;
+  video->cursor_y = 12;  // over "Elettricità", attribute 0x1E
+  video->cursor_visible = true;
+  video->Touch();
+  int w, h;
+  std::vector<std::uint8_t> plain = RenderScreen(*video, w, h);
+  std::vector<std::uint8_t> with_cursor = plain;
+  for (int line = 13; line <= 14; ++line)
+    for (int x = 0; x < 8; ++x) {
+      std::size_t at = ((12 * 16 + line) * 640 + 31 * 8 + x) * 3;
+      with_cursor[at] = 0xFF, with_cursor[at + 1] = 0xFF, with_cursor[at + 2] = 0x55;  // yellow
+    }
+  window_->Present(*video);
+  Settle();
+  EXPECT_EQ(FirstDifference(Shown(), Placed(with_cursor, 640, 400, 1, 0, 40, 640, 480), 640), "");
+  g_now = NextCursorPhaseMs(0);
+  Settle();
+  EXPECT_EQ(FirstDifference(Shown(), Placed(plain, 640, 400, 1, 0, 40, 640, 480), 640), "");
+  // Moved and on again (with the blink visible): the old cell is clean.
+  g_now = NextBlinkPhaseMs(NextBlinkPhaseMs(0));
+  ASSERT_TRUE(CursorPhaseOn(g_now));
+  video->cursor_x = 0;
+  video->cursor_y = 0;
+  video->Touch();
+  window_->Present(*video);
+  std::vector<std::uint8_t> moved = plain;
+  for (int line = 13; line <= 14; ++line)
+    for (int x = 0; x < 8; ++x) {
+      std::size_t at = (line * 640 + x) * 3;
+      moved[at] = moved[at + 1] = moved[at + 2] = 0xAA;  // light grey
+    }
+  EXPECT_EQ(FirstDifference(Shown(), Placed(moved, 640, 400, 1, 0, 40, 640, 480), 640), "");
+  // Hidden when no read waits.
+  video->cursor_visible = false;
+  video->Touch();
+  window_->Present(*video);
+  EXPECT_EQ(FirstDifference(Shown(), Placed(plain, 640, 400, 1, 0, 40, 640, 480), 640), "");
+}
+
+TEST_F(WindowTest, GraphicsShowTheFramebufferThroughThePalette) {
+  Open();
+  auto video = TextScreen();
+  video->mode = VideoMode::kGraphics640;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      video->framebuffer[y][x] = static_cast<std::uint8_t>((x / 40 + y / 30) % 16);
+  video->framebuffer[7][9] = 0xF3;  // stray high bits: colour 3
+  video->palette[5] = RgbColor{0x12, 0x34, 0x56};
+  video->Touch();
+  window_->Present(*video);
+  Settle();
+  int w, h;
+  EXPECT_EQ(FirstDifference(Shown(), RenderScreen(*video, w, h), 640), "");
+
+  // A few pixels, then a palette entry: each shows at the next present.
+  for (int x = 100; x < 120; ++x) video->framebuffer[300][x] = 15;
+  video->framebuffer[479][639] = 0;
+  video->Touch();
+  window_->Present(*video);
+  EXPECT_EQ(FirstDifference(Shown(), RenderScreen(*video, w, h), 640), "");
+  video->palette[15] = RgbColor{0x80, 0x00, 0x80};
+  video->Touch();
+  window_->Present(*video);
+  EXPECT_EQ(FirstDifference(Shown(), RenderScreen(*video, w, h), 640), "");
+
+  // Back to text: the picture is the text screen again, letterboxed.
+  video->mode = VideoMode::kText80x25;
+  video->Touch();
+  window_->Present(*video);
+  EXPECT_EQ(FirstDifference(Shown(),
+                            Placed(RenderScreen(*video, w, h), 640, 400, 1, 0, 40, 640, 480), 640),
+            "");
+}
+
+TEST_F(WindowTest, OpensAtTwiceTheSizeAndScalesByWholeFactorsWhenResized) {
+  Open(2000, 1500);
+  auto video = TextScreen();
+  int w, h;
+  std::vector<std::uint8_t> picture = RenderScreen(*video, w, h);
+  window_->Present(*video);
+  Settle();
+  std::vector<std::uint8_t> shown = Shown();
+  ASSERT_EQ(width_, 1280);
+  ASSERT_EQ(height_, 960);
+  EXPECT_EQ(FirstDifference(shown, Placed(picture, 640, 400, 2, 0, 80, 1280, 960), 1280), "");
+
+  SDL_SetWindowSize(window_->window(), 1500, 1000);
+  for (int i = 0; i < 50 && (width_ != 1500 || height_ != 1000); ++i) {
+    Settle();
+    SDL_GetWindowSize(window_->window(), &width_, &height_);
+  }
+  Settle();
+  shown = Shown();
+  ASSERT_EQ(width_, 1500);
+  EXPECT_EQ(FirstDifference(shown, Placed(picture, 640, 400, 2, 110, 100, 1500, 1000), 1500), "");
+  video->mode = VideoMode::kGraphics640;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      video->framebuffer[y][x] = static_cast<std::uint8_t>((x ^ y) % 16);
+  video->Touch();
+  window_->Present(*video);
+  EXPECT_EQ(
+      FirstDifference(Shown(), Placed(RenderScreen(*video, w, h), 640, 480, 2, 110, 20, 1500, 1000),
+                      1500),
+      "");
+  video->framebuffer[479][0] = 15;  // the last row's first pixel, at the bottom left
+  video->Touch();
+  window_->Present(*video);
+  EXPECT_EQ(
+      FirstDifference(Shown(), Placed(RenderScreen(*video, w, h), 640, 480, 2, 110, 20, 1500, 1000),
+                      1500),
+      "");
+
+  // Alt+Enter asks for full screen, and again gives the window back; it is
+  // no key. (Without a window manager the X server keeps the window's
+  // size, so only the request is seen here.)
+  EXPECT_TRUE(Push({KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT)}).empty());
+  EXPECT_NE(SDL_GetWindowFlags(window_->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  EXPECT_TRUE(Push({KeyDown(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_RALT)}).empty());
+  EXPECT_EQ(SDL_GetWindowFlags(window_->window()) & SDL_WINDOW_FULLSCREEN, 0u);
+  EXPECT_EQ(Codes(Push({KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN)})),
+            (std::vector<std::uint8_t>{13}));
+}
+
+TEST_F(WindowTest, SixteenBitDisplayShowsTheSamePicture) {
+  Open(1024, 768, 16);
+  auto video = TextScreen();
+  int w, h;
+  window_->Present(*video);
+  Settle();
+  // 5 or 6 bits a channel: each within one step of the true colour.
+  EXPECT_EQ(FirstDifference(
+                Shown(), Placed(RenderScreen(*video, w, h), 640, 400, 1, 0, 40, 640, 480), 640, 8),
+            "");
+  video->cells[5][5] = TextCell{'#', 0x4E};
+  video->Touch();
+  window_->Present(*video);
+  EXPECT_EQ(FirstDifference(
+                Shown(), Placed(RenderScreen(*video, w, h), 640, 400, 1, 0, 40, 640, 480), 640, 8),
+            "");
+}
+
+TEST_F(WindowTest, DrawsOnlyWhenSomethingChangesOrBlinks) {
+  Open();
+  window_->set_clock_for_test(nullptr);  // real time
+  auto video = std::make_unique<VideoMemory>();
+  ResetTextMode(*video);
+  video->cells[0][0] = TextCell{'A', 0x07};
+  window_->Present(*video);
+  Settle();
+  KeyQueue keys;
+  std::int64_t before = window_->updates();
+  Uint64 start = SDL_GetTicks64();
+  window_->WaitKeys(400, keys);
+  EXPECT_GE(SDL_GetTicks64() - start, 400u);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_EQ(window_->updates(), before) << "nothing changed, nothing blinks";
+
+  // A blinking character wakes the wait at each blink phase (every 229 ms).
+  video->cells[0][0].attr = 0x87;
+  video->Touch();
+  window_->Present(*video);
+  before = window_->updates();
+  window_->WaitKeys(1000, keys);
+  EXPECT_GE(window_->updates() - before, 2);
+  EXPECT_LE(window_->updates() - before, 6);
+
+  // The cursor turns every 114 ms.
+  video->cells[0][0].attr = 0x07;
+  video->cursor_visible = true;
+  video->Touch();
+  window_->Present(*video);
+  before = window_->updates();
+  window_->WaitKeys(1000, keys);
+  EXPECT_GE(window_->updates() - before, 5);
+  EXPECT_LE(window_->updates() - before, 10);
+}
+
+TEST_F(WindowTest, KeyEventsAndTypedTextBecomePcCodes) {
+  Open();
+  auto video = TextScreen();
+  window_->Present(*video);
+  g_now = 1000;
+  EXPECT_EQ(Codes(Push({KeyDown(SDLK_UP, SDL_SCANCODE_UP), KeyUp(SDLK_UP, SDL_SCANCODE_UP)})),
+            (std::vector<std::uint8_t>{0, 72}));
+  EXPECT_EQ(Codes(Push({KeyDown(SDLK_e, SDL_SCANCODE_E), Text("è"), KeyUp(SDLK_e, SDL_SCANCODE_E),
+                        KeyDown(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL), KeyUp(SDLK_c, SDL_SCANCODE_C),
+                        KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN), Text("€")})),
+            (std::vector<std::uint8_t>{0x8A, 3, 13}));
+
+  // The desktop's own repeats (and their text) are dropped; the PC's
+  // typematic repeats the held key instead, until the focus goes.
+  EXPECT_EQ(Codes(Push({KeyDown(SDLK_x, SDL_SCANCODE_X), Text("x")})),
+            (std::vector<std::uint8_t>{'x'}));
+  g_now = 1000 + kTypematicDelayMs - 1;
+  EXPECT_TRUE(Push({KeyDown(SDLK_x, SDL_SCANCODE_X, KMOD_NONE, true), Text("x")}).empty());
+  g_now = 1000 + kTypematicDelayMs;
+  EXPECT_EQ(Codes(Push({})), (std::vector<std::uint8_t>{'x'}));
+  g_now += kTypematicPeriodMs;
+  EXPECT_EQ(Codes(Push({})), (std::vector<std::uint8_t>{'x'}));
+  EXPECT_TRUE(Push({WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}).empty());
+  g_now += 10 * kTypematicPeriodMs;
+  EXPECT_TRUE(Push({}).empty());
+
+  // Down held: repeats until released.
+  EXPECT_EQ(Codes(Push({KeyDown(SDLK_DOWN, SDL_SCANCODE_DOWN)})),
+            (std::vector<std::uint8_t>{0, 80}));
+  g_now += kTypematicDelayMs;
+  EXPECT_EQ(Codes(Push({})), (std::vector<std::uint8_t>{0, 80}));
+  g_now += kTypematicPeriodMs;
+  EXPECT_TRUE(Push({KeyUp(SDLK_DOWN, SDL_SCANCODE_DOWN)}).empty());
+}
+
+TEST_F(WindowTest, PrintScreenShowsWhereTheScreenWentInTheTitle) {
+  Open();
+  char pattern[] = "/tmp/window-prtsc-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  std::string home = pattern;
+  std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("PATH", home.c_str(), 1);  // no lp there
+  auto video = TextScreen();
+  window_->Present(*video);
+  g_now = 100;
+  KeyQueue keys = Push({KeyDown(SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN)});
+  ::setenv("HOME", old_home.c_str(), 1);
+  ::setenv("PATH", old_path.c_str(), 1);
+  EXPECT_TRUE(keys.empty());
+  std::string title = SDL_GetWindowTitle(window_->window());
+  EXPECT_EQ(
+      title.rfind(std::string(kWindowTitle) + " - schermo salvato in " + home + "/schermata-", 0),
+      0u)
+      << title;
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(home))
+    files += e.path().extension() == ".png";
+  EXPECT_EQ(files, 1);
+  std::filesystem::remove_all(home);
+  g_now = 100 + kTitleNoteMs - 1;
+  Push({});
+  EXPECT_NE(std::string(SDL_GetWindowTitle(window_->window())), kWindowTitle);
+  g_now = 100 + kTitleNoteMs;
+  Push({});
+  EXPECT_EQ(std::string(SDL_GetWindowTitle(window_->window())), kWindowTitle);
+}
+
+TEST_F(WindowTest, NoDisplayNoWindow) {
+  std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+  ::unsetenv("DISPLAY");
+  ::unsetenv("SDL_VIDEODRIVER");
+  ::unsetenv("WAYLAND_DISPLAY");
+  EXPECT_EQ(MakeWindowPresenter(), nullptr);
+  ::setenv("DISPLAY", ":999", 1);  // a display that is not there
+  EXPECT_EQ(MakeWindowPresenter(), nullptr);
+  if (!display.empty())
+    ::setenv("DISPLAY", display.c_str(), 1);
+  else
+    ::unsetenv("DISPLAY");
+  if (!driver.empty()) ::setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithCodeZero) {
+  server_ = std::make_unique<XServer>(1024, 768, 24);
+  ASSERT_TRUE(server_->ok()) << server_->error();
+  EXPECT_EXIT(
+      {
+        ::alarm(20);  // a close that is not seen fails the test, not hangs it
+        auto window = WindowPresenter::Open();
+        if (window == nullptr) std::_Exit(3);
+        auto video = TextScreen();
+        window->Present(*video);
+        // Closed as a window manager closes it, while a read waits.
+        if (!SendCloseRequest(X11WindowOf(window->window()))) std::_Exit(4);
+        KeyQueue keys;
+        window->WaitKeys(-1, keys);
+        std::_Exit(5);  // a key arrived instead
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

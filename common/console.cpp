@@ -300,6 +300,10 @@ char ReadKey() {
   return static_cast<char>(PopKey());
 }
 
+void WaitKeyPress() {
+  if (PopKey() == 0) PopKey();
+}
+
 bool KeyPressed() {
   ConsoleState& s = State();
   if (!s.keys.empty()) return true;

@@ -89,6 +89,9 @@ inline void WriteLn(std::string_view cp437) {
 // One key without echo: a character, or 0 and then (at the next call) the
 // scan code of an extended key.
 char ReadKey();
+// Waits for one key press of any key and drops it; an extended key is
+// taken whole, so its scan code is not left for the next read.
+void WaitKeyPress();
 // True when a key is waiting to be read.
 bool KeyPressed();
 

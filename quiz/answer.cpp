@@ -106,7 +106,7 @@ void AskQuestion(int number, const ShortString<14>& unit_label) {
       GotoXY(5, 16);
       WriteLn("Risposta Esatta!  (premi un tasto)   ");
       QuestionPoints[number] = attempt == 1 ? 10 : 5;
-      ReadKey();
+      WaitKeyPress();
       break;
     }
     ++attempt;
@@ -114,7 +114,7 @@ void AskQuestion(int number, const ShortString<14>& unit_label) {
     TextColor(kYellow);
     GotoXY(5, 16);
     WriteLn("Risposta ERRATA!  (premi un tasto)");
-    ReadKey();
+    WaitKeyPress();
     if (attempt > 2) break;
     GotoXY(2, 10);
     Write("Secondo tentativo: ");
@@ -128,7 +128,7 @@ void AskQuestion(int number, const ShortString<14>& unit_label) {
     WriteLn();
     WriteBlanks(kKeyHintIndent);
     WriteLn("(premi un tasto)");
-    ReadKey();
+    WaitKeyPress();
   }
   TextColor(kWhite);
 }

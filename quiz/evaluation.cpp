@@ -87,5 +87,5 @@ void ShowEvaluation() {
   for (const ShortString<66>& line : RemarkLines) WriteLn(line.view());
   WriteLn();
   WriteLn("PrtSc (Stamp) per stampare il rapporto.");
-  ReadKey();
+  WaitKeyPress();
 }

@@ -74,7 +74,7 @@ void RunQuiz() {
   TextColor(kWhite);
   GotoXY(1, 4);
   for (std::string_view line : kInstructions) WriteLn(line);
-  ReadKey();
+  WaitKeyPress();
 
   ClrScr();
   GotoXY(4, 5);

@@ -10,14 +10,6 @@
 
 using namespace cp437_literal;
 
-namespace {
-
-void WaitAnyKey() {
-  if (ReadKey() == 0) ReadKey();
-}
-
-}  // namespace
-
 void DrawPanelScreen() {
   int max_x = GetMaxX();
   int max_y = GetMaxY();
@@ -44,7 +36,7 @@ void TableKeyT() {
   Bar(20, 200, max_x - 20, 240);
   CenteredText(208, Yellow, 1, "I dati della simulazione entreranno qui, riga per riga.");
   CenteredText(226, LightGray, 1, "Premi un tasto per tornare alla simulazione.");
-  WaitAnyKey();
+  WaitKeyPress();
 }
 
 void BeginGraphScreen() {
@@ -73,5 +65,5 @@ void OpenGraphScreen() {
 }
 
 void RunGraphScreen() {
-  WaitAnyKey();
+  WaitKeyPress();
 }

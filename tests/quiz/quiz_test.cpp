@@ -386,6 +386,19 @@ TEST_F(QuizTest, AnswerAreaColoursAndRows) {
   EXPECT_EQ(WinRow(Now(), 16), "    Risposta Esatta!  (premi un tasto)");
 }
 
+TEST_F(QuizTest, AnExtendedKeyAtAKeyWaitIsTakenWhole) {
+  // An arrow or function key at "premi un tasto" is one key press: its scan
+  // code must not turn up in the name or the next answer, nor satisfy the
+  // next wait.
+  ASSERT_FALSE(Run("{Up}Nome{Enter}1{Enter}{Up}-574.72{Enter}"));
+  EXPECT_EQ(StudentName, "Nome");
+  EXPECT_EQ(WinRow(Now(), 12), Blanks(6) + "Risposta:  -574.72     [N]");
+  EXPECT_EQ(WinRow(Now(), 16), "    Risposta Esatta!  (premi un tasto)");
+  EXPECT_EQ(QuestionPoints[1], 5);
+  ASSERT_FALSE(Run("xNome{Enter}1{Enter}x2{Enter}{F1}"));
+  EXPECT_EQ(WinRow(Now(), 18), "    La risposta corretta era: -574.720");
+}
+
 TEST_F(QuizTest, CorrectAnswerShownAfterTwoWrongAttempts) {
   FullRun run = MakeFullRun("20W");
   ASSERT_TRUE(Run(run.script.keys));

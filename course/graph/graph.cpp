@@ -139,8 +139,10 @@ void WalkQuarterEllipse(int a, int b, F visit) {
     }
   }
   std::int64_t d2 = b2 * (2 * x + 1) * (2 * x + 1) + 4 * a2 * (y - 1) * (y - 1) - 4 * a2 * b2;
+  std::int64_t x_on_axis = -1;
   while (y >= 0) {
     visit(static_cast<int>(x), static_cast<int>(y));
+    if (y == 0) x_on_axis = x;
     if (d2 > 0) {
       --y;
       dy -= 2 * a2;
@@ -153,6 +155,9 @@ void WalkQuarterEllipse(int a, int b, F visit) {
       d2 += 4 * (dx - dy + a2);
     }
   }
+  // A very flat ellipse can leave the walk short of its tip on the axis: the
+  // row y = 0 goes on out to x = a, so the curve always reaches (a, 0).
+  for (std::int64_t xx = x_on_axis + 1; xx <= a; ++xx) visit(static_cast<int>(xx), 0);
 }
 
 // Where an arc's angle test starts and ends: unit vectors of the start and
@@ -608,8 +613,17 @@ void MoveTo(int x, int y) {
   Graph().cp_y = Clamp16(y);
 }
 
+namespace {
+
+// Relative moves add in a wider type, then keep to the 16-bit range.
+int AddClamped16(int a, int b) {
+  return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{a} + b, -32768, 32767));
+}
+
+}  // namespace
+
 void MoveRel(int dx, int dy) {
-  MoveTo(Graph().cp_x + dx, Graph().cp_y + dy);
+  MoveTo(AddClamped16(Graph().cp_x, dx), AddClamped16(Graph().cp_y, dy));
 }
 int GetX() {
   return Graph().cp_x;
@@ -649,7 +663,7 @@ void LineTo(int x, int y) {
 }
 
 void LineRel(int dx, int dy) {
-  LineTo(Graph().cp_x + dx, Graph().cp_y + dy);
+  LineTo(AddClamped16(Graph().cp_x, dx), AddClamped16(Graph().cp_y, dy));
 }
 
 void Rectangle(int x1, int y1, int x2, int y2) {

@@ -192,7 +192,8 @@ int TextHeight(std::string_view /*text*/) {
 
 void OutTextXY(int x, int y, std::string_view text) {
   if (!GraphReady()) return;
-  DrawText(x, y, text);
+  // Coordinates keep to the 16-bit range, as every drawing call does.
+  DrawText(std::clamp(x, -32768, 32767), std::clamp(y, -32768, 32767), text);
   Video().Touch();
 }
 
@@ -200,6 +201,7 @@ void OutText(std::string_view text) {
   if (!GraphReady()) return;
   GraphState& g = Graph();
   DrawText(g.cp_x, g.cp_y, text);
-  if (g.direction == HorizDir && g.horiz == LeftText) g.cp_x += TextWidth(text);
+  if (g.direction == HorizDir && g.horiz == LeftText)
+    g.cp_x = std::clamp(g.cp_x + TextWidth(text), -32768, 32767);
   Video().Touch();
 }

@@ -362,6 +362,37 @@ TEST_F(GraphTest, CirclesArcsAndEllipses) {
   EXPECT_EQ(Px(100, 280), White);  // and along 90
 }
 
+TEST_F(GraphTest, FlatEllipsesReachTheirTips) {
+  SetColor(White);
+  struct Radii {
+    int a, b;
+  } cases[] = {{100, 1}, {100, 2}, {100, 3}, {200, 4}, {150, 5}, {8, 1}, {1, 100}};
+  for (const Radii& r : cases) {
+    ClearDevice();
+    Ellipse(320, 240, 0, 360, r.a, r.b);
+    EXPECT_EQ(Px(320 + r.a, 240), White) << r.a << " " << r.b;
+    EXPECT_EQ(Px(320 - r.a, 240), White) << r.a << " " << r.b;
+    EXPECT_EQ(Px(320, 240 - r.b), White) << r.a << " " << r.b;
+    EXPECT_EQ(Count(White, 320 - r.a, 240 - r.b, 320 + r.a, 240 + r.b), Count(White));
+  }
+  // A thin sector closes: its arc meets the radius at the tip.
+  ClearDevice();
+  SetFillStyle(SolidFill, Blue);
+  Sector(300, 100, 0, 90, 100, 2);
+  EXPECT_EQ(Px(400, 100), White);
+}
+
+TEST_F(GraphTest, HugeCoordinatesKeepToTheSixteenBitRange) {
+  SetColor(White);
+  OutTextXY(2147483647 - 3, 10, "AB");
+  MoveTo(10, 10);
+  MoveRel(2147483647, 0);
+  EXPECT_EQ(GetX(), 32767);
+  LineRel(-2147483647, 0);
+  EXPECT_EQ(GetX(), -32768);
+  EXPECT_EQ(Px(0, 10), White);  // the line crossed the whole row
+}
+
 TEST_F(GraphTest, PolygonsAndPalette) {
   const PointType triangle[] = {{10, 10}, {50, 10}, {10, 50}};
   SetColor(White);

@@ -27,7 +27,7 @@ namespace {
 
 struct ConsoleState {
   std::unique_ptr<Presenter> presenter;
-  KeyQueue keys;
+  KeyQueue arrived;  // what the presenter just collected, on its way to the ring
   int win_x1 = 0, win_y1 = 0, win_x2 = kTextColumns - 1, win_y2 = kTextRows - 1;  // 0-based
   std::uint8_t norm_attr = 0x07;
   std::chrono::steady_clock::time_point last_present{};
@@ -117,26 +117,34 @@ void PutChar(std::uint8_t ch) {
   }
 }
 
+// Moves the keys the presenter collected into the shared keyboard ring.
+void StoreArrived() {
+  ConsoleState& s = State();
+  VideoMemory& v = Video();
+  for (std::uint8_t code : s.arrived) StoreKeyCode(v, code);
+  s.arrived.clear();
+}
+
 // Waits without limit until a key is queued, with the cursor shown.
 void WaitForKey() {
   ConsoleState& s = State();
   Presenter& p = Active();
   VideoMemory& v = Video();
-  while (s.keys.empty()) {
+  while (!KeysWaiting(v)) {
     v.cursor_visible = true;
     v.Touch();
     PresentNow();
-    p.WaitKeys(-1, s.keys);
+    p.WaitKeys(-1, s.arrived);
+    StoreArrived();
   }
   v.cursor_visible = false;
   v.Touch();
 }
 
 std::uint8_t PopKey() {
-  ConsoleState& s = State();
   WaitForKey();
-  std::uint8_t key = s.keys.front();
-  s.keys.pop_front();
+  std::uint8_t key = 0;
+  TakeKeyCode(Video(), key);
   // With the Ctrl-Break check on, Ctrl-C ends the program as the PC's
   // Ctrl-Break did; the programs switch the check off.
   if (key == 3 && CheckBreak) Halt(255);
@@ -150,14 +158,21 @@ void InitConsole(std::unique_ptr<Presenter> presenter) {
   if (s.presenter) s.presenter->Close();
   // A child program works on its parent's screen; any other program gets
   // the presenter that fits its surroundings.
-  if (!presenter) presenter = MakeChildPresenter();
+  // Keys typed ahead for it are already in the shared keyboard; a program
+  // with a screen of its own starts with an empty keyboard.
+  bool child = false;
+  if (!presenter) {
+    presenter = MakeChildPresenter();
+    child = presenter != nullptr;
+  }
   s.presenter = presenter ? std::move(presenter) : SelectPresenter();
   if (!s.presenter) {
     std::fprintf(stderr, "Nessun terminale o schermo disponibile.\n");
     std::exit(1);
   }
-  s.keys.clear();
+  s.arrived.clear();
   VideoMemory& v = Video();
+  if (!child) ClearKeys(v);
   if (v.mode != VideoMode::kText80x25) ResetTextMode(v);
   LastMode = 3;
   s.win_x1 = 0;
@@ -306,11 +321,13 @@ void WaitKeyPress() {
 
 bool KeyPressed() {
   ConsoleState& s = State();
-  if (!s.keys.empty()) return true;
+  VideoMemory& v = Video();
+  if (KeysWaiting(v)) return true;
   Presenter& p = Active();
   PresentThrottled();
-  p.WaitKeys(0, s.keys);
-  return !s.keys.empty();
+  p.WaitKeys(0, s.arrived);
+  StoreArrived();
+  return KeysWaiting(v);
 }
 
 void ReadLine(ShortString<255>& line) {
@@ -352,5 +369,6 @@ void Delay(int delay_ms) {
   if (delay_ms <= 0) return;
   Presenter& p = Active();
   PresentNow();
-  p.Delay(delay_ms, State().keys);
+  p.Delay(delay_ms, State().arrived);
+  StoreArrived();
 }

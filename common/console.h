@@ -18,6 +18,7 @@
 #include <memory>
 #include <string_view>
 
+#include "common/pc_key_codes.h"
 #include "common/presenter.h"
 #include "common/real48.h"
 #include "common/short_string.h"
@@ -28,12 +29,6 @@ extern std::uint8_t TextAttr;
 extern bool CheckBreak;
 // The last text mode: 3 for 80 x 25 colour.
 extern int LastMode;
-
-// Extended-key scan codes (read after a 0).
-namespace Scan {
-constexpr std::uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
-                       kDown = 80, kPgDn = 81, kIns = 82, kDel = 83, kF1 = 59, kF10 = 68;
-}
 
 // Starts the console on `presenter` (which it owns): attaches to or creates
 // the video memory, switches to text mode 3 when a graphics mode is found,

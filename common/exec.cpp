@@ -16,15 +16,18 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/runtime.h"
 #include "common/video_memory.h"
 
 extern char** environ;
 
 namespace {
 
-// The environment variable that tells a child where the shared screen is:
-// "<video memory fd>,<key pipe fd>".
-constexpr const char* kScreenVariable = "ELETTRICITA_SCREEN";
+// Where a child finds the shared screen: its video memory (with the
+// keyboard ring) and the reading end of the pipe that rings when keys are
+// put in the ring; closed when the parent is gone.
+constexpr int kChildVideoFd = 3;
+constexpr int kChildDoorbellFd = 4;
 
 // How often the parent looks at the screen and the keys while a child runs.
 constexpr int kWaitSlice_ms = 20;
@@ -47,31 +50,30 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-// The child's side: keys come from the parent through the pipe; the screen
-// is the parent's, so presenting is the parent's business.
+// The child's side: the screen and the keyboard are the parent's, so
+// presenting is the parent's business; keys are taken from the shared ring,
+// and the doorbell pipe wakes the child when the parent has put some there.
 class ChildPresenter : public Presenter {
  public:
-  explicit ChildPresenter(int key_fd) : key_fd_(key_fd) {}
+  explicit ChildPresenter(int doorbell_fd) : doorbell_fd_(doorbell_fd) {}
 
   void Present(const VideoMemory&) override {}
 
-  void WaitKeys(int timeout_ms, KeyQueue& keys) override {
-    pollfd p{key_fd_, POLLIN, 0};
+  void WaitKeys(int timeout_ms, KeyQueue&) override {
+    if (KeysWaiting(Video())) return;
+    pollfd p{doorbell_fd_, POLLIN, 0};
     int r;
     do {
       r = ::poll(&p, 1, timeout_ms < 0 ? -1 : timeout_ms);
     } while (r < 0 && errno == EINTR);
     if (r <= 0) return;
-    std::uint8_t buf[256];
+    char buf[256];
     ssize_t n;
     do {
-      n = ::read(key_fd_, buf, sizeof buf);
+      n = ::read(doorbell_fd_, buf, sizeof buf);
     } while (n < 0 && errno == EINTR);
-    if (n <= 0) {
-      // The parent is gone: nobody can ever type again.
-      std::_Exit(0);
-    }
-    keys.insert(keys.end(), buf, buf + n);
+    // The parent is gone: nobody can ever type again.
+    if (n <= 0 && !KeysWaiting(Video())) std::_Exit(0);
   }
 
   void Delay(int delay_ms, KeyQueue& keys) override {
@@ -81,17 +83,36 @@ class ChildPresenter : public Presenter {
                       end - std::chrono::steady_clock::now())
                       .count();
       if (left <= 0) return;
-      WaitKeys(static_cast<int>(left), keys);
+      // Keys wait in the shared ring; only the time has to pass here.
+      ::poll(nullptr, 0, static_cast<int>(left));
+      (void)keys;
     }
   }
 
   void Close() override {
-    if (key_fd_ >= 0) ::close(key_fd_);
-    key_fd_ = -1;
+    // A run-time error of the child: its message goes where the child's
+    // output goes, the shared screen, on the bottom row until a key, since
+    // the terminal or window belongs to the parent.
+    if (!PendingRunError().empty() && doorbell_fd_ >= 0) {
+      VideoMemory& video = Video();
+      if (video.mode != VideoMode::kText80x25) ResetTextMode(video);
+      std::string line = " " + PendingRunError() + "  (premi un tasto)";
+      line.resize(kTextColumns, ' ');
+      for (int x = 0; x < kTextColumns; ++x)
+        video.cells[kTextRows - 1][x] =
+            TextCell{static_cast<std::uint8_t>(line[static_cast<std::size_t>(x)]), 0x4F};
+      video.Touch();
+      std::uint8_t code;
+      KeyQueue none;
+      while (!TakeKeyCode(video, code)) WaitKeys(-1, none);
+      if (code == 0) TakeKeyCode(video, code);
+    }
+    if (doorbell_fd_ >= 0) ::close(doorbell_fd_);
+    doorbell_fd_ = -1;
   }
 
  private:
-  int key_fd_;
+  int doorbell_fd_;
 };
 
 bool IsPlainFileName(std::string_view name) {
@@ -119,26 +140,11 @@ void ExecProgram(std::string_view name, std::string_view command_line) {
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0) {
     return;
   }
-  // Make sure the screen is in the video memory before the child draws.
   Presenter* presenter = CurrentPresenter();
   VideoMemory& video = Video();
   int video_fd = VideoMemoryFd();
-  int keys[2];
-  if (::pipe2(keys, O_CLOEXEC) != 0) return;
-
-  std::string screen =
-      std::string(kScreenVariable) + "=" + std::to_string(video_fd) + "," + std::to_string(keys[0]);
-  std::vector<std::string> env_strings;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, kScreenVariable, std::strlen(kScreenVariable)) == 0 &&
-        (*e)[std::strlen(kScreenVariable)] == '=')
-      continue;
-    env_strings.emplace_back(*e);
-  }
-  env_strings.push_back(screen);
-  std::vector<char*> envp;
-  for (std::string& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
+  int doorbell[2];
+  if (::pipe2(doorbell, O_CLOEXEC) != 0) return;
 
   std::string arg(command_line);
   bool has_argument = arg.find_first_not_of(' ') != std::string::npos;
@@ -170,18 +176,30 @@ void ExecProgram(std::string_view name, std::string_view command_line) {
   posix_spawnattr_setsigmask(&attr, &old_mask);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-  SetInherited(video_fd, true);
-  SetInherited(keys[0], true);
+  // The two descriptors go to fixed places in the child. They are first
+  // copied above those places, so that putting one there cannot overwrite
+  // the other.
+  int video_copy = ::fcntl(video_fd, F_DUPFD_CLOEXEC, 10);
+  int doorbell_copy = ::fcntl(doorbell[0], F_DUPFD_CLOEXEC, 10);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, video_copy, kChildVideoFd);
+  posix_spawn_file_actions_adddup2(&actions, doorbell_copy, kChildDoorbellFd);
+
   if (presenter) presenter->Present(video);
   pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), envp.data());
-  SetInherited(video_fd, false);
-  ::close(keys[0]);
+  int rc = (video_copy >= 0 && doorbell_copy >= 0)
+               ? ::posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ)
+               : -1;
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
+  if (video_copy >= 0) ::close(video_copy);
+  if (doorbell_copy >= 0) ::close(doorbell_copy);
+  ::close(doorbell[0]);
 
   if (rc == 0) {
     g_child = pid;
-    KeyQueue queue;
+    KeyQueue arrived;
     std::uint32_t shown = video.generation.load(std::memory_order_acquire) - 1;
     for (;;) {
       int status;
@@ -193,11 +211,12 @@ void ExecProgram(std::string_view name, std::string_view command_line) {
           presenter->Present(video);
           shown = now;
         }
-        presenter->WaitKeys(0, queue);
-        if (!queue.empty()) {
-          std::vector<std::uint8_t> bytes(queue.begin(), queue.end());
-          queue.clear();
-          WriteAll(keys[1], bytes.data(), bytes.size());
+        presenter->WaitKeys(0, arrived);
+        if (!arrived.empty()) {
+          for (std::uint8_t code : arrived) StoreKeyCode(video, code);
+          arrived.clear();
+          const std::uint8_t ring = 1;
+          WriteAll(doorbell[1], &ring, 1);
         }
       }
       ::poll(nullptr, 0, kWaitSlice_ms);
@@ -205,28 +224,39 @@ void ExecProgram(std::string_view name, std::string_view command_line) {
     g_child = -1;
     if (presenter) presenter->Present(video);
   }
-  ::close(keys[1]);
+  ::close(doorbell[1]);
   ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   ::sigaction(SIGINT, &old_int, nullptr);
   ::sigaction(SIGQUIT, &old_quit, nullptr);
 }
 
+namespace {
+
+// A child asked to end (its parent is ending) ends as a program does.
+void EndOnRequest(int) {
+  std::_Exit(0);
+}
+
+}  // namespace
+
 std::unique_ptr<Presenter> MakeChildPresenter() {
-  const char* value = std::getenv(kScreenVariable);
-  if (value == nullptr) return nullptr;
-  std::string text(value);
-  ::unsetenv(kScreenVariable);
-  char* end = nullptr;
-  long video_fd = std::strtol(text.c_str(), &end, 10);
-  if (end == nullptr || *end != ',') return nullptr;
-  char* end2 = nullptr;
-  long key_fd = std::strtol(end + 1, &end2, 10);
-  if (*end2 != '\0' || video_fd < 0 || key_fd < 0 || video_fd > 1024 || key_fd > 1024)
-    return nullptr;
+  // Both descriptors must be there and be what the parent hands down: a
+  // video memory (checked by its mark) and a pipe.
   struct stat st {};
-  if (::fstat(static_cast<int>(key_fd), &st) != 0 || !S_ISFIFO(st.st_mode)) return nullptr;
-  if (!AttachVideoMemory(static_cast<int>(video_fd))) return nullptr;
-  SetInherited(static_cast<int>(video_fd), false);
-  SetInherited(static_cast<int>(key_fd), false);
-  return std::make_unique<ChildPresenter>(static_cast<int>(key_fd));
+  if (::fstat(kChildDoorbellFd, &st) != 0 || !S_ISFIFO(st.st_mode)) return nullptr;
+  if (!AttachVideoMemory(kChildVideoFd)) return nullptr;
+  SetInherited(kChildVideoFd, false);
+  SetInherited(kChildDoorbellFd, false);
+  // The child's own output would land in the middle of the parent's
+  // screen: everything it shows goes through the shared screen instead.
+  int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null_fd >= 0) {
+    ::dup2(null_fd, STDOUT_FILENO);
+    ::close(null_fd);
+  }
+  struct sigaction end {};
+  end.sa_handler = EndOnRequest;
+  sigemptyset(&end.sa_mask);
+  ::sigaction(SIGTERM, &end, nullptr);
+  return std::make_unique<ChildPresenter>(kChildDoorbellFd);
 }

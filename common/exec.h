@@ -1,11 +1,15 @@
 // Running a child program on the shared screen.
 //
-// The parent hands the child two inherited descriptors: its video memory
-// and the reading end of a pipe that carries key codes. The child attaches
-// to the video memory and draws on the parent's screen, as a program did on
-// the PC; it presents nothing itself. While the child runs, the parent keeps
-// presenting the shared screen and forwards the keys its presenter collects.
-// When the child ends, the parent's screen shows what the child left there.
+// The parent hands the child two inherited descriptors at fixed places: its
+// video memory, which holds the keyboard ring too (descriptor 3), and the
+// reading end of a pipe that rings when keys arrive (descriptor 4). The
+// child attaches to the video memory and draws on the parent's screen, as a
+// program did on the PC; it presents nothing itself. While the child runs,
+// the parent keeps presenting the shared screen and puts the keys its
+// presenter collects into the shared keyboard, so keys typed ahead reach
+// whichever program reads next. When the child ends, the parent's screen
+// shows what the child left there, and keys it did not read stay for the
+// parent.
 //
 // The program is a fixed plain file name looked up in the current folder
 // only, never through PATH. Its exit code is not read; a program that is

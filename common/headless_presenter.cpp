@@ -8,6 +8,7 @@
 
 #include "common/cp437.h"
 #include "common/glyphs.h"
+#include "common/pc_key_codes.h"
 
 namespace {
 
@@ -18,13 +19,15 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", 13, false}, {"Esc", 27, false}, {"Bksp", 8, false}, {"Tab", 9, false},
-    {"Ctrl-C", 3, false}, {"Up", 72, true},   {"Down", 80, true}, {"Left", 75, true},
-    {"Right", 77, true},  {"PgUp", 73, true}, {"PgDn", 81, true}, {"Home", 71, true},
-    {"End", 79, true},    {"Ins", 82, true},  {"Del", 83, true},  {"F1", 59, true},
-    {"F2", 60, true},     {"F3", 61, true},   {"F4", 62, true},   {"F5", 63, true},
-    {"F6", 64, true},     {"F7", 65, true},   {"F8", 66, true},   {"F9", 67, true},
-    {"F10", 68, true},
+    {"Enter", Key::kEnter, false}, {"Esc", Key::kEsc, false},      {"Bksp", Key::kBackspace, false},
+    {"Tab", Key::kTab, false},     {"Ctrl-C", Key::kCtrlC, false}, {"Up", Scan::kUp, true},
+    {"Down", Scan::kDown, true},   {"Left", Scan::kLeft, true},    {"Right", Scan::kRight, true},
+    {"PgUp", Scan::kPgUp, true},   {"PgDn", Scan::kPgDn, true},    {"Home", Scan::kHome, true},
+    {"End", Scan::kEnd, true},     {"Ins", Scan::kIns, true},      {"Del", Scan::kDel, true},
+    {"F1", Scan::kF1, true},       {"F2", Scan::kF2, true},        {"F3", Scan::kF3, true},
+    {"F4", Scan::kF4, true},       {"F5", Scan::kF5, true},        {"F6", Scan::kF6, true},
+    {"F7", Scan::kF7, true},       {"F8", Scan::kF8, true},        {"F9", Scan::kF9, true},
+    {"F10", Scan::kF10, true},
 };
 
 // A polling loop that never sees a key and never waits is a program that

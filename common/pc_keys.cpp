@@ -1,6 +1,7 @@
 #include "common/pc_keys.h"
 
 #include "common/cp437.h"
+#include "common/pc_key_codes.h"
 
 namespace {
 
@@ -13,15 +14,19 @@ struct KeyCode {
 // Keys of the main block and the cursor block, by the key they are on the
 // layout in use.
 constexpr KeyCode kKeyTable[] = {
-    {SDLK_RETURN, 13, false},   {SDLK_BACKSPACE, 8, false}, {SDLK_TAB, 9, false},
-    {SDLK_ESCAPE, 27, false},   {SDLK_UP, 72, true},        {SDLK_LEFT, 75, true},
-    {SDLK_RIGHT, 77, true},     {SDLK_DOWN, 80, true},      {SDLK_PAGEUP, 73, true},
-    {SDLK_PAGEDOWN, 81, true},  {SDLK_HOME, 71, true},      {SDLK_END, 79, true},
-    {SDLK_INSERT, 82, true},    {SDLK_DELETE, 83, true},    {SDLK_F1, 59, true},
-    {SDLK_F2, 60, true},        {SDLK_F3, 61, true},        {SDLK_F4, 62, true},
-    {SDLK_F5, 63, true},        {SDLK_F6, 64, true},        {SDLK_F7, 65, true},
-    {SDLK_F8, 66, true},        {SDLK_F9, 67, true},        {SDLK_F10, 68, true},
-    {SDLK_KP_ENTER, 13, false},
+    {SDLK_RETURN, Key::kEnter, false},   {SDLK_BACKSPACE, Key::kBackspace, false},
+    {SDLK_TAB, Key::kTab, false},        {SDLK_ESCAPE, Key::kEsc, false},
+    {SDLK_UP, Scan::kUp, true},          {SDLK_LEFT, Scan::kLeft, true},
+    {SDLK_RIGHT, Scan::kRight, true},    {SDLK_DOWN, Scan::kDown, true},
+    {SDLK_PAGEUP, Scan::kPgUp, true},    {SDLK_PAGEDOWN, Scan::kPgDn, true},
+    {SDLK_HOME, Scan::kHome, true},      {SDLK_END, Scan::kEnd, true},
+    {SDLK_INSERT, Scan::kIns, true},     {SDLK_DELETE, Scan::kDel, true},
+    {SDLK_F1, Scan::kF1, true},          {SDLK_F2, Scan::kF2, true},
+    {SDLK_F3, Scan::kF3, true},          {SDLK_F4, Scan::kF4, true},
+    {SDLK_F5, Scan::kF5, true},          {SDLK_F6, Scan::kF6, true},
+    {SDLK_F7, Scan::kF7, true},          {SDLK_F8, Scan::kF8, true},
+    {SDLK_F9, Scan::kF9, true},          {SDLK_F10, Scan::kF10, true},
+    {SDLK_KP_ENTER, Key::kEnter, false},
 };
 
 // The keypad with Num Lock off, by position.
@@ -29,10 +34,11 @@ constexpr struct {
   SDL_Scancode key;
   std::uint8_t scan;
 } kKeypadTable[] = {
-    {SDL_SCANCODE_KP_7, 71},      {SDL_SCANCODE_KP_8, 72}, {SDL_SCANCODE_KP_9, 73},
-    {SDL_SCANCODE_KP_4, 75},      {SDL_SCANCODE_KP_6, 77}, {SDL_SCANCODE_KP_1, 79},
-    {SDL_SCANCODE_KP_2, 80},      {SDL_SCANCODE_KP_3, 81}, {SDL_SCANCODE_KP_0, 82},
-    {SDL_SCANCODE_KP_PERIOD, 83},
+    {SDL_SCANCODE_KP_7, Scan::kHome},  {SDL_SCANCODE_KP_8, Scan::kUp},
+    {SDL_SCANCODE_KP_9, Scan::kPgUp},  {SDL_SCANCODE_KP_4, Scan::kLeft},
+    {SDL_SCANCODE_KP_6, Scan::kRight}, {SDL_SCANCODE_KP_1, Scan::kEnd},
+    {SDL_SCANCODE_KP_2, Scan::kDown},  {SDL_SCANCODE_KP_3, Scan::kPgDn},
+    {SDL_SCANCODE_KP_0, Scan::kIns},   {SDL_SCANCODE_KP_PERIOD, Scan::kDel},
 };
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/console.h"
 #include "common/cp437.h"
+#include "common/pc_key_codes.h"
 
 namespace {
 

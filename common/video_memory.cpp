@@ -48,6 +48,33 @@ void ResetTextMode(VideoMemory& video) {
   video.Touch();
 }
 
+bool StoreKeyCode(VideoMemory& video, std::uint8_t code) {
+  KeyRing& ring = video.keys;
+  std::uint32_t tail = ring.tail.load(std::memory_order_relaxed);
+  if (tail - ring.head.load(std::memory_order_acquire) >= kKeyRingSize) return false;
+  ring.codes[tail % kKeyRingSize] = code;
+  ring.tail.store(tail + 1, std::memory_order_release);
+  return true;
+}
+
+bool TakeKeyCode(VideoMemory& video, std::uint8_t& code) {
+  KeyRing& ring = video.keys;
+  std::uint32_t head = ring.head.load(std::memory_order_relaxed);
+  if (head == ring.tail.load(std::memory_order_acquire)) return false;
+  code = ring.codes[head % kKeyRingSize];
+  ring.head.store(head + 1, std::memory_order_release);
+  return true;
+}
+
+bool KeysWaiting(const VideoMemory& video) {
+  return video.keys.head.load(std::memory_order_acquire) !=
+         video.keys.tail.load(std::memory_order_acquire);
+}
+
+void ClearKeys(VideoMemory& video) {
+  video.keys.head.store(video.keys.tail.load(std::memory_order_acquire), std::memory_order_release);
+}
+
 int CreateVideoMemory() {
   int fd = ::memfd_create("video-memory", MFD_CLOEXEC);
   if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(MappingSize())) != 0) {

@@ -33,6 +33,16 @@ struct RgbColor {
   std::uint8_t r, g, b;
 };
 
+// The keyboard: a ring of PC key codes shared with a child program, so that
+// keys typed ahead reach whichever program reads next, as on the PC. One
+// program writes (the one that owns the presenter), one reads.
+constexpr std::uint32_t kKeyRingSize = 256;
+struct KeyRing {
+  std::atomic<std::uint32_t> head;  // the next code to read
+  std::atomic<std::uint32_t> tail;  // where the next code is written
+  std::uint8_t codes[kKeyRingSize];
+};
+
 struct VideoMemory {
   std::uint32_t magic;
   std::atomic<std::uint32_t> generation;
@@ -43,6 +53,7 @@ struct VideoMemory {
   TextCell cells[kTextRows][kTextColumns];
   RgbColor palette[16];
   std::uint8_t framebuffer[kGraphicsHeight][kGraphicsWidth];
+  KeyRing keys;
 
   void Touch() { generation.fetch_add(1, std::memory_order_release); }
 };
@@ -65,6 +76,13 @@ int CreateVideoMemory();
 bool AttachVideoMemory(int fd);
 // The descriptor of the process's video memory.
 int VideoMemoryFd();
+
+// The keyboard ring. A push onto a full ring drops the code, as a full PC
+// keyboard buffer did.
+bool StoreKeyCode(VideoMemory& video, std::uint8_t code);
+bool TakeKeyCode(VideoMemory& video, std::uint8_t& code);
+bool KeysWaiting(const VideoMemory& video);
+void ClearKeys(VideoMemory& video);
 
 // Resets the whole video memory to the PC's state after setting text mode 3:
 // blank cells with attribute 7, cursor at the top left, default palette.

@@ -17,6 +17,7 @@
 #include "common/window_presenter.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -37,6 +38,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "common/exec.h"
 #include "common/glyphs.h"
 #include "common/headless_presenter.h"
 #include "common/runtime.h"
@@ -353,6 +355,30 @@ std::string PrintScreen(const VideoMemory& video) {
   return "schermo salvato in " + path;
 }
 
+namespace {
+
+// A lost X display (the server ended, the connection broke) is a window
+// that can never show anything again: the program ends as when its window
+// is closed, with its child, and without going back into the display code.
+int OnDisplayLost(void*) {
+  EndRunningChild();
+  std::_Exit(0);
+}
+
+// SDL loads Xlib itself; its handler for a lost display is set in the copy
+// SDL loaded.
+void HandleLostDisplay() {
+  using IOErrorHandler = int (*)(void*);
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (xlib == nullptr) return;
+  auto set_handler =
+      reinterpret_cast<IOErrorHandler (*)(IOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
+  if (set_handler != nullptr) set_handler(&OnDisplayLost);
+  dlclose(xlib);
+}
+
+}  // namespace
+
 std::unique_ptr<Presenter> MakeWindowPresenter() {
   return WindowPresenter::Open();
 }
@@ -378,8 +404,10 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open() {
   }
   // On X11 the framebuffer is a shared-memory image: partial updates cost
   // only what they send. SDL would otherwise route it through OpenGL.
-  if (driver != nullptr && std::strcmp(driver, "x11") == 0)
+  if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    HandleLostDisplay();
+  }
 
   // Twice the VGA's size where the desktop has room for it and a frame.
   int width = kGraphicsWidth, height = kGraphicsHeight;
@@ -438,8 +466,7 @@ void WindowPresenter::Delay(int delay_ms, KeyQueue& keys) {
   Pump(delay_ms > 0 ? Now() + static_cast<std::uint64_t>(delay_ms) : 0, false, keys);
 }
 
-void ComposeRunErrorScreen(const VideoMemory& video, const std::string& message,
-                           VideoMemory& out) {
+void ComposeRunErrorScreen(const VideoMemory& video, const std::string& message, VideoMemory& out) {
   ResetTextMode(out);
   if (video.mode == VideoMode::kText80x25) std::memcpy(out.cells, video.cells, sizeof out.cells);
   // The bottom row, white on red, with the message in the middle.
@@ -448,7 +475,8 @@ void ComposeRunErrorScreen(const VideoMemory& video, const std::string& message,
   int start = (kTextColumns - static_cast<int>(line.size())) / 2;
   for (int x = 0; x < kTextColumns; ++x) {
     int i = x - start;
-    char ch = (i >= 0 && i < static_cast<int>(line.size())) ? line[static_cast<std::size_t>(i)] : ' ';
+    char ch =
+        (i >= 0 && i < static_cast<int>(line.size())) ? line[static_cast<std::size_t>(i)] : ' ';
     out.cells[kTextRows - 1][x] = TextCell{static_cast<std::uint8_t>(ch), 0x4F};
   }
   out.Touch();

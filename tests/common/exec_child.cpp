@@ -1,6 +1,8 @@
 // A small child program for the program-execution tests: it draws a frame
-// on the shared screen, waits for a key and writes it inside the frame.
+// on the shared screen, waits for a key and writes it inside the frame; the
+// key "!" makes it end with a run-time error instead.
 #include "common/console.h"
+#include "common/runtime.h"
 
 int main() {
   CheckBreak = false;
@@ -11,6 +13,7 @@ int main() {
   GotoXY(1, 2);
   Write("\xC8\xCD\xCD\xBC");
   char key = ReadKey();
+  if (key == '!') RunError(100);
   GotoXY(2, 1);
   Write(key);
   GotoXY(1, 3);

@@ -52,15 +52,41 @@ TEST_F(ExecTest, ChildDrawsOnTheSharedScreenAndGetsTheKeys) {
 }
 
 TEST_F(ExecTest, MissingOrUnusableProgramsAreSkippedInSilence) {
+  // Each decoy would draw its frame if it ran; a key is ready for it.
   Start("");
-  std::ofstream("NotExec.exe") << "#!/bin/sh\nexit 0\n";
+  StoreKeyCode(Video(), 'k');
+  std::filesystem::create_directory("sub");
+  std::filesystem::copy_file("Child.exe", "sub/Child.exe");
+  std::filesystem::copy_file("Child.exe", "NotExec.exe");
+  std::filesystem::permissions("NotExec.exe", std::filesystem::perms::owner_read);
   std::filesystem::create_directory("Dir.exe");
-  for (const char* name :
-       {"Missing.exe", "NotExec.exe", "Dir.exe", "", "../Child.exe", "/bin/true"}) {
+  const std::string absolute = (dir_ / "Child.exe").string();
+  for (const char* name : {"Missing.exe", "NotExec.exe", "Dir.exe", "", "sub/Child.exe",
+                           "./Child.exe", absolute.c_str()}) {
     ExecProgram(name, " ");
   }
-  // Nothing ran, nothing was drawn.
+  // Nothing ran, nothing was drawn, and the key is still there.
   EXPECT_EQ(ScreenText(Video()).find_first_not_of('\n'), std::string::npos);
+  EXPECT_TRUE(KeysWaiting(Video()));
+}
+
+TEST_F(ExecTest, KeysTypedAheadReachTheChildAndWhatItLeavesStaysForTheParent) {
+  Start("");
+  StoreKeyCode(Video(), 'A');
+  StoreKeyCode(Video(), 'B');
+  ExecProgram("Child.exe", " ");
+  EXPECT_EQ(ScreenRow(Video(), 1).substr(0, std::string("╔A═╗").size()), "╔A═╗");
+  EXPECT_EQ(ReadKey(), 'B');
+}
+
+TEST_F(ExecTest, ChildRunTimeErrorIsShownOnTheSharedScreenUntilAKey) {
+  HeadlessPresenter* p = Start("!x");
+  ExecProgram("Child.exe", " ");
+  // The child waited for a key with its message on the bottom row.
+  EXPECT_NE(ScreenRow(Video(), 25).find("Runtime error 100 at "), std::string::npos)
+      << ScreenText(Video());
+  EXPECT_EQ(ScreenAttr(Video(), 1, 25), 0x4F);
+  EXPECT_EQ(p->keys_left(), 0u);
 }
 
 TEST_F(ExecTest, ProgramsAreNotLookedUpInThePath) {

@@ -67,4 +67,31 @@ TEST_F(TmuxTest, ChildDrawsOnTheParentsScreenAndReadsItsKeys) {
   ASSERT_TRUE(WaitFor("EXIT=0")) << Pane();
 }
 
+// The processes whose current folder is `dir`.
+int ProcessesIn(const std::filesystem::path& dir) {
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code ec;
+    auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", ec);
+    if (!ec && cwd == dir) ++n;
+  }
+  return n;
+}
+
+TEST_F(TmuxTest, LosingTheTerminalWhileTheChildRunsEndsBoth) {
+  Tmux("new-session -d -s t -x 80 -y 25 \"cd '" + dir_.string() +
+       "' && exec env -u DISPLAY -u WAYLAND_DISPLAY ./Parent.exe\"");
+  ASSERT_TRUE(WaitFor("╔══╗")) << Pane();
+  EXPECT_EQ(ProcessesIn(dir_), 2);  // the parent and the child
+  Tmux("kill-server");
+  int left = -1;
+  for (int i = 0; i < 100 && left != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    left = ProcessesIn(dir_);
+  }
+  EXPECT_EQ(left, 0);
+}
+
 }  // namespace

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "common/console.h"
+#include "common/exec.h"
 #include "common/runtime.h"
 #include "common/window_presenter.h"
 #include "tests/common/window_xvfb.h"
@@ -30,6 +33,36 @@ TEST(WindowConsole, ClosingTheWindowDuringAReadEndsWithCodeZero) {
         std::_Exit(5);
       },
       testing::ExitedWithCode(0), "");
+}
+
+TEST(WindowConsole, ClosingTheWindowWhileAChildRunsEndsBothWithCodeZero) {
+  XServer server(1024, 768, 24);
+  ASSERT_TRUE(server.ok()) << server.error();
+  char tmpl[] = "/tmp/winchildXXXXXX";
+  std::filesystem::path dir = mkdtemp(tmpl);
+  std::filesystem::copy_file(EXEC_CHILD, dir / "Child.exe");
+  EXPECT_EXIT(
+      {
+        ::alarm(20);
+        std::filesystem::current_path(dir);
+        InitConsole(WindowPresenter::Open());
+        if (dynamic_cast<WindowPresenter*>(CurrentPresenter()) == nullptr) std::_Exit(3);
+        SDL_Event close{};
+        close.type = SDL_WINDOWEVENT;
+        close.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&close);
+        ExecProgram("Child.exe", " ");  // the child waits for a key that never comes
+        std::_Exit(5);
+      },
+      testing::ExitedWithCode(0), "");
+  // The child was ended too: no process is left in its folder.
+  int left = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(entry.path() / "cwd", ec) == dir && !ec) ++left;
+  }
+  EXPECT_EQ(left, 0);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(WindowConsole, RunTimeErrorIsShownInTheWindowUntilAKey) {

@@ -70,7 +70,7 @@ constexpr std::string_view kHelpLines[] = {
     "  PagGiù e PagSu mostrano la pagina seguente e quella precedente."_cp437,
     "Un numero apre un capitolo, INDICE riporta all'indice, S1 ... S7",
     "aprono le simulazioni, ? propone una domanda di verifica; una parola",
-    "porta alla sua spiegazione e compare nel percorso in fondo allo schermo.",
+    "porta alla sua spiegazione e compare nel percorso in basso.",
     "Il collegamento 0 chiude il testo e torna a questo menu.",
     "",
     "Nelle simulazioni la barra in alto offre Simulazione, Tabella, Grafico",

@@ -13,8 +13,8 @@
 
 #include "common/console.h"
 #include "common/convert.h"
-#include "common/real48.h"
 #include "common/cp437_literal.h"
+#include "common/real48.h"
 #include "course/modules/entries.h"
 #include "course/modules/query_bank.h"
 

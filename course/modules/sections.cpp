@@ -6,9 +6,9 @@
 #include "course/modules/sections.h"
 
 #include "common/console.h"
+#include "common/cp437_literal.h"
 #include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
-#include "common/cp437_literal.h"
 #include "course/modules/entries.h"
 
 using namespace cp437_literal;
@@ -56,7 +56,7 @@ constexpr SectionText kSections[8] = {
       "deviatrici e colpiscono lo schermo. Sceglierai la tensione che li accelera,",
       "quella delle placche, la loro lunghezza e distanza e la distanza dello",
       "schermo; vedrai il percorso del fascio e la sua deviazione."},
-     {"v = √(2·e·V / m)"_cp437, "e = 1,6022·10^-19 C     m = 9,11·10^-31 kg"_cp437}},
+     {"v = √(2·e·V / m)"_cp437, "e = 1.6022·10^-19 C     m = 9.11·10^-31 kg"_cp437}},
     {"La corrente elettrica",
      "cariche che attraversano un conduttore",
      {"Le cariche attraversano una sezione del conduttore: un contatore somma",
@@ -68,7 +68,7 @@ constexpr SectionText kSections[8] = {
      {"Sceglierai il materiale, la lunghezza e la sezione di un filo collegato",
       "a un generatore: il voltmetro e l'amperometro mostreranno la tensione",
       "ai capi del filo e la corrente che lo percorre.", ""},
-     {"R = r·L / S   (r: resistività del materiale)"_cp437, "I = V / R"}},
+     {"R = p·L / S   (p: resistività del materiale)"_cp437, "I = V / R"}},
     {"Serie e parallelo",
      "un circuito con due resistori",
      {"Due resistori e un generatore: collegali in serie o in parallelo e leggi",

@@ -2,9 +2,9 @@
 // the simulations fill them: each one says what it will hold, and hands
 // back to the simulation on a key.
 #include "common/console.h"
+#include "common/cp437_literal.h"
 #include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
-#include "common/cp437_literal.h"
 #include "course/modules/entries.h"
 #include "course/modules/sections.h"
 

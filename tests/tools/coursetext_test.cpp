@@ -273,15 +273,30 @@ TEST(CourseTextCheck, EachCheckHasAFixtureThatFailsIt) {
   }
 }
 
-TEST(CourseTextCheck, MoreThanThirtyFiveSectionsAreRefused) {
+// The good fixture with `count` more sections of one page before its last
+// one, the section reached by name.
+std::vector<std::string> WithMoreSections(int count) {
   std::vector<std::string> lines = GoodText();
   std::vector<std::string> section = {"$", "&", "SEZIONE"};
   for (int i = 0; i < 9; ++i) section.push_back("testo");
+  for (int s = 0; s < count; ++s) lines.insert(lines.end() - 12, section.begin(), section.end());
+  return lines;
+}
+
+TEST(CourseTextCheck, MoreThanThirtyFiveSectionsAreRefused) {
   // 3 sections in the fixture; 33 more give 36, one beyond the table.
-  for (int s = 0; s < 33; ++s) lines.insert(lines.end() - 12, section.begin(), section.end());
-  std::vector<Problem> problems = Check(lines);
+  std::vector<Problem> problems = Check(WithMoreSections(33));
   EXPECT_NE(Messages(problems).find("more than 35 section markers"), std::string::npos)
       << Messages(problems);
+}
+
+TEST(CourseTextCheck, TheLastSectionOfAFullTableRunsToTheEndOfTheText) {
+  // 35 sections, a full table: the last one, reached by name, is paged in
+  // section mode up to the end of the file, so it may have two pages.
+  std::vector<std::string> lines = WithMoreSections(32);
+  lines.insert(lines.end() - 1, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});
+  std::vector<Problem> problems = Check(lines);
+  EXPECT_TRUE(problems.empty()) << Messages(problems);
 }
 
 TEST(CourseTextCheck, ANamedLinkOpensTheFirstHeadingThatHoldsTheName) {

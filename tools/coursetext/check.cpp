@@ -210,8 +210,11 @@ struct Checker {
   // shows all of the section before it leads back.
   void WalkSection(int entry, int link_record) {
     int start = table[entry];
-    int end = entry + 1 <= kMaxSections ? table[entry + 1] : kNoSection;
-    int text_end = end > 0 ? end - 1 : n;  // the next section's marker
+    // After the 35th entry of a full table the section runs to the end of
+    // the file: the reader takes the number of records as its end.
+    bool last_entry = entry == kMaxSections;
+    int end = last_entry ? n : table[entry + 1];
+    int text_end = end > 0 && !last_entry ? end - 1 : n;  // the next section's marker
     std::vector<Page> pages;
     int pos = start;
     while (true) {

@@ -246,6 +246,15 @@ TEST_F(KeysTest, GoBackConfinesSectionModeToTheSectionGoneBackTo) {
     EXPECT_EQ(Reader.SectionEnd, c.end);
     EXPECT_TRUE(Reader.SectionMode);
   }
+  // History entry 1 at the index ends section mode at any level.
+  Reader.HistoryTop = 3;
+  Reader.History[1] = 0;
+  Reader.History[2] = 11;
+  Reader.SectionMode = true;
+  GoBack();
+  EXPECT_EQ(Reader.HistoryTop, 2);
+  EXPECT_EQ(Reader.CurrentPos, 11);
+  EXPECT_FALSE(Reader.SectionMode);
 }
 
 TEST_F(KeysTest, GoBackAtTheFirstLevelFromTheIndexEndsSectionMode) {

@@ -19,8 +19,8 @@
 #include "common/real48.h"
 
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/convert.h"
 #include "common/runtime.h"

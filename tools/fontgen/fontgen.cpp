@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
          "#include \"common/glyphs.h\"\n\n"
          "const std::uint8_t kGlyphs8x16[256][16] = {\n";
   for (int code = 0; code < 256; ++code) {
-    std::string hex = code == 0 ? std::string(32, '0') : wanted[Cp437ToUnicode(static_cast<std::uint8_t>(code))];
+    std::string hex =
+        code == 0 ? std::string(32, '0') : wanted[Cp437ToUnicode(static_cast<std::uint8_t>(code))];
     if (hex.size() != 32) {
       std::cerr << "fontgen: no 8 x 16 glyph for code " << code << "\n";
       return 1;

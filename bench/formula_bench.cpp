@@ -1,17 +1,22 @@
 // Speed of the formula evaluator, side by side with muparser in one run.
 //
-// For each of three formulas: our parse-and-evaluate of the formula text per
-// call (as the table and graph screens call it), muparser's SetExpr + Eval
-// per call, and muparser's Eval of a formula parsed once. Then a 640-point
-// plot of a translated formula (one Evaluate per screen column), the Real48
-// arithmetic of the first formula on its own (what no evaluator can save),
-// and the slowest power that the "^" operator can be asked for.
+// For each of three formulas, one after the other so that they run close in
+// time: our Evaluate per call as the table and graph screens call it (the
+// text and "$" stored in Formula, FormulaPos 1, ErrorFlag cleared, Evaluate),
+// the same for a formula never evaluated before (the compiled forms that
+// Evaluate keeps are forgotten before each call, so every call reads the
+// text), muparser's Eval of a formula parsed once, and muparser's SetExpr +
+// Eval per call. Then a 640-point plot of a translated formula (one Evaluate
+// per screen column, X1 changing each time), the Real48 arithmetic of the
+// first formula on its own (what no evaluator can save), and the slowest
+// power that the "^" operator can be asked for.
 //
 // Goals, checked in the summary printed at the end:
 //   our Evaluate per call <= 3 x muparser's Eval of a parsed formula
 //   our Evaluate per call <= 0.02 x muparser's SetExpr + Eval
 //   the 640-point plot    < 0.1 ms
 //   the slowest Power     < 1 ms
+// The summary also shows the first evaluation of each formula against both.
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
@@ -69,11 +74,24 @@ inline void EvaluateText(const ShortString<40>& text, Real48& result) {
   Evaluate(result);
 }
 
-void BM_Evaluate(benchmark::State& state) {
-  const BenchFormula& f = kFormulas[state.range(0)];
+void BM_Evaluate(benchmark::State& state, int formula) {
+  const BenchFormula& f = kFormulas[formula];
   ShortString<40> text = Prepare(f);
   Real48 result;
   for (auto _ : state) {
+    EvaluateText(text, result);
+    benchmark::DoNotOptimize(result);
+  }
+  if (ErrorFlag) state.SkipWithError(ErrorText.str().c_str());
+  state.SetLabel(f.label);
+}
+
+void BM_EvaluateFirst(benchmark::State& state, int formula) {
+  const BenchFormula& f = kFormulas[formula];
+  ShortString<40> text = Prepare(f);
+  Real48 result;
+  for (auto _ : state) {
+    ClearFormulaCache();
     EvaluateText(text, result);
     benchmark::DoNotOptimize(result);
   }
@@ -93,8 +111,8 @@ void DefineMuVariables(mu::Parser& p, MuVariables& v) {
   p.DefineVar("d4", &v.d4);
 }
 
-void BM_MuparserSetExprEval(benchmark::State& state) {
-  const BenchFormula& f = kFormulas[state.range(0)];
+void BM_MuparserSetExprEval(benchmark::State& state, int formula) {
+  const BenchFormula& f = kFormulas[formula];
   mu::Parser p;
   MuVariables v;
   DefineMuVariables(p, v);
@@ -109,8 +127,8 @@ void BM_MuparserSetExprEval(benchmark::State& state) {
   state.SetLabel(f.label);
 }
 
-void BM_MuparserEval(benchmark::State& state) {
-  const BenchFormula& f = kFormulas[state.range(0)];
+void BM_MuparserEval(benchmark::State& state, int formula) {
+  const BenchFormula& f = kFormulas[formula];
   mu::Parser p;
   MuVariables v;
   DefineMuVariables(p, v);
@@ -163,9 +181,26 @@ void BM_PowerSlowest(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Power(base, exponent));
 }
 
-BENCHMARK(BM_Evaluate)->DenseRange(0, 2)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_MuparserSetExprEval)->DenseRange(0, 2)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_MuparserEval)->DenseRange(0, 2)->Unit(benchmark::kNanosecond);
+// The comparisons of each formula, registered together so that they run one
+// after the other.
+void RegisterComparisons() {
+  const struct {
+    const char* name;
+    void (*run)(benchmark::State&, int);
+  } runs[] = {
+      {"BM_Evaluate", BM_Evaluate},
+      {"BM_EvaluateFirst", BM_EvaluateFirst},
+      {"BM_MuparserEval", BM_MuparserEval},
+      {"BM_MuparserSetExprEval", BM_MuparserSetExprEval},
+  };
+  for (int i = 0; i < 3; ++i) {
+    for (const auto& r : runs) {
+      const std::string name = std::string(r.name) + "/" + std::to_string(i);
+      benchmark::RegisterBenchmark(name.c_str(), r.run, i)->Unit(benchmark::kNanosecond);
+    }
+  }
+}
+
 BENCHMARK(BM_Plot640)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArithmeticOnly)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_PowerSlowest)->Unit(benchmark::kMicrosecond);
@@ -223,6 +258,16 @@ void PrintGoals(const std::map<std::string, double>& ns) {
     std::snprintf(what, sizeof what, "%s: Evaluate / muparser SetExpr+Eval", kFormulas[i].source);
     Goal(what, setexpr > 0 ? ours / setexpr : 0, 0.02, "x");
   }
+  std::printf("  The first evaluation of each formula (the text read, no compiled form kept):\n");
+  for (int i = 0; i < 3; ++i) {
+    double first = get("BM_EvaluateFirst", i);
+    double eval = get("BM_MuparserEval", i);
+    double setexpr = get("BM_MuparserSetExprEval", i);
+    if (first > 0 && eval > 0 && setexpr > 0) {
+      std::printf("    %-34s %7.1f ns = %5.2f x muparser Eval, %.4f x SetExpr+Eval\n",
+                  kFormulas[i].source, first, first / eval, first / setexpr);
+    }
+  }
   Goal("640-point plot of sin(x)*2+x^2", get("BM_Plot640", 0) / 1000, 100, "us");
   Goal("slowest Power (1.0001^32767)", get("BM_PowerSlowest", -1) / 1000, 1000, "us");
   double arithmetic = get("BM_ArithmeticOnly", -1);
@@ -236,6 +281,7 @@ void PrintGoals(const std::map<std::string, double>& ns) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RegisterComparisons();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   GoalReporter reporter;

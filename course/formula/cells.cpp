@@ -22,12 +22,13 @@ struct ParsedReference {
 
 ParsedReference ParseReference(const ShortString<40>& reference) {
   ParsedReference r;
-  if (reference.Empty()) return r;
-  char first = UpCase(reference[1]);
+  const int len = reference.Length();
+  if (len == 0) return r;
+  const char first = UpCase(reference.chars[0]);
   if (first >= 'A' && first <= 'Z') r.column = first - 'A';
-  r.row_converts = reference.Length() >= 2;
-  for (int i = 2; i <= reference.Length(); ++i) {
-    char ch = reference[i];
+  r.row_converts = len >= 2;
+  for (int i = 1; i < len; ++i) {
+    const char ch = reference.chars[i];
     if (ch < '0' || ch > '9') {
       r.row_converts = false;
       break;
@@ -54,11 +55,15 @@ void SetError(std::int16_t Code) {
   ErrorCode = Code;
 }
 
-Real48 CellValue(const ShortString<40>& Reference) {
+int ReadRecord(const ShortString<40>& Reference) {
   ParsedReference r = ParseReference(Reference);
   bool admitted = NoCellCheck || (r.row_converts && r.row <= 15 && r.column >= 0 && r.column <= 10);
-  int record = RecordOf(r);
-  if (!admitted || record < 0) {
+  return admitted ? RecordOf(r) : -1;
+}
+
+Real48 CellValue(const ShortString<40>& Reference) {
+  int record = ReadRecord(Reference);
+  if (record < 0) {
     SetError(5);
     return Real48();
   }

@@ -74,6 +74,10 @@ void SetError(std::int16_t Code);
 // A reference that fails its read test raises code 5 and gives 0.
 Real48 CellValue(const ShortString<40>& Reference);
 
+// The read test of CellValue without its error: the record that Reference
+// designates, or -1 when the read is refused. Nothing is raised.
+int ReadRecord(const ShortString<40>& Reference);
+
 // The test of the identifier that begins a statement as a possible
 // assignment target. On success `Record` is the record it designates; on
 // failure code 5 is raised and false returned.

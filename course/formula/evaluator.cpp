@@ -9,11 +9,17 @@
 // operator where an operand belongs), 6 LN or LOG of a number not above 0 and
 // RADQ of a negative number, 7 a result beyond the range of Real48. Results
 // too small for Real48 become 0.
+//
+// As it computes, the parser also writes down the steps of the computation
+// (compiled.h), so that the next Evaluate of the same text can run them
+// instead of reading the text again.
 #include "course/formula/evaluator.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "course/formula/cells.h"
+#include "course/formula/compiled.h"
 #include "course/formula/tokenizer.h"
 
 std::int16_t FunctionIndex = 0;
@@ -49,6 +55,13 @@ inline bool MisplacedOperator() {
 
 void Expression(Real48& Result);
 
+// NextToken for the parser: also notes for the compiled form how far the
+// token reached.
+void Advance() {
+  NextToken();
+  NoteToken();
+}
+
 // Base to the power `count` (2 or more) by repeated squaring; false when a
 // step leaves the range, which for these counts means the result does too.
 bool PowerBySquaring(Real48 base, std::int64_t count, Real48& out) {
@@ -71,70 +84,42 @@ void Operand(Real48& Result) {
       SetError(5);
       return;
     }
+    CompileStep(Step::Number, 0, 0, Result);
   } else if (TokenKind == IdentifierToken) {
-    Real48 value = CellValue(Token);
-    if (ErrorFlag) return;
-    Result = value;
+    // CellValue (Token), keeping the record for the compiled form.
+    const int record = ReadRecord(Token);
+    if (record < 0) {
+      SetError(5);
+      return;
+    }
+    Result = Cells[record].Value;
+    CompileStep(Step::Cell, 0, record);
   } else {
     // An operator where an operand belongs: "*2", "()", "2^*3", "B3=".
     SetError(5);
     return;
   }
-  NextToken();
+  Advance();
 }
 
 void Factor(Real48& Result);
 
 void FunctionCall(Real48& Result) {
   if (ErrorFlag) return;
-  std::int16_t index = 0;
-  LookupFunction(Token, index);
+  // The look-up that NextToken made for this very token found the index
+  // and left LookupName as LookupFunction (Token) would leave it.
+  const std::int16_t index = FoundFunction;
   FunctionIndex = index;
-  NextToken();
+  Compiling->called = true;
+  Advance();
   Factor(Result);
   if (ErrorFlag) return;
-  Real48 r;
-  switch (index) {
-    case 1:
-      Result = Sin(Result);
-      break;
-    case 2:
-      Result = Cos(Result);
-      break;
-    case 3:
-      Result = ArcTan(Result);
-      break;
-    case 4:
-      if (!TryExp(Result, r)) {
-        SetError(7);
-        return;
-      }
-      Result = r;
-      break;
-    case 5:
-      if (!TryLn(Result, r)) {
-        SetError(6);
-        return;
-      }
-      Result = r;
-      break;
-    case 6:  // base-10 logarithm
-      if (Result.ToDouble() <= 0.0) {
-        SetError(6);
-        return;
-      }
-      Result = Real48::FromDouble(std::log10(Result.ToDouble()));
-      break;
-    case 7:
-      if (!TrySqrt(Result, r)) {
-        SetError(6);
-        return;
-      }
-      Result = r;
-      break;
-    default:  // "RAD(" and "DEG(" never come out of the tokenizer
-      break;
+  const std::int16_t code = FunctionResult(index, Result);
+  if (code != 0) {
+    SetError(code);
+    return;
   }
+  CompileStep(Step::Function, index);
 }
 
 void Factor(Real48& Result) {
@@ -146,14 +131,14 @@ void Factor(Real48& Result) {
   ParenOpened = false;
   if (TokenIs('(')) {
     ParenOpened = true;
-    NextToken();
+    Advance();
     Expression(Result);
     if (ErrorFlag) return;
     if (!TokenIs(')')) {
       SetError(2);
       return;
     }
-    NextToken();
+    Advance();
   } else if (TokenKind == FunctionToken) {
     FunctionCall(Result);
   } else {
@@ -166,7 +151,7 @@ void SignedFactor(Real48& Result) {
   char sign = 0;
   if (TokenKind == OperatorToken && (TokenIs('+') || TokenIs('-'))) {
     sign = Token[1];
-    NextToken();
+    Advance();
     if (ErrorFlag) return;
     if (MisplacedOperator()) {
       SetError(5);
@@ -175,7 +160,10 @@ void SignedFactor(Real48& Result) {
   }
   Factor(Result);
   if (ErrorFlag) return;
-  if (sign == '-' && !Result.IsZero()) Result = -Result;
+  if (sign == '-') {
+    if (!Result.IsZero()) Result = -Result;
+    CompileStep(Step::Negate);
+  }
 }
 
 void PowerTerm(Real48& Result) {
@@ -183,11 +171,12 @@ void PowerTerm(Real48& Result) {
   SignedFactor(Result);
   if (ErrorFlag) return;
   if (TokenIs('^')) {
-    NextToken();
+    Advance();
     Real48 right;
     PowerTerm(right);
     if (ErrorFlag) return;
     ApplyOperator('^', Result, right);
+    if (!ErrorFlag) CompileOperator(Step::Raise);
   }
 }
 
@@ -196,7 +185,7 @@ void Term(Real48& Result) {
   PowerTerm(Result);
   while (!ErrorFlag && (TokenIs('*') || TokenIs('/'))) {
     char op = Token[1];
-    NextToken();
+    Advance();
     if (ErrorFlag) return;
     if (MisplacedOperator()) {
       SetError(5);
@@ -206,6 +195,7 @@ void Term(Real48& Result) {
     PowerTerm(right);
     if (ErrorFlag) return;
     ApplyOperator(op, Result, right);
+    if (!ErrorFlag) CompileOperator(op == '*' ? Step::Multiply : Step::Divide);
   }
 }
 
@@ -214,7 +204,7 @@ void Expression(Real48& Result) {
   Term(Result);
   while (!ErrorFlag && (TokenIs('+') || TokenIs('-'))) {
     char op = Token[1];
-    NextToken();
+    Advance();
     if (ErrorFlag) return;
     if (MisplacedOperator()) {
       SetError(5);
@@ -224,6 +214,7 @@ void Expression(Real48& Result) {
     Term(right);
     if (ErrorFlag) return;
     ApplyOperator(op, Result, right);
+    if (!ErrorFlag) CompileOperator(op == '+' ? Step::Add : Step::Subtract);
   }
 }
 
@@ -237,12 +228,15 @@ void Statement(Real48& Result) {
     // Tested before it is known whether "=" follows, so a formula that only
     // reads this cell must pass the test too.
     if (!TestWriteTarget(Token, target)) return;
-    NextToken();
+    Advance();
     if (ErrorFlag) return;
     if (TokenIs('=')) {
-      NextToken();
+      Advance();
       Expression(Result);
-      if (!ErrorFlag) Cells[target].Value = Result;
+      if (!ErrorFlag) {
+        Cells[target].Value = Result;
+        Compiling->assign_record = target;
+      }
       return;
     }
     UngetToken();
@@ -254,36 +248,102 @@ void Statement(Real48& Result) {
 
 }  // namespace
 
+std::int64_t PowerCount(Real48 Exponent) {
+  const double magnitude = std::fabs(Exponent.ToDouble());
+  if (magnitude < static_cast<double>(kHugeCount)) return static_cast<std::int64_t>(magnitude);
+  return kHugeCount;
+}
+
+bool RaiseToCount(Real48 Base, std::int64_t Count, Real48& Out) {
+  if (Base == kOne || Base == -kOne) {
+    Out = (Count % 2 == 0) ? kOne : Base;
+    return true;
+  }
+  if (Count >= kStepwiseCounts) return PowerBySquaring(Base, Count, Out);
+  Real48 result = Base;
+  for (std::int64_t i = 1; i < Count; ++i) {
+    if (!Real48::TryMul(result, Base, result)) return false;
+    if (result.IsZero()) break;  // it stays 0
+  }
+  Out = result;
+  return true;
+}
+
+std::int16_t PowerResult(Real48 Base, Real48 Exponent, Real48& Out) {
+  if (Exponent.IsZero()) {
+    Out = kOne;
+    return 0;
+  }
+  const std::int64_t count = PowerCount(Exponent);
+  Real48 result = Base;
+  // Whether the power left the range.
+  const bool beyond = count >= 2 && !RaiseToCount(Base, count, result);
+
+  if (Exponent.ToDouble() > 0.0) {
+    if (beyond) {
+      Out = Base;
+      return 7;
+    }
+    Out = result;
+    return 0;
+  }
+  // A negative exponent: the reciprocal of the power.
+  if (beyond) {
+    Out = Real48();  // too small for Real48
+    return 0;
+  }
+  if (result.IsZero()) {
+    // Zero itself has no reciprocal; a power that only became 0 for being
+    // too small has one too large for Real48.
+    Out = Real48();
+    return Base.IsZero() ? 4 : 7;
+  }
+  if (!Real48::TryDiv(kOne, result, Out)) {
+    Out = result;
+    return 7;
+  }
+  return 0;
+}
+
+std::int16_t FunctionResult(int Index, Real48& Value) {
+  Real48 r;
+  switch (Index) {
+    case 1:
+      Value = Sin(Value);
+      return 0;
+    case 2:
+      Value = Cos(Value);
+      return 0;
+    case 3:
+      Value = ArcTan(Value);
+      return 0;
+    case 4:
+      if (!TryExp(Value, r)) return 7;
+      Value = r;
+      return 0;
+    case 5:
+      if (!TryLn(Value, r)) return 6;
+      Value = r;
+      return 0;
+    case 6:  // base-10 logarithm
+      if (Value.ToDouble() <= 0.0) return 6;
+      Value = Real48::FromDouble(std::log10(Value.ToDouble()));
+      return 0;
+    case 7:
+      if (!TrySqrt(Value, r)) return 6;
+      Value = r;
+      return 0;
+    default:  // "RAD(" and "DEG(" never come out of the tokenizer
+      return 0;
+  }
+}
+
 void ApplyOperator(char Op, Real48& Left, Real48 Right) {
   if (ErrorFlag) return;
   Real48 r;
-  bool in_range = true;
-  switch (Op) {
-    case '+':
-      in_range = Real48::TryAdd(Left, Right, r);
-      break;
-    case '-':
-      in_range = Real48::TrySub(Left, Right, r);
-      break;
-    case '*':
-      in_range = Real48::TryMul(Left, Right, r);
-      break;
-    case '/':
-      if (Right.IsZero()) {
-        SetError(4);
-        return;
-      }
-      in_range = Real48::TryDiv(Left, Right, r);
-      break;
-    case '^':
-      r = Power(Left, Right);
-      if (ErrorFlag) return;
-      break;
-    default:
-      return;
-  }
-  if (!in_range) {
-    SetError(7);
+  const std::int16_t code = OperatorResult(Op, Left, Right, r);
+  if (code != 0) {
+    SetError(code);
     return;
   }
   Left = r;
@@ -291,55 +351,40 @@ void ApplyOperator(char Op, Real48& Left, Real48 Right) {
 
 Real48 Power(Real48 Base, Real48 Exponent) {
   if (ErrorFlag) return Base;
-  if (Exponent.IsZero()) return kOne;
-
-  std::int64_t count = 0;
-  if (!TryTrunc(Abs(Exponent), count) || count > kHugeCount) count = kHugeCount;
-
-  Real48 result = Base;
-  bool beyond = false;  // the power left the range
-  if (count >= 2) {
-    if (Base == kOne || Base == -kOne) {
-      result = (count % 2 == 0) ? kOne : Base;
-    } else if (count < kStepwiseCounts) {
-      for (std::int64_t i = 1; i < count; ++i) {
-        if (!Real48::TryMul(result, Base, result)) {
-          beyond = true;
-          break;
-        }
-        if (result.IsZero()) break;  // it stays 0
-      }
-    } else {
-      beyond = !PowerBySquaring(Base, count, result);
-    }
-  }
-
-  if (Exponent.ToDouble() > 0.0) {
-    if (beyond) {
-      SetError(7);
-      return Base;
-    }
-    return result;
-  }
-  // A negative exponent: the reciprocal of the power.
-  if (beyond) return Real48();  // too small for Real48
-  if (result.IsZero()) {
-    // Zero itself has no reciprocal; a power that only became 0 for being
-    // too small has one too large for Real48.
-    SetError(Base.IsZero() ? 4 : 7);
-    return Real48();
-  }
   Real48 r;
-  if (!Real48::TryDiv(kOne, result, r)) {
-    SetError(7);
-    return result;
-  }
+  const std::int16_t code = PowerResult(Base, Exponent, r);
+  if (code != 0) SetError(code);
   return r;
 }
 
+namespace {
+
+// True when Result is the Value of one of the cells: the parser then writes
+// its partial values into that cell as it goes, which later reads of the
+// cell see, and only the reading of the text does that.
+bool ResultInCells(const Real48& Result) {
+  const auto at = reinterpret_cast<std::uintptr_t>(&Result);
+  const auto first = reinterpret_cast<std::uintptr_t>(Cells.data());
+  const auto past = reinterpret_cast<std::uintptr_t>(Cells.data() + Cells.size());
+  return at >= first && at < past;
+}
+
+}  // namespace
+
 void Evaluate(Real48& Result) {
-  NextToken();
+  if (ErrorFlag || ResultInCells(Result)) {
+    // Nothing to gain (an error stands, so nothing is read) or nothing the
+    // compiled steps would do the same way.
+    NextToken();
+    if (!Token.Empty()) Statement(Result);
+    return;
+  }
+  int slot = -1;
+  if (RunCompiled(Result, ParenOpened, slot)) return;
+  StartCompiling();
+  Advance();
   if (!Token.Empty()) Statement(Result);
+  if (!ErrorFlag) KeepCompiled(ParenOpened, slot);
 }
 
 void TranslateFormula(ShortString<40> Source, ShortString<40>& Target) {

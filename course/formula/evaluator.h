@@ -26,7 +26,15 @@ extern std::int16_t FunctionIndex;
 // FormulaPos 1, ErrorFlag false, the check switches as needed). Without an
 // error Result holds its value, and for an assignment the target cell holds
 // it too. With an error no cell has been assigned and Result means nothing.
+// A formula evaluated before without an error, from the same text and with
+// the same switches, runs from its compiled form (compiled.h) over the
+// current values of the cells.
 void Evaluate(Real48& Result);
+
+// Forgets the compiled forms that Evaluate keeps of the formulas it has
+// evaluated, so that the next Evaluate of each formula reads its text again.
+// Only the speed differs: Evaluate gives the same results either way.
+void ClearFormulaCache();
 
 // Copies Source into Target without blanks, function names in capitals and
 // each X or x followed by "1", stopping (with ErrorFlag true) at the first

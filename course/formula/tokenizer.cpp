@@ -37,32 +37,70 @@ inline bool Is(char ch, std::uint8_t cls) {
 }
 
 // Takes the characters from `pos` up to the next delimiter into Token and
-// moves FormulaPos past them. The first one is a letter or a digit.
+// moves FormulaPos past them. The first one is a letter or a digit. Each
+// character is copied as it is passed; the end of Formula ends the word like
+// a delimiter, so nothing past the text is read.
 void ScanWord(int pos) {
-  int end = pos + 1;
-  while (!Is(FormulaChar(end), kDelimiter)) ++end;
-  // end - 1 is at most the length of Formula, so the copy stays inside it.
-  const int count = end - pos;
-  for (int i = 0; i < count; ++i) Token.chars[i] = Formula.chars[pos - 1 + i];
+  const int end_of_text = Formula.Length();
+  int from = pos - 1;  // 0-based index of the next character
+  int count = 0;
+  do {
+    Token.chars[count++] = Formula.chars[from++];
+  } while (from < end_of_text && !Is(Formula.chars[from], kDelimiter));
   Token.len = static_cast<std::uint8_t>(count);
-  FormulaPos = static_cast<std::int16_t>(end);
+  FormulaPos = static_cast<std::int16_t>(pos + count);
 }
+
+// The first seven characters of a word and its length (in the top byte)
+// packed into one integer, so that a whole name is compared at once.
+constexpr int kPackedChars = 7;
+constexpr std::uint64_t PackName(const char* chars, int len) {
+  std::uint64_t key = static_cast<std::uint64_t>(len) << 56;
+  for (int i = 0; i < len && i < kPackedChars; ++i) {
+    key |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(chars[i])) << (8 * i);
+  }
+  return key;
+}
+
+constexpr std::array<std::uint64_t, FunctionCount> MakePackedNames() {
+  std::array<std::uint64_t, FunctionCount> t{};
+  for (int i = 0; i < FunctionCount; ++i) {
+    t[i] = PackName(FunctionNames[i].chars.data(), FunctionNames[i].Length());
+  }
+  return t;
+}
+constexpr std::array<std::uint64_t, FunctionCount> kPackedNames = MakePackedNames();
+static_assert(FunctionNames[0].Capacity() <= kPackedChars, "a packed name holds a whole name");
+
+// No two names are alike, so the first one found is the only one.
+constexpr bool NamesDiffer() {
+  for (int i = 0; i < FunctionCount; ++i) {
+    for (int k = i + 1; k < FunctionCount; ++k) {
+      if (kPackedNames[i] == kPackedNames[k]) return false;
+    }
+  }
+  return true;
+}
+static_assert(NamesDiffer());
 
 // The look-up of LookupFunction over `len` characters: LookupName receives
 // them up-cased, and the result is the number of the function name they
-// equal, or 0.
+// equal, or 0. The word is packed as it is up-cased; no name is longer than
+// kPackedChars, so a longer word equals none.
 std::int16_t FindFunction(const char* chars, int len) {
-  for (int i = 0; i < len; ++i) LookupName.chars[i] = UpCase(chars[i]);
-  LookupName.len = static_cast<std::uint8_t>(len);
-  std::int16_t index = 0;
-  for (int i = 0; i < FunctionCount; ++i) {
-    const ShortString<6>& name = FunctionNames[i];
-    if (name.len != len) continue;
-    int k = 0;
-    while (k < len && name.chars[k] == LookupName.chars[k]) ++k;
-    if (k == len) index = static_cast<std::int16_t>(i + 1);
+  std::uint64_t key = static_cast<std::uint64_t>(len) << 56;
+  for (int i = 0; i < len; ++i) {
+    const char up = UpCase(chars[i]);
+    LookupName.chars[i] = up;
+    if (i < kPackedChars)
+      key |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(up)) << (8 * i);
   }
-  return index;
+  LookupName.len = static_cast<std::uint8_t>(len);
+  if (len > kPackedChars) return 0;
+  for (int i = 0; i < FunctionCount; ++i) {
+    if (kPackedNames[i] == key) return static_cast<std::int16_t>(i + 1);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -89,8 +127,9 @@ void NextToken() {
   TokenKind = NoToken;
   if (ErrorFlag) return;
   Token.len = 0;
+  const int len = Formula.Length();
   int pos = FormulaPos;
-  while (Is(FormulaChar(pos), kBlank)) ++pos;
+  while (pos >= 1 && pos <= len && Is(Formula.chars[pos - 1], kBlank)) ++pos;
   FormulaPos = static_cast<std::int16_t>(pos);
   const char ch = FormulaChar(pos);
   const std::uint8_t cls = kClasses[static_cast<std::uint8_t>(ch)];
@@ -144,6 +183,17 @@ bool ExactSmallDecimal(std::int64_t digits, int exp10, Real48& value) {
 
 bool NumberValue(const ShortString<40>& Text, Real48& Value) {
   const int len = Text.Length();
+  // The usual case, a few digits and nothing else: below 10^12, so the
+  // integer is exact in Real48.
+  if (len >= 1 && len <= 12) {
+    std::int64_t whole = 0;
+    int i = 0;
+    while (i < len && IsDigit(Text.chars[i])) whole = whole * 10 + (Text.chars[i++] - '0');
+    if (i == len) {
+      Value = Real48::FromInt(whole);
+      return true;
+    }
+  }
   // The significant digits (up to 12 of them) and the power of ten they
   // are scaled by; more digits go to the general conversion.
   std::int64_t digits = 0;

@@ -1,5 +1,6 @@
 // Shared set-up for the formula evaluator's tests: a clean global state
-// before each test, and a formula run the way the table screen runs one.
+// before each test (no compiled formula kept either), and a formula run the
+// way the table screen runs one.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -56,5 +57,6 @@ class FormulaTest : public ::testing::Test {
     FoundFunction = 0;
     LookupName = "";
     FunctionIndex = 0;
+    ClearFormulaCache();
   }
 };

@@ -86,9 +86,10 @@ TEST_F(FormulaTest, TokensOfTypicalFormulas) {
 
 TEST_F(FormulaTest, CharacterThatBeginsNoTokenRaisesCode5) {
   // "#", a point, an accented letter (CP437 0x8A), a control character.
+  // ("\x8A" "1": the 1 is not part of the hexadecimal escape.)
   const char* cases[] = {"#3", ".5",
-                         "\x8A"
-                         "1",
+                         ("\x8A"
+                          "1"),
                          "\x01", "3+#"};
   for (const char* text : cases) {
     SCOPED_TRACE(text);

@@ -5,11 +5,18 @@
 //   bit 0  NoCellCheck          bit 3  an error already stands before the call
 //   bit 1  NoRowCheck           bit 4  no "$" after the text
 //   bit 2  translate the text first (TranslateFormula), then evaluate the result
+//   bit 5  other cell values for the second evaluation (see below)
 //
 // Only the error state may report trouble. Anything else stops the run:
 // a crash, a read or write outside Cells (the library is built with the
 // standard library's bounds checks and the sanitizers), a hang (libFuzzer's
 // -timeout), or a broken promise checked below.
+//
+// The first evaluation reads the text (no compiled form kept before it) and
+// keeps the compiled form when it succeeds. Then the same formula is
+// evaluated again, from the same start but with other leftovers in the
+// globals and perhaps other cell values, once with that compiled form kept
+// and once without: both must leave the same state, byte for byte.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +27,7 @@
 #include "course/formula/cells.h"
 #include "course/formula/evaluator.h"
 #include "course/formula/tokenizer.h"
+#include "tests/course/formula/formula_state.h"
 
 namespace {
 
@@ -27,16 +35,30 @@ void Require(bool ok) {
   if (!ok) std::abort();
 }
 
-// Cells with ordinary numbers, zeros and values near the top of the range,
-// so that reads lead to divisions by zero and overflows too.
-void FillCells() {
+// Cells with ordinary numbers, zeros and values near the ends of the range,
+// so that reads lead to divisions by zero, overflows and arguments out of
+// the domain too. The second set has them in other places.
+void FillCells(bool second) {
   for (int n = 0; n < CellCount; ++n) {
-    Real48 v = Real48::FromInt(n - 100);
-    if (n % 7 == 0) v = Real48();
-    if (n % 13 == 0) v = Real48::FromDecimal("1.5E38");
+    Real48 v = Real48::FromInt(second ? 3 - n / 2 : n - 100);
+    if (n % (second ? 5 : 7) == 0) v = Real48();
+    if (n % 13 == 0) v = Real48::FromDecimal(second ? "-1.5E38" : "1.5E38");
+    if (second && n % 11 == 0) v = Real48::FromDecimal("2.5E-38");
     Cells[n].Value = v;
     Cells[n].Rest.fill(static_cast<std::uint8_t>(n));
   }
+}
+
+// Leftovers of earlier work in the globals that an evaluation may or may not
+// write; `mark` makes them differ from one call to the next.
+void SetLeftovers(char mark) {
+  Token = std::string(40, mark);
+  Token.SetLength(mark % 7);
+  TokenKind = static_cast<TokenKinds>(mark % 5);
+  FoundFunction = static_cast<std::int16_t>(mark);
+  LookupName = std::string(40, static_cast<char>(mark + 1));
+  LookupName.SetLength(mark % 11);
+  FunctionIndex = static_cast<std::int16_t>(-mark);
 }
 
 bool InRange(Real48 x) {
@@ -79,12 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t settings = data[0];
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  FillCells();
+  FillCells(false);
   NoCellCheck = (settings & 1) != 0;
   NoRowCheck = (settings & 2) != 0;
   const bool translate = (settings & 4) != 0;
   const bool error_stood = (settings & 8) != 0;
   const bool no_terminator = (settings & 16) != 0;
+  const bool other_cells = (settings & 32) != 0;
 
   ShortString<40> source(text);
   if (translate) {
@@ -108,8 +131,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     code_before = 4;
   }
   const std::array<CellRecord, CellCount> before = Cells;
+  const FormulaState start = SaveState(Real48());
+  ClearFormulaCache();
+  SetLeftovers('p');
   Real48 result;
   Evaluate(result);
   CheckEvaluation(before, error_stood, code_before, result);
+
+  // Again, with the compiled form kept (if any) and without.
+  RestoreState(start);
+  if (other_cells) FillCells(true);
+  SetLeftovers('q');
+  const FormulaState again = SaveState(Real48::FromInt(77));
+  Real48 warm_result = again.result;
+  Evaluate(warm_result);
+  const FormulaState warm = SaveState(warm_result);
+  RestoreState(again);
+  ClearFormulaCache();
+  Real48 cold_result = again.result;
+  Evaluate(cold_result);
+  Require(Differences(warm, SaveState(cold_result)).empty());
   return 0;
 }

@@ -33,9 +33,8 @@ struct Real48Access {
 namespace {
 
 constexpr int kSignificantBits = 40;
-// Constants, not computed at start-up, so that constant tables elsewhere may
-// use Real48 while the program starts.
-constexpr double kLimit = 0x1p127;     // first magnitude beyond the range
+// A constant, not computed at start-up, so that constant tables elsewhere
+// may use Real48 while the program starts.
 constexpr double kMinimum = 0x1p-128;  // smallest magnitude
 
 // Rounds `hi` + (a quantity of sign `error_sign` and magnitude below half a
@@ -78,6 +77,15 @@ bool RoundToReal48(double hi, int error_sign, double& out) {
   bits = sign | (static_cast<std::uint64_t>(exponent) << 52) | (fraction << kDropped);
   std::memcpy(&out, &bits, sizeof out);
   return true;
+}
+
+// True when the 13 bits of `d` below a Real48's 40 are exactly a half: only
+// then does the sign of the exact error decide the rounding, so only then
+// is it worth computing.
+bool IsHalfway(double d) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return (bits & 0x1FFF) == 0x1000;
 }
 
 int Sign(double x) {
@@ -173,9 +181,9 @@ bool Real48::TrySub(Real48 a, Real48 b, Real48& out) {
 
 bool Real48::TryMul(Real48 a, Real48 b, Real48& out) {
   double p = a.v_ * b.v_;
-  double err = std::fma(a.v_, b.v_, -p);
+  int error_sign = IsHalfway(p) ? Sign(std::fma(a.v_, b.v_, -p)) : 0;
   double r = 0.0;
-  if (!RoundToReal48(p, Sign(err), r)) return false;
+  if (!RoundToReal48(p, error_sign, r)) return false;
   out = Real48(r, Exact{});
   return true;
 }
@@ -185,9 +193,9 @@ bool Real48::TryDiv(Real48 a, Real48 b, Real48& out) {
   double q = a.v_ / b.v_;
   // a - q * b exactly; a / b - q has the sign of that remainder times the
   // sign of b.
-  double rem = std::fma(-q, b.v_, a.v_);
+  int error_sign = IsHalfway(q) ? Sign(std::fma(-q, b.v_, a.v_)) * Sign(b.v_) : 0;
   double r = 0.0;
-  if (!RoundToReal48(q, Sign(rem) * Sign(b.v_), r)) return false;
+  if (!RoundToReal48(q, error_sign, r)) return false;
   out = Real48(r, Exact{});
   return true;
 }

@@ -55,7 +55,6 @@ constexpr int kCursorFirstLine = 13;
 constexpr int kCursorLastLine = 14;
 constexpr int kCellWidth = 8;
 constexpr int kCellHeight = 16;
-constexpr int kTextWidth = kTextColumns * kCellWidth;
 constexpr int kTextHeight = kTextRows * kCellHeight;
 
 std::uint64_t FrameAt(std::uint64_t ms) {

@@ -96,12 +96,7 @@ class ChildPresenter : public Presenter {
     if (!PendingRunError().empty() && doorbell_fd_ >= 0) {
       VideoMemory& video = Video();
       if (video.mode != VideoMode::kText80x25) ResetTextMode(video);
-      std::string line = " " + PendingRunError() + "  (premi un tasto)";
-      line.resize(kTextColumns, ' ');
-      for (int x = 0; x < kTextColumns; ++x)
-        video.cells[kTextRows - 1][x] =
-            TextCell{static_cast<std::uint8_t>(line[static_cast<std::size_t>(x)]), 0x4F};
-      video.Touch();
+      ShowRunErrorRow(video, PendingRunError());
       std::uint8_t code;
       KeyQueue none;
       while (!TakeKeyCode(video, code)) WaitKeys(-1, none);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/console.h"
 #include "common/cp437.h"
 #include "common/glyphs.h"
 #include "common/pc_key_codes.h"
@@ -137,6 +138,14 @@ void HeadlessPresenter::Delay(int delay_ms, KeyQueue&) {
 
 void HeadlessPresenter::Close() {
   closed_ = true;
+}
+
+HeadlessPresenter* StartHeadlessConsole(std::string_view key_script) {
+  ResetTextMode(Video());
+  auto presenter = std::make_unique<HeadlessPresenter>(key_script);
+  HeadlessPresenter* raw = presenter.get();
+  InitConsole(std::move(presenter));
+  return raw;
 }
 
 std::string ScreenRow(const VideoMemory& video, int row) {

@@ -60,6 +60,11 @@ class HeadlessPresenter : public Presenter {
   std::function<void()> on_exhausted_;
 };
 
+// For tests: a fresh text screen (as after setting text mode 3) and the
+// console started on a headless presenter with `key_script`. Returns the
+// presenter, which the console owns.
+HeadlessPresenter* StartHeadlessConsole(std::string_view key_script = "");
+
 // The text screen as UTF-8: 25 lines of 80 characters, each line's trailing
 // blanks removed, lines joined by "\n". In graphics mode, the text cells
 // as they stand.

@@ -75,6 +75,19 @@ void ClearKeys(VideoMemory& video) {
   video.keys.head.store(video.keys.tail.load(std::memory_order_acquire), std::memory_order_release);
 }
 
+void ShowRunErrorRow(VideoMemory& video, const std::string& message) {
+  std::string line = " " + message + "  (premi un tasto)";
+  if (line.size() > kTextColumns) line.resize(kTextColumns);
+  int start = (kTextColumns - static_cast<int>(line.size())) / 2;
+  for (int x = 0; x < kTextColumns; ++x) {
+    int i = x - start;
+    char ch =
+        (i >= 0 && i < static_cast<int>(line.size())) ? line[static_cast<std::size_t>(i)] : ' ';
+    video.cells[kTextRows - 1][x] = TextCell{static_cast<std::uint8_t>(ch), 0x4F};
+  }
+  video.Touch();
+}
+
 int CreateVideoMemory() {
   int fd = ::memfd_create("video-memory", MFD_CLOEXEC);
   if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(MappingSize())) != 0) {

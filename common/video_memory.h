@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 constexpr int kTextColumns = 80;
 constexpr int kTextRows = 25;
@@ -83,6 +84,11 @@ bool StoreKeyCode(VideoMemory& video, std::uint8_t code);
 bool TakeKeyCode(VideoMemory& video, std::uint8_t& code);
 bool KeysWaiting(const VideoMemory& video);
 void ClearKeys(VideoMemory& video);
+
+// Writes a run-time error's message on the bottom text row, white on red,
+// with the hint to press a key: how a program shows the message on a screen
+// that is not a terminal's.
+void ShowRunErrorRow(VideoMemory& video, const std::string& message);
 
 // Resets the whole video memory to the PC's state after setting text mode 3:
 // blank cells with attribute 7, cursor at the top left, default palette.

@@ -468,17 +468,7 @@ void WindowPresenter::Delay(int delay_ms, KeyQueue& keys) {
 void ComposeRunErrorScreen(const VideoMemory& video, const std::string& message, VideoMemory& out) {
   ResetTextMode(out);
   if (video.mode == VideoMode::kText80x25) std::memcpy(out.cells, video.cells, sizeof out.cells);
-  // The bottom row, white on red, with the message in the middle.
-  std::string line = " " + message + "  (premi un tasto)";
-  if (line.size() > kTextColumns) line.resize(kTextColumns);
-  int start = (kTextColumns - static_cast<int>(line.size())) / 2;
-  for (int x = 0; x < kTextColumns; ++x) {
-    int i = x - start;
-    char ch =
-        (i >= 0 && i < static_cast<int>(line.size())) ? line[static_cast<std::size_t>(i)] : ' ';
-    out.cells[kTextRows - 1][x] = TextCell{static_cast<std::uint8_t>(ch), 0x4F};
-  }
-  out.Touch();
+  ShowRunErrorRow(out, message);
 }
 
 void WindowPresenter::ShowRunError(const std::string& message) {

@@ -9,13 +9,7 @@ namespace {
 // Each test starts on a fresh text screen with its own key script.
 class ConsoleTest : public ::testing::Test {
  protected:
-  HeadlessPresenter* Start(std::string_view keys = "") {
-    ResetTextMode(Video());
-    auto p = std::make_unique<HeadlessPresenter>(keys);
-    HeadlessPresenter* raw = p.get();
-    InitConsole(std::move(p));
-    return raw;
-  }
+  HeadlessPresenter* Start(std::string_view keys = "") { return StartHeadlessConsole(keys); }
   static std::string Row(int row) { return ScreenRow(Video(), row); }
   static std::uint8_t Attr(int col, int row) { return ScreenAttr(Video(), col, row); }
 };

@@ -22,18 +22,12 @@ class ExecTest : public ::testing::Test {
     dir_ = mkdtemp(tmpl);
     std::filesystem::copy_file(EXEC_CHILD, dir_ / "Child.exe");
     std::filesystem::current_path(dir_);
-    ResetTextMode(Video());
   }
   void TearDown() override {
     std::filesystem::current_path(old_);
     std::filesystem::remove_all(dir_);
   }
-  HeadlessPresenter* Start(std::string_view keys) {
-    auto p = std::make_unique<HeadlessPresenter>(keys);
-    HeadlessPresenter* raw = p.get();
-    InitConsole(std::move(p));
-    return raw;
-  }
+  HeadlessPresenter* Start(std::string_view keys) { return StartHeadlessConsole(keys); }
   std::filesystem::path old_, dir_;
 };
 

@@ -12,6 +12,7 @@
 #include "common/runtime.h"
 #include "common/window_presenter.h"
 #include "tests/common/window_xvfb.h"
+#include "tests/tmux_session.h"
 
 namespace {
 
@@ -56,12 +57,7 @@ TEST(WindowConsole, ClosingTheWindowWhileAChildRunsEndsBothWithCodeZero) {
       },
       testing::ExitedWithCode(0), "");
   // The child was ended too: no process is left in its folder.
-  int left = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::error_code ec;
-    if (std::filesystem::read_symlink(entry.path() / "cwd", ec) == dir && !ec) ++left;
-  }
-  EXPECT_EQ(left, 0);
+  EXPECT_EQ(ProcessesIn(dir), 0);
   std::filesystem::remove_all(dir);
 }
 

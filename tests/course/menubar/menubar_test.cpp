@@ -86,10 +86,7 @@ namespace {
 class MenuBarTest : public ::testing::Test {
  protected:
   HeadlessPresenter* Start(std::string_view keys, std::initializer_list<char> choices) {
-    ResetTextMode(Video());
-    auto p = std::make_unique<HeadlessPresenter>(keys);
-    HeadlessPresenter* raw = p.get();
-    InitConsole(std::move(p));
+    HeadlessPresenter* raw = StartHeadlessConsole(keys);
     RegisterBGIdriver(&EgaVgaDriverProc);
     RegisterBGIfont(&SmallFontProc);
     int driver = Detect, mode = 0;

@@ -21,10 +21,7 @@ class QueryTest : public ::testing::Test {
   // A fresh screen with the reader's text window active, as ShowQuery finds
   // it, and the keys the student presses.
   HeadlessPresenter* Start(std::string_view keys) {
-    ResetTextMode(Video());
-    auto p = std::make_unique<HeadlessPresenter>(keys);
-    HeadlessPresenter* raw = p.get();
-    InitConsole(std::move(p));
+    HeadlessPresenter* raw = StartHeadlessConsole(keys);
     Window(8, 4, 77, 19);
     TextAttr = 0x1E;
     return raw;

@@ -15,10 +15,7 @@ namespace {
 class SectionsTest : public testing::Test {
  protected:
   HeadlessPresenter* Start(std::string_view keys) {
-    ResetTextMode(Video());
-    auto presenter = std::make_unique<HeadlessPresenter>(keys);
-    HeadlessPresenter* raw = presenter.get();
-    InitConsole(std::move(presenter));
+    HeadlessPresenter* raw = StartHeadlessConsole(keys);
     CheckBreak = false;
     RegisterBGIdriver(&EgaVgaDriverProc);
     RegisterBGIfont(&SmallFontProc);

@@ -12,10 +12,7 @@ namespace {
 class TextModulesTest : public testing::Test {
  protected:
   HeadlessPresenter* Start(std::string_view keys) {
-    ResetTextMode(Video());
-    auto presenter = std::make_unique<HeadlessPresenter>(keys);
-    HeadlessPresenter* raw = presenter.get();
-    InitConsole(std::move(presenter));
+    HeadlessPresenter* raw = StartHeadlessConsole(keys);
     CheckBreak = false;
     presenter_ = raw;
     return raw;

@@ -52,10 +52,7 @@ class TextWalkTest : public testing::Test {
   HeadlessPresenter* Walk(const std::vector<std::string>& keys) {
     std::string script;
     for (const std::string& k : keys) script += k;
-    ResetTextMode(Video());
-    auto p = std::make_unique<HeadlessPresenter>(script);
-    HeadlessPresenter* raw = p.get();
-    InitConsole(std::move(p));
+    HeadlessPresenter* raw = StartHeadlessConsole(script);
     CheckBreak = false;
     InitReaderState();
     RunReader();

@@ -34,10 +34,7 @@ void ShellTest::TearDown() {
 }
 
 HeadlessPresenter* ShellTest::StartConsole(std::string_view keys) {
-  ResetTextMode(Video());
-  auto presenter = std::make_unique<HeadlessPresenter>(keys);
-  HeadlessPresenter* raw = presenter.get();
-  InitConsole(std::move(presenter));
+  HeadlessPresenter* raw = StartHeadlessConsole(keys);
   Fakes.presenter = raw;
   return raw;
 }

@@ -11,10 +11,7 @@ namespace {
 class SplashTest : public ::testing::Test {
  protected:
   HeadlessPresenter* Start(std::string_view keys) {
-    ResetTextMode(Video());
-    auto p = std::make_unique<HeadlessPresenter>(keys);
-    HeadlessPresenter* raw = p.get();
-    InitConsole(std::move(p));
+    HeadlessPresenter* raw = StartHeadlessConsole(keys);
     EXPECT_GE(RegisterBGIdriver(&EgaVgaDriverProc), 0);
     EXPECT_GE(RegisterBGIfont(&SmallFontProc), 0);
     int driver = Detect, mode = 0;

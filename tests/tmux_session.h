@@ -1,0 +1,96 @@
+// A program in a real terminal for the end-to-end tests: tmux (on a socket
+// of the test's own) runs it from a scratch folder of the test's own, the
+// test types keys and reads the pane. Also: the processes still running in
+// a folder, to see that a program and its child are gone.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
+
+class TmuxSession : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(std::system("command -v tmux >/dev/null"), 0)
+        << "tmux is needed (tools/setup-deps.sh)";
+    std::string pattern = (std::filesystem::temp_directory_path() / "tmux_test_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    socket_ = "test" + std::to_string(getpid()) + "_" +
+              testing::UnitTest::GetInstance()->current_test_info()->name();
+  }
+  void TearDown() override {
+    Tmux("kill-server 2>/dev/null");
+    std::filesystem::remove_all(dir_);
+  }
+
+  std::filesystem::path Path(const std::string& name) const { return dir_ / name; }
+  // Runs the shell command `command` in the folder, in a terminal of 80 x 25.
+  void Start(const std::string& command) {
+    Tmux("new-session -d -s t -x 80 -y 25 \"cd '" + dir_.string() + "' && " + command + "\"");
+  }
+  void Keys(const std::string& keys) { Tmux("send-keys -t t " + keys); }
+  void KillServer() { Tmux("kill-server"); }
+  std::string Pane() { return Tmux("capture-pane -p -t t"); }
+  // Waits (at most `seconds`) until the pane shows `text`.
+  bool WaitFor(const std::string& text, int seconds = 10) { return WaitFor(text, "", seconds); }
+  // Waits until the pane shows `text` and, when `gone` is not empty, no
+  // longer `gone`.
+  bool WaitFor(const std::string& text, const std::string& gone, int seconds = 10) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      std::string pane = Pane();
+      if (pane.find(text) != std::string::npos &&
+          (gone.empty() || pane.find(gone) == std::string::npos))
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  // Row (1 to 25) of the pane.
+  std::string PaneRow(int row) {
+    std::string pane = Pane();
+    std::size_t from = 0;
+    for (int r = 1; r < row && from != std::string::npos; ++r) {
+      from = pane.find('\n', from);
+      if (from != std::string::npos) ++from;
+    }
+    if (from == std::string::npos) return "";
+    return pane.substr(from, pane.find('\n', from) - from);
+  }
+
+  std::filesystem::path dir_;
+
+ private:
+  std::string Tmux(const std::string& args) {
+    std::string out;
+    FILE* p = popen(("tmux -L " + socket_ + " " + args).c_str(), "r");
+    if (p == nullptr) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+  }
+
+  std::string socket_;
+};
+
+// The number of processes whose current folder is `dir`.
+inline int ProcessesIn(const std::filesystem::path& dir) {
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code ec;
+    auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", ec);
+    if (!ec && cwd == dir) ++n;
+  }
+  return n;
+}

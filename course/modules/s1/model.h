@@ -27,10 +27,13 @@
 // How a view uses it: fill a Setup (SI units) from the student's
 // parameters, Start() it into a State (the spheres hanging still, just
 // touching when the suspension points are closer than 2 R), then call Step()
-// as many times per frame as its pace needs (each is StepSize_s() of
-// simulated time) until Settled(). The readouts (distance, force with its
-// sign, m g, alpha, tan alpha, F / (m g)) come from Readouts(). The
-// horizontal arrangement needs no motion: TableForce_n() and TableSweep().
+// as many times per frame as its pace needs (each advances state.step_s of
+// simulated time; strong charges make the step short, so a view caps the
+// steps of one frame) until Settled(). The readouts (distance, force with
+// its sign, m g, alpha, tan alpha, F / (m g), touching) come from Read();
+// state.contacts and charge_before_contact_c tell that the spheres touched
+// and shared. The horizontal arrangement needs no motion: TableForce_n(),
+// TableTouching() and TableSweep().
 #pragma once
 
 #include <array>
@@ -107,7 +110,9 @@ struct Readouts {
   // pushed outwards (away from the other), degrees.
   std::array<double, 2> alpha_deg;
   std::array<double, 2> tan_alpha;
-  std::array<double, 2> force_over_weight;  // |F| / (m g), beside tan alpha
+  // F / (m g) with the sign of F, beside tan alpha (both negative when an
+  // attraction pulls the threads inwards).
+  std::array<double, 2> force_over_weight;
   bool touching;
 };
 Readouts Read(const Setup& setup, const State& state);

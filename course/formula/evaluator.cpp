@@ -119,7 +119,7 @@ void FunctionCall(Real48& Result) {
     SetError(code);
     return;
   }
-  CompileStep(Step::Function, index);
+  CompileUnary(Step::Function, index, Result);
 }
 
 void Factor(Real48& Result) {
@@ -162,7 +162,7 @@ void SignedFactor(Real48& Result) {
   if (ErrorFlag) return;
   if (sign == '-') {
     if (!Result.IsZero()) Result = -Result;
-    CompileStep(Step::Negate);
+    CompileUnary(Step::Negate, 0, Result);
   }
 }
 
@@ -176,7 +176,7 @@ void PowerTerm(Real48& Result) {
     PowerTerm(right);
     if (ErrorFlag) return;
     ApplyOperator('^', Result, right);
-    if (!ErrorFlag) CompileOperator(Step::Raise);
+    if (!ErrorFlag) CompileOperator(Step::Raise, Result);
   }
 }
 
@@ -195,7 +195,7 @@ void Term(Real48& Result) {
     PowerTerm(right);
     if (ErrorFlag) return;
     ApplyOperator(op, Result, right);
-    if (!ErrorFlag) CompileOperator(op == '*' ? Step::Multiply : Step::Divide);
+    if (!ErrorFlag) CompileOperator(op == '*' ? Step::Multiply : Step::Divide, Result);
   }
 }
 
@@ -214,7 +214,7 @@ void Expression(Real48& Result) {
     Term(right);
     if (ErrorFlag) return;
     ApplyOperator(op, Result, right);
-    if (!ErrorFlag) CompileOperator(op == '+' ? Step::Add : Step::Subtract);
+    if (!ErrorFlag) CompileOperator(op == '+' ? Step::Add : Step::Subtract, Result);
   }
 }
 
@@ -369,22 +369,38 @@ bool ResultInCells(const Real48& Result) {
   return at >= first && at < past;
 }
 
+bool Keeping = true;
+
 }  // namespace
 
+void KeepFormulas(bool Keep) {
+  Keeping = Keep;
+}
+
 void Evaluate(Real48& Result) {
-  if (ErrorFlag || ResultInCells(Result)) {
-    // Nothing to gain (an error stands, so nothing is read) or nothing the
-    // compiled steps would do the same way.
+  if (ErrorFlag || !Keeping || ResultInCells(Result)) {
+    // Nothing to gain (an error stands, so nothing is read), keeping
+    // switched off, or nothing the compiled steps would do the same way.
     NextToken();
     if (!Token.Empty()) Statement(Result);
     return;
   }
   int slot = -1;
   if (RunCompiled(Result, ParenOpened, slot)) return;
+  if (slot < 0 && !SeenBefore()) {
+    // The first time this text comes: only read.
+    NextToken();
+    if (!Token.Empty()) Statement(Result);
+    return;
+  }
   StartCompiling();
   Advance();
   if (!Token.Empty()) Statement(Result);
-  if (!ErrorFlag) KeepCompiled(ParenOpened, slot);
+  if (!ErrorFlag) {
+    KeepCompiled(ParenOpened, slot);
+  } else {
+    Recording = false;
+  }
 }
 
 void TranslateFormula(ShortString<40> Source, ShortString<40>& Target) {

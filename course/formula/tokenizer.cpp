@@ -162,6 +162,17 @@ void UngetToken() {
 
 namespace {
 
+constexpr std::array<std::int64_t, 18> MakePowersOfTen() {
+  std::array<std::int64_t, 18> t{};
+  std::int64_t power = 1;
+  for (auto& p : t) {
+    p = power;
+    power *= 10;
+  }
+  return t;
+}
+constexpr std::array<std::int64_t, 18> kPowersOfTen = MakePowersOfTen();
+
 // The nearest Real48 to digits * 10^exp10 when that can be had exactly from
 // Real48 arithmetic: digits below 10^12 (< 2^40) are exact, so are the powers
 // 10^0 to 10^17 (5^17 < 2^40), and one multiplication or division rounds the
@@ -173,9 +184,7 @@ bool ExactSmallDecimal(std::int64_t digits, int exp10, Real48& value) {
     value = d;
     return true;
   }
-  std::int64_t power = 1;
-  for (int k = exp10 < 0 ? -exp10 : exp10; k > 0; --k) power *= 10;
-  const Real48 scale = Real48::FromInt(power);
+  const Real48 scale = Real48::FromInt(kPowersOfTen[exp10 < 0 ? -exp10 : exp10]);
   return exp10 < 0 ? Real48::TryDiv(d, scale, value) : Real48::TryMul(d, scale, value);
 }
 
@@ -183,51 +192,41 @@ bool ExactSmallDecimal(std::int64_t digits, int exp10, Real48& value) {
 
 bool NumberValue(const ShortString<40>& Text, Real48& Value) {
   const int len = Text.Length();
-  // The usual case, a few digits and nothing else: below 10^12, so the
-  // integer is exact in Real48.
-  if (len >= 1 && len <= 12) {
-    std::int64_t whole = 0;
-    int i = 0;
-    while (i < len && IsDigit(Text.chars[i])) whole = whole * 10 + (Text.chars[i++] - '0');
-    if (i == len) {
-      Value = Real48::FromInt(whole);
-      return true;
-    }
-  }
-  // The significant digits (up to 12 of them) and the power of ten they
-  // are scaled by; more digits go to the general conversion.
+  const char* const c = Text.chars.data();
+  // The significant digits (up to 12 of them: below 10^12, so exact in
+  // Real48) and the power of ten they are scaled by, in one pass over the
+  // text; more digits go to the general conversion. Leading zeros are not
+  // significant; every digit after the point lowers the power.
   std::int64_t digits = 0;
   int significant = 0;
   int exp10 = 0;
-  auto take = [&](char ch, bool after_point) {
-    if (significant == 0 && ch == '0') {
-      if (after_point) --exp10;
-      return;
-    }
-    if (significant < 13) digits = digits * 10 + (ch - '0');
+  int i = 0;
+  for (; i < len && IsDigit(c[i]); ++i) {
+    if (significant == 0 && c[i] == '0') continue;
+    if (significant < 13) digits = digits * 10 + (c[i] - '0');
     ++significant;
-    if (after_point) --exp10;
-  };
-  int i = 1;
-  while (i <= len && IsDigit(Text[i])) take(Text[i++], false);
-  if (i == 1) return false;
-  if (i <= len && Text[i] == '.') {
-    ++i;
-    while (i <= len && IsDigit(Text[i])) take(Text[i++], true);
   }
-  if (i <= len && (Text[i] == 'E' || Text[i] == 'e')) {
+  if (i == 0) return false;
+  if (i < len && c[i] == '.') {
+    for (++i; i < len && IsDigit(c[i]); ++i) {
+      --exp10;
+      if (significant == 0 && c[i] == '0') continue;
+      if (significant < 13) digits = digits * 10 + (c[i] - '0');
+      ++significant;
+    }
+  }
+  if (i < len && (c[i] == 'E' || c[i] == 'e')) {
     ++i;
     int exponent = 0;
     int exp_digits = 0;
-    while (i <= len && IsDigit(Text[i])) {
-      if (exponent <= 63) exponent = exponent * 10 + (Text[i] - '0');
+    for (; i < len && IsDigit(c[i]); ++i) {
+      if (exponent <= 63) exponent = exponent * 10 + (c[i] - '0');
       ++exp_digits;
-      ++i;
     }
     if (exp_digits == 0 || exponent > 63) return false;
     exp10 += exponent;
   }
-  if (i <= len) return false;
+  if (i < len) return false;
   if (significant <= 12) {
     if (significant == 0) {
       Value = Real48();

@@ -44,7 +44,7 @@ const Real48 kOne = Real48::FromInt(1);
 // The current token is the one character `c`. No identifier or number begins
 // with an operator character, so the first character decides.
 inline bool TokenIs(char c) {
-  return Token.Length() > 0 && Token[1] == c;
+  return Token.len > 0 && Token.chars[0] == c;
 }
 
 // An operator token other than "(" and ")": not allowed where an operand
@@ -54,6 +54,17 @@ inline bool MisplacedOperator() {
 }
 
 void Expression(Real48& Result);
+
+// ApplyOperator for the parser, which calls it only while no error stands.
+inline void ApplyInParser(char Op, Real48& Left, Real48 Right) {
+  Real48 r;
+  const std::int16_t code = OperatorResult(Op, Left, Right, r);
+  if (code != 0) {
+    SetError(code);
+    return;
+  }
+  Left = r;
+}
 
 // NextToken for the parser: also notes for the compiled form how far the
 // token reached.
@@ -175,7 +186,7 @@ void PowerTerm(Real48& Result) {
     Real48 right;
     PowerTerm(right);
     if (ErrorFlag) return;
-    ApplyOperator('^', Result, right);
+    ApplyInParser('^', Result, right);
     if (!ErrorFlag) CompileOperator(Step::Raise, Result);
   }
 }
@@ -194,7 +205,7 @@ void Term(Real48& Result) {
     Real48 right;
     PowerTerm(right);
     if (ErrorFlag) return;
-    ApplyOperator(op, Result, right);
+    ApplyInParser(op, Result, right);
     if (!ErrorFlag) CompileOperator(op == '*' ? Step::Multiply : Step::Divide, Result);
   }
 }
@@ -213,7 +224,7 @@ void Expression(Real48& Result) {
     Real48 right;
     Term(right);
     if (ErrorFlag) return;
-    ApplyOperator(op, Result, right);
+    ApplyInParser(op, Result, right);
     if (!ErrorFlag) CompileOperator(op == '+' ? Step::Add : Step::Subtract, Result);
   }
 }

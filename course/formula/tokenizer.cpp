@@ -72,7 +72,7 @@ constexpr std::array<std::uint64_t, FunctionCount> MakePackedNames() {
 constexpr std::array<std::uint64_t, FunctionCount> kPackedNames = MakePackedNames();
 static_assert(FunctionNames[0].Capacity() <= kPackedChars, "a packed name holds a whole name");
 
-// No two names are alike, so the first one found is the only one.
+// No two names are alike, so a word equals one name at most.
 constexpr bool NamesDiffer() {
   for (int i = 0; i < FunctionCount; ++i) {
     for (int k = i + 1; k < FunctionCount; ++k) {
@@ -82,6 +82,35 @@ constexpr bool NamesDiffer() {
   return true;
 }
 static_assert(NamesDiffer());
+
+// Each name's place in a table of 64, by the top six bits of its packed form
+// times kNameMultiplier: a multiplier under which no two names share a place,
+// so that a word is compared with one name at most.
+constexpr int NamePlace(std::uint64_t key, std::uint64_t multiplier) {
+  return static_cast<int>((key * multiplier) >> 58);
+}
+constexpr std::uint64_t FindNameMultiplier() {
+  for (std::uint64_t m = 0x9E3779B97F4A7C15u;; m += 2) {
+    std::array<bool, 64> taken{};
+    bool apart = true;
+    for (std::uint64_t key : kPackedNames) {
+      const int place = NamePlace(key, m);
+      apart = apart && !taken[place];
+      taken[place] = true;
+    }
+    if (apart) return m;
+  }
+}
+constexpr std::uint64_t kNameMultiplier = FindNameMultiplier();
+// The number of the name at each place, 0 for none.
+constexpr std::array<std::int8_t, 64> MakeNameTable() {
+  std::array<std::int8_t, 64> t{};
+  for (int i = 0; i < FunctionCount; ++i) {
+    t[NamePlace(kPackedNames[i], kNameMultiplier)] = static_cast<std::int8_t>(i + 1);
+  }
+  return t;
+}
+constexpr std::array<std::int8_t, 64> kNameTable = MakeNameTable();
 
 // The look-up of LookupFunction over `len` characters: LookupName receives
 // them up-cased, and the result is the number of the function name they
@@ -97,10 +126,34 @@ std::int16_t FindFunction(const char* chars, int len) {
   }
   LookupName.len = static_cast<std::uint8_t>(len);
   if (len > kPackedChars) return 0;
-  for (int i = 0; i < FunctionCount; ++i) {
-    if (kPackedNames[i] == key) return static_cast<std::int16_t>(i + 1);
-  }
-  return 0;
+  const int number = kNameTable[NamePlace(key, kNameMultiplier)];
+  return number != 0 && kPackedNames[number - 1] == key ? static_cast<std::int16_t>(number) : 0;
+}
+
+// ScanWord (pos) for a word that begins with a letter, with the look-up of
+// FindFunction over the same characters: each one goes into Token as it is
+// and into LookupName up-cased.
+std::int16_t ScanName(int pos) {
+  const int end_of_text = Formula.Length();
+  int from = pos - 1;
+  int count = 0;
+  std::uint64_t packed = 0;
+  do {
+    const char ch = Formula.chars[from++];
+    const char up = UpCase(ch);
+    Token.chars[count] = ch;
+    LookupName.chars[count] = up;
+    if (count < kPackedChars)
+      packed |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(up)) << (8 * count);
+    ++count;
+  } while (from < end_of_text && !Is(Formula.chars[from], kDelimiter));
+  Token.len = static_cast<std::uint8_t>(count);
+  LookupName.len = static_cast<std::uint8_t>(count);
+  FormulaPos = static_cast<std::int16_t>(pos + count);
+  if (count > kPackedChars) return 0;
+  const std::uint64_t key = packed | static_cast<std::uint64_t>(count) << 56;
+  const int number = kNameTable[NamePlace(key, kNameMultiplier)];
+  return number != 0 && kPackedNames[number - 1] == key ? static_cast<std::int16_t>(number) : 0;
 }
 
 }  // namespace
@@ -129,21 +182,26 @@ void NextToken() {
   Token.len = 0;
   const int len = Formula.Length();
   int pos = FormulaPos;
-  while (pos >= 1 && pos <= len && Is(Formula.chars[pos - 1], kBlank)) ++pos;
+  // FormulaChar (pos), then past the blanks (there are none before the
+  // first character).
+  char ch = pos > len ? '$' : pos >= 1 ? Formula.chars[pos - 1] : '\0';
+  std::uint8_t cls = kClasses[static_cast<std::uint8_t>(ch)];
+  while (cls & kBlank) {
+    ++pos;
+    ch = pos > len ? '$' : Formula.chars[pos - 1];
+    cls = kClasses[static_cast<std::uint8_t>(ch)];
+  }
   FormulaPos = static_cast<std::int16_t>(pos);
-  const char ch = FormulaChar(pos);
-  const std::uint8_t cls = kClasses[static_cast<std::uint8_t>(ch)];
   if (cls & kDelimiter) {
     Token.chars[0] = ch;
     Token.len = 1;
     TokenKind = OperatorToken;
     FormulaPos = static_cast<std::int16_t>(pos + 1);
   } else if (cls & kLetter) {
-    ScanWord(pos);
     TokenKind = IdentifierToken;
-    // LookupFunction (Token, FoundFunction), read from the formula's own
-    // characters, which are the token's.
-    FoundFunction = FindFunction(&Formula.chars[pos - 1], Token.Length());
+    // ScanWord (pos) and LookupFunction (Token, FoundFunction) in one pass
+    // over the characters.
+    FoundFunction = ScanName(pos);
     if (FoundFunction != 0) {
       TokenKind = FunctionToken;
       Token = FunctionNames[FoundFunction - 1];

@@ -231,7 +231,7 @@ void DrawPanel() {
       FormatReadout("P", Power(setup.voltage_v, CircuitCurrent()), "W", {4, ReadoutForm::kPrefix}));
   SimText(kPanelX + 16, 272, LightCyan, wire ? "R = p\xFAL / S" : "I = V / R");
   SimText(kPanelX + 16, 286, LightCyan, wire ? "I = V / R" : "V = R\xFAI");
-  if (wire) SimText(kPanelX + 16, 300, DarkGray, "p in \xEA\xFAmm\xFD/m, S in mm\xFD");
+  if (wire) SimText(kPanelX + 16, 300, DarkGray, "p: \xEA\xFAmm\xFD/m  S: mm\xFD");
 }
 
 void DrawKeys() {

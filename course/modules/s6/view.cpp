@@ -192,8 +192,7 @@ void DrawPanel() {
   SimPanel(kPanelX, 40, 632, 318);
   int y = 48;
   bool wire = setup.mode == CircuitMode::kWire;
-  SimText(kPanelX + 16, y, LightCyan,
-          wire ? "Un filo sul generatore" : "Un resistore sul generatore");
+  SimText(kPanelX + 16, y, LightCyan, wire ? "Modo: filo" : "Modo: resistore dato");
   y += 20;
   for (int i = 0; i < RowCount(); ++i) {
     bool chosen = i == selected;

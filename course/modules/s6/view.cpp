@@ -183,11 +183,6 @@ void DrawCircuit() {
   }
 }
 
-void PanelLine(int y, bool chosen, const std::string& text, int color) {
-  if (chosen) SimText(kPanelX + 4, y, Yellow, "\x10");
-  SimText(kPanelX + 16, y, chosen ? Yellow : color, text);
-}
-
 void DrawPanel() {
   SimPanel(kPanelX, 40, 632, 318);
   int y = 48;
@@ -198,23 +193,24 @@ void DrawPanel() {
     bool chosen = i == selected;
     switch (RowAt(i)) {
       case Row::kMaterial:
-        PanelLine(y, chosen, "Materiale: " + std::string(kMaterials[setup.material].name), White);
+        SimChoiceLine(kPanelX + 4, y, chosen,
+                      "Materiale: " + std::string(kMaterials[setup.material].name), White);
         y += 14;
         SimText(kPanelX + 16, y, LightGray,
                 "p = " + FormatQuantity(kMaterials[setup.material].rho_ohm_mm2_per_m,
                                         "\xEA\xFAmm\xFD/m", kParamStyle));
         break;
       case Row::kLength:
-        PanelLine(y, chosen, SimParamText(kLength, setup.length_m), White);
+        SimChoiceLine(kPanelX + 4, y, chosen, SimParamText(kLength, setup.length_m), White);
         break;
       case Row::kSection:
-        PanelLine(y, chosen, SimParamText(kSection, setup.section_mm2), White);
+        SimChoiceLine(kPanelX + 4, y, chosen, SimParamText(kSection, setup.section_mm2), White);
         break;
       case Row::kResistor:
-        PanelLine(y, chosen, SimParamText(kResistor, setup.resistor_ohm), White);
+        SimChoiceLine(kPanelX + 4, y, chosen, SimParamText(kResistor, setup.resistor_ohm), White);
         break;
       case Row::kVoltage:
-        PanelLine(y, chosen, SimParamText(kVoltage, setup.voltage_v), White);
+        SimChoiceLine(kPanelX + 4, y, chosen, SimParamText(kVoltage, setup.voltage_v), White);
         break;
     }
     y += 16;
@@ -385,12 +381,6 @@ void Run() {
         Draw();
         Record();
         continue;
-      case '+':
-        StepSelected(1);
-        break;
-      case '-':
-        StepSelected(-1);
-        break;
       case kSimExtended + Scan::kF1:
         if (setup.mode == CircuitMode::kWire) {
           setup.material = (setup.material + 1) % kMaterialCount;
@@ -421,20 +411,10 @@ void Run() {
       case kSimExtended + Scan::kDown:
         selected = (selected + 1) % RowCount();
         break;
-      case kSimExtended + Scan::kRight:
-        StepSelected(1);
-        break;
-      case kSimExtended + Scan::kLeft:
-        StepSelected(-1);
-        break;
-      case kSimExtended + Scan::kPgUp:
-        StepSelected(10);
-        break;
-      case kSimExtended + Scan::kPgDn:
-        StepSelected(-10);
-        break;
       default:
-        continue;
+        if (SimStepKey(key) == 0) continue;
+        StepSelected(SimStepKey(key));
+        break;
     }
     Draw();
     if (!note.empty()) SimMessage(note, kSimNoteColor);

@@ -8,11 +8,11 @@
 #include "common/cp437.h"
 #include "common/headless_presenter.h"
 #include "course/graph/graph.h"
-#include "tests/course/graph/reference_image.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/s6/model.h"
 #include "course/modules/table/sheet.h"
+#include "tests/course/graph/reference_image.h"
 
 namespace {
 

@@ -30,8 +30,8 @@ namespace {
 
 constexpr ReadoutStyle kParamStyle{4, ReadoutForm::kPlain, false, true};
 constexpr SimParam kLength{"Lunghezza del filo", "L", "m", 1, 500, 1, kParamStyle};
-constexpr SimParam kSection{"Sezione del filo", "S", "mm\xFD", 0.5, 10, 0.5, kParamStyle};
-constexpr SimParam kResistor{"Resistenza", "R", "\xEA", 1, 1000, 1, kParamStyle};
+constexpr SimParam kSection{"Sezione del filo", "S", "mm²"_cp437, 0.5, 10, 0.5, kParamStyle};
+constexpr SimParam kResistor{"Resistenza", "R", "Ω"_cp437, 1, 1000, 1, kParamStyle};
 constexpr SimParam kVoltage{"Tensione del generatore", "V", "V", 0, 250, 1, kParamStyle};
 
 constexpr Setup kDefaults{CircuitMode::kWire, 1, 100, 2.5, 100, 12};
@@ -176,7 +176,7 @@ void DrawCircuit() {
   if (Overloaded()) {
     double density = CurrentDensity(current, SectionM2());
     SimText(20, kBottom + 28, kSimWarningColor,
-            "Attenzione: " + FormatQuantity(density, "A/mm\xFD", {3, ReadoutForm::kPlain}) +
+            "Attenzione: " + FormatQuantity(density, "A/mm²"_cp437, {3, ReadoutForm::kPlain}) +
                 " sono troppi per un filo vero:");
     SimText(20, kBottom + 40, kSimWarningColor,
             "si scalderebbe e la sua R non resterebbe costante."_cp437);
@@ -198,7 +198,7 @@ void DrawPanel() {
         y += 14;
         SimText(kPanelX + 16, y, LightGray,
                 "p = " + FormatQuantity(kMaterials[setup.material].rho_ohm_mm2_per_m,
-                                        "\xEA\xFAmm\xFD/m", kParamStyle));
+                                        "Ω·mm²/m"_cp437, kParamStyle));
         break;
       case Row::kLength:
         SimChoiceLine(kPanelX + 4, y, chosen, SimParamText(kLength, setup.length_m), White);
@@ -224,15 +224,15 @@ void DrawPanel() {
   SimText(
       kPanelX + 16, y + 46, LightGreen,
       FormatReadout("P", Power(setup.voltage_v, CircuitCurrent()), "W", {4, ReadoutForm::kPrefix}));
-  SimText(kPanelX + 16, 272, LightCyan, wire ? "R = p\xFAL / S" : "I = V / R");
-  SimText(kPanelX + 16, 286, LightCyan, wire ? "I = V / R" : "V = R\xFAI");
-  if (wire) SimText(kPanelX + 16, 300, DarkGray, "p: \xEA\xFAmm\xFD/m  S: mm\xFD");
+  SimText(kPanelX + 16, 272, LightCyan, wire ? "R = p·L / S"_cp437 : "I = V / R");
+  SimText(kPanelX + 16, 286, LightCyan, wire ? "I = V / R" : "V = R·I"_cp437);
+  if (wire) SimText(kPanelX + 16, 300, DarkGray, "p: Ω·mm²/m  S: mm²"_cp437);
 }
 
 void DrawKeys() {
   static constexpr std::string_view kLines[] = {
       "F1: materiale  F2: L (o R)  F3: sezione  F4: tensione  F5: filo o resistore",
-      "Su/Gi\x97: scegli un valore   Sin/Des o +/-: cambialo   PgSu/PgGi\x97: di 10 passi",
+      "Su/Giù: scegli un valore   Sin/Des o +/-: cambialo   PgSu/PgGiù: di 10 passi"_cp437,
       "R: Registra nella tabella   Invio: fai scorrere le cariche   ESC: Menu",
   };
   SimPanel(8, 370, 632, 412);
@@ -282,12 +282,12 @@ double FlowSpeed() {
 
 void Draw() {
   SimClearScene();
-  SimText(16, 22, Yellow, "S6  La legge di Ohm e la resistivit\x85");
+  SimText(16, 22, Yellow, "S6  La legge di Ohm e la resistività"_cp437);
   DrawCircuit();
   DrawPanel();
   DrawKeys();
   if (flowing) {
-    SimText(200, kBottom + 50 + (Overloaded() ? 10 : 0), DarkGray, "(velocit\x85 non in scala)");
+    SimText(200, kBottom + 50 + (Overloaded() ? 10 : 0), DarkGray, "(velocità non in scala)"_cp437);
     DrawCharges();
   }
 }
@@ -348,10 +348,10 @@ void Init() {
   selected = 0;
   SheetSetTitle(0, "V [V]");
   SheetSetTitle(1, "I [A]");
-  SheetSetTitle(2, "R [\xEA]");
+  SheetSetTitle(2, "R [Ω]"_cp437);
   SheetSetTitle(3, "L [m]");
-  SheetSetTitle(4, "S [mm\xFD]");
-  SheetSetTitle(5, "p [\xEA\xFAmm\xFD/m]");
+  SheetSetTitle(4, "S [mm²]"_cp437);
+  SheetSetTitle(5, "p [Ω·mm²/m]"_cp437);
 }
 
 void Run() {
@@ -386,7 +386,7 @@ void Run() {
           setup.material = (setup.material + 1) % kMaterialCount;
           selected = 0;
         } else {
-          note = "Nel modo resistore non c'\x8A materiale: F5 torna al filo.";
+          note = "Nel modo resistore non c'è materiale: F5 torna al filo."_cp437;
         }
         break;
       case kSimExtended + Scan::kF2:
@@ -460,7 +460,7 @@ double CircuitCurrent() {
 }
 
 std::string ResistanceText() {
-  return FormatReadout("R", CircuitResistance(), "\xEA", {4, ReadoutForm::kPlain});
+  return FormatReadout("R", CircuitResistance(), "Ω"_cp437, {4, ReadoutForm::kPlain});
 }
 
 std::string CurrentText() {

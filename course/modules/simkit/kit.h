@@ -55,7 +55,7 @@
 //        }
 //    Enter is "Start/Reset" in every section that moves.
 //
-// 5. Readouts: FormatReadout("R", r_ohm, "\xEA", {4}) -> "R = 2.373 Ω";
+// 5. Readouts: FormatReadout("R", r_ohm, "Ω"_cp437, {4}) -> "R = 2.373 Ω";
 //    ReadoutStyle chooses digits (4 or 5), SI prefix or power of ten, a
 //    "+" sign. Write them with SimText inside a SimPanel.
 //

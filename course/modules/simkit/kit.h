@@ -12,8 +12,10 @@
 //
 // 2. view.cpp: the section's state as file-level variables (they live for
 //    the whole run, so a second visit finds them as the student left
-//    them), and one `extern const SimSection kSimSectionN` (section.h)
-//    that sections.cpp returns from FindSimSection:
+//    them), and one `const SimSection kSimSectionN` (section.h), declared
+//    `extern` in sN/view.h; sections.cpp includes that header and returns
+//    it from FindSimSection (`case N: return kSimSectionN;`, in place of
+//    the placeholder). Its fields:
 //      init()  the defaults of the parameters, and the sheet's titles
 //              (SheetSetTitle(column, "V [V]"), "symbol [unit]", CP437);
 //      draw()  the whole scene between the bars from the state: clear the
@@ -68,7 +70,7 @@
 // 7. Messages and limits: SimMessage(text, color) writes one line just
 //    above the bottom bar (kSimMessageY), SimClearMessage() clears it.
 //    Where the set-up leaves the model's validity, say so there (or in the
-//    scene) in plain Italian, in SimWarningColor, instead of drawing
+//    scene) in plain Italian, in kSimWarningColor, instead of drawing
 //    nonsense.
 //
 // 8. Texts: CP437, written with the "..."_cp437 literal of
@@ -79,7 +81,11 @@
 //    {Enter}r{Esc}"), then init(), draw(), run()) and the section's state
 //    or readout texts checked afterwards; to look at the screen while the
 //    view waits, set the presenter's exhausted handler, read Video() there
-//    and AddKeys("{Esc}"). The scene of one test problem as a reference PNG
+//    and AddKeys("{Esc}"). Headless, a waiting key is always there while
+//    the script lasts, so SimFrameKey never returns 0 then and a moving
+//    scene whose script has run out ends the test: test the motion on the
+//    model's time step, and let the view's script stop it (Enter or ESC).
+//    The scene of one test problem as a reference PNG
 //    (tests/course/graph/reference_image.h). See tests/course/modules/s6/.
 //
 // Screen layout: 640 x 480; the bars take y 0..13 and 466..479; the scene

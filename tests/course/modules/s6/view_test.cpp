@@ -148,6 +148,11 @@ TEST_F(S6ViewTest, TheSceneOfProblemNine) {
   RunKeys("{F2}200{Enter}{F3}1,5{Enter}{Esc}");
   kSimSection6.draw();
   EXPECT_TRUE(MatchesReference("s6_problem9"));
+  CloseGraph();
+  // Left while the charges flow, the scene is the same, with no charge
+  // left behind.
+  RunKeys("{F2}200{Enter}{F3}1,5{Enter}{Enter}{Esc}");
+  EXPECT_TRUE(MatchesReference("s6_problem9"));
 }
 
 TEST_F(S6ViewTest, TooMuchCurrentForTheWireIsSaid) {

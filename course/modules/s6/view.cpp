@@ -423,7 +423,8 @@ void Run() {
 
 // The sweep: 15 voltages from a fifteenth of the generator's to the whole
 // (up to 15 V when the generator is at 0, so that the line still shows),
-// on the circuit as the student set it.
+// on the circuit as the student set it. Columns D to F take the wire's L,
+// S and p as a recorded row has them (emptied in the resistor mode).
 void Experiment() {
   double top = setup.voltage_v > 0 ? setup.voltage_v : 15;
   double r = CircuitResistance();

@@ -9,6 +9,7 @@
 #include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
+#include "course/modules/simkit/section.h"
 
 namespace {
 
@@ -51,6 +52,20 @@ TEST_F(SectionsTest, ASectionRunsItsMenuBarAndLeavesInTextMode) {
   // The console works again.
   Write("ok");
   EXPECT_EQ(ScreenRow(Video(), 1).substr(0, 2), "ok");
+}
+
+TEST(SimSectionsTest, EachSectionHasItsNumberAndAHelpLineThatFits) {
+  for (int n = 1; n <= 7; ++n) {
+    SCOPED_TRACE(n);
+    const SimSection& section = FindSimSection(n);
+    EXPECT_EQ(section.number, n);
+    EXPECT_LE(section.help_line.size(), 78u);
+    // S1 and S2 keep the menu bar's own lines; the others name their keys.
+    EXPECT_EQ(section.help_line.empty(), n <= 2);
+    if (n > 2) {
+      EXPECT_NE(section.help_line.find("ESC: Menu"), std::string_view::npos);
+    }
+  }
 }
 
 TEST_F(SectionsTest, EscInTheBarLeavesTheSection) {

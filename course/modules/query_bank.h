@@ -248,7 +248,7 @@ inline constexpr QueryItem kQueryBank[] = {
      .choices = {"raddoppia"_cp437, "resta uguale"_cp437, "si riduce a un quarto"_cp437,
                  "si dimezza"_cp437},
      .right_choice = 'd',
-     .explanation = {"La deflessione sullo schermo è y = (Vd·L / (2·d·Va))·(L/2 + D):"_cp437,
+     .explanation = {"La deflessione sullo schermo è y = (Vd·l / (2·d·Va))·(l/2 + D):"_cp437,
                      "è inversamente proporzionale a Va. Con Va doppia gli elettroni"_cp437,
                      "sono più veloci, restano meno tempo tra le placchette e sono"_cp437,
                      "deviati di meno: y si dimezza. Raddoppiando invece la tensione"_cp437,

@@ -148,7 +148,7 @@ TEST_F(TextWalkTest, TheMainFlowPagesToItsEndAndBackOnTheSamePages) {
   std::vector<std::string> keys;
   // Ten records a page: the index (eleven records with its marker), then
   // pages of ten, and twelve where "$" and "&" open a section.
-  const int pages = 113;
+  const int pages = 137;
   Repeat(keys, "{PgDn}", pages - 1);
   keys.push_back("{PgDn}");  // on the page with FINE TESTO.: nothing changes
   Repeat(keys, "{PgUp}", pages - 1);

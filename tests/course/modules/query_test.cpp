@@ -254,6 +254,37 @@ TEST(QueryBank, RightChoicesAreSpreadOverTheLetters) {
   }
 }
 
+// Each choice question's right letter names the answer that the physics
+// gives (a piece of it), so that moving the choices around cannot leave the
+// letter on a wrong one.
+TEST(QueryBank, EachRightChoiceIsThePhysicallyRightAnswer) {
+  const std::map<int, std::string_view> right = {
+      {1, "ceduto elettroni alla seta"},  // rubbing moves electrons only
+      {3, "F/4"},                         // inverse square
+      {5, "80 volte più piccola"},        // divided by the relative permittivity
+      {7, "nulla"},                       // equal and opposite forces
+      {9, "verso sinistra, di 8.0"},      // F = -e E
+      {13, "si dimezza"},                 // C = eps0 epsr S / d
+      {15, "si dimezza"},                 // y inversely proportional to Va
+      {17, "dal polo positivo al polo negativo"},
+      {20, "resta uguale"},  // R = p l / S
+      {23, "minore della resistenza più piccola"},
+      {26, "quattro volte più grande"},  // P = V^2 / Req, Req from 2R to R/2
+      {27, "si polarizza"},              // neutral paper attracted
+      {32, "100 volte al secondo"},      // 50 Hz, two reversals a cycle
+  };
+  int choices = 0;
+  for (const QueryItem& q : kQueryBank) {
+    if (q.kind != AnswerKind::kChoice) continue;
+    ++choices;
+    ASSERT_TRUE(right.count(q.number)) << "no right answer noted for question " << q.number;
+    std::string_view text = q.choices[q.right_choice - 'a'];
+    EXPECT_NE(Cp437ToUtf8(text).find(right.at(q.number)), std::string::npos)
+        << "question " << q.number << ": " << Cp437ToUtf8(text);
+  }
+  EXPECT_EQ(choices, static_cast<int>(right.size()));
+}
+
 // Each numeric answer worked out again from its physics, with the course's
 // constants.
 TEST(QueryBank, NumericAnswersFollowFromThePhysics) {

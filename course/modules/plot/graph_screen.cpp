@@ -493,9 +493,15 @@ void AskWindow() {
   double values[4];
   for (int i = 0; i < 4; ++i) {
     std::string line;
-    std::string prompt = std::string("Finestra: ") + prompts[i] + " (A: automatica) = ";
-    if (!ReadBarLine(prompt, FormatSignificant(shown[i], 6), 20, line)) return;
+    // The value in use stands in the prompt; Enter alone keeps it.
+    std::string prompt = std::string("Finestra (A: automatica): ") + prompts[i] + ", ora " +
+                         FormatSignificant(shown[i], 6) + " = ";
+    if (!ReadBarLine(prompt, "", 20, line)) return;
     std::string t = Trimmed(line);
+    if (t.empty()) {
+      values[i] = shown[i];
+      continue;
+    }
     if (t == "A" || t == "a") {
       s.automatic = true;
       return;

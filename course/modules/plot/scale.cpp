@@ -42,7 +42,11 @@ LineFit FitLine(const double* x, const double* y, int n) {
   }
   if (!(sxx > 0.0)) return {false, 0.0, 0.0};
   const double slope = sxy / sxx;
-  return {true, slope, my - slope * mx};
+  double intercept = my - slope * mx;
+  // What is left of rounding in the data (a line through the origin gives
+  // 1E-14 or so) is no intercept at all.
+  if (std::fabs(intercept) <= 1e-9 * (std::fabs(my) + std::fabs(slope * mx))) intercept = 0.0;
+  return {true, slope, intercept};
 }
 
 std::string TitleUnit(std::string_view title) {

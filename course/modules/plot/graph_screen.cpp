@@ -661,8 +661,7 @@ void RunGraphScreen() {
         break;
       case Scan::kF3: {
         std::string line;
-        if (ReadBarLine("Funzione di X (R: retta dei minimi quadrati): f(X) = ", "",
-                        kMaxFormulaLength, line))
+        if (ReadBarLine("f(X) (R: retta dei minimi quadrati) = ", "", kMaxFormulaLength, line))
           AddGraphCurve(line);
         break;
       }

@@ -207,6 +207,13 @@ std::string TickLabel(double value, double step) {
   return FormatFitted(value, 8);
 }
 
+// The tick loops go on while the tick lies in the window; a window far
+// from 0 and narrower than the numbers' precision (1E30 to 1E30 + 1) gets
+// no more than a few dozen ticks instead of a loop that never ends.
+bool Tick(double k, double n, double step, double max) {
+  return n < 40 && k * step <= max + step * 1e-9;
+}
+
 void DrawAxes(const Mapping& m, const GraphSettings& s) {
   const PlotWindow& w = m.w;
   SetTextStyle(DefaultFont, HorizDir, 1);
@@ -217,11 +224,11 @@ void DrawAxes(const Mapping& m, const GraphSettings& s) {
   auto first = [](double min, double step) { return std::ceil(min / step - 1e-9); };
   SetLineStyle(DottedLn, 0, NormWidth);
   SetColor(DarkGray);
-  for (double k = first(w.x_min, x_step); k * x_step <= w.x_max + x_step * 1e-9; k += 1) {
+  for (double k = first(w.x_min, x_step), n = 0; Tick(k, n, x_step, w.x_max); k += 1, n += 1) {
     int px = static_cast<int>(std::lround(m.PixelX(k * x_step)));
     Line(px, kPlotTop, px, kPlotBottom);
   }
-  for (double k = first(w.y_min, y_step); k * y_step <= w.y_max + y_step * 1e-9; k += 1) {
+  for (double k = first(w.y_min, y_step), n = 0; Tick(k, n, y_step, w.y_max); k += 1, n += 1) {
     int py = static_cast<int>(std::lround(m.PixelY(k * y_step)));
     Line(kPlotLeft, py, kPlotRight, py);
   }
@@ -240,13 +247,13 @@ void DrawAxes(const Mapping& m, const GraphSettings& s) {
   Rectangle(kPlotLeft, kPlotTop, kPlotRight, kPlotBottom);
   SetColor(LightGray);
   SetTextJustify(CenterText, TopText);
-  for (double k = first(w.x_min, x_step); k * x_step <= w.x_max + x_step * 1e-9; k += 1) {
+  for (double k = first(w.x_min, x_step), n = 0; Tick(k, n, x_step, w.x_max); k += 1, n += 1) {
     int px = static_cast<int>(std::lround(m.PixelX(k * x_step)));
     Line(px, kPlotBottom, px, kPlotBottom + 3);
     OutTextXY(px, kPlotBottom + 6, TickLabel(k * x_step, x_step));
   }
   SetTextJustify(RightText, TopText);
-  for (double k = first(w.y_min, y_step); k * y_step <= w.y_max + y_step * 1e-9; k += 1) {
+  for (double k = first(w.y_min, y_step), n = 0; Tick(k, n, y_step, w.y_max); k += 1, n += 1) {
     int py = static_cast<int>(std::lround(m.PixelY(k * y_step)));
     Line(kPlotLeft - 3, py, kPlotLeft, py);
     OutTextXY(kPlotLeft - 6, py - 3, TickLabel(k * y_step, y_step));

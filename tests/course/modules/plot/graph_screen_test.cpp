@@ -182,6 +182,17 @@ TEST_F(GraphScreenTest, AWrongWindowIsRefusedAndTheOldOneStays) {
   EXPECT_TRUE(CurrentGraphSettings().automatic);
 }
 
+TEST_F(GraphScreenTest, AWindowFinerThanItsNumbersStillDraws) {
+  Start("");
+  GraphSettings& s = CurrentGraphSettings();
+  s.automatic = false;
+  s.x_min = 1e30, s.x_max = 1e30 + 1e15, s.y_min = -1e-30, s.y_max = 1e-30;
+  ASSERT_TRUE(AddGraphCurve("X"));
+  BeginGraphScreen();
+  DrawGraph();  // returns
+  EXPECT_GT(CountColor(kPlotRight, kPlotTop, kPlotRight, kPlotBottom, White), 200);
+}
+
 TEST_F(GraphScreenTest, EachSectionKeepsItsOwnGraph) {
   Start("");
   GraphSettings& ohm = CurrentGraphSettings();

@@ -433,8 +433,34 @@ void RunTableKeys() {
   }
 }
 
+namespace {
+
+// Where the cursor stood in each section's table, so that each table opens
+// where it was left in that section.
+struct CursorPlace {
+  int column = 0, row = 1, first_column = 0;
+};
+CursorPlace cursor_places[8];
+int cursor_section = -1;
+
+void FollowSection() {
+  const SimSection* section = TableSection();
+  const int n =
+      section != nullptr && section->number >= 1 && section->number <= 7 ? section->number : 0;
+  if (n == cursor_section) return;
+  if (cursor_section >= 0)
+    cursor_places[cursor_section] = {TableCursorColumn, TableCursorRow, TableFirstColumn};
+  TableCursorColumn = cursor_places[n].column;
+  TableCursorRow = cursor_places[n].row;
+  TableFirstColumn = cursor_places[n].first_column;
+  cursor_section = n;
+}
+
+}  // namespace
+
 void ShowTableScreen() {
   BindFunctionProcs();
+  FollowSection();
   DrawTableGrid();
 }
 

@@ -8,7 +8,8 @@
 struct SimSection;
 
 // The cell under the cursor (column 0 = A, row 0 = titles) and the first
-// column shown; kept for the run, so the table opens where it was left.
+// column shown; kept for each section for the run, so a table opens where
+// it was left.
 extern int TableCursorColumn;
 extern int TableCursorRow;
 extern int TableFirstColumn;

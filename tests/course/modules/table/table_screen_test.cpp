@@ -187,6 +187,22 @@ TEST_F(TableScreenTest, ColumnsScrollWithTheCursorAndTheLettersStay) {
   EXPECT_EQ(TableCursorColumn, 1);
 }
 
+TEST_F(TableScreenTest, EachSectionsTableOpensWhereItWasLeft) {
+  HeadlessPresenter* p = Start("{Right}{Right}{Down}{Esc}");
+  OpenTable();
+  EXPECT_EQ(p->keys_left(), 0u);
+  UseSimSectionForTests(&kNoExperiment);
+  p->AddKeys("{Esc}");
+  OpenTable();
+  EXPECT_EQ(TableCursorColumn, 0);
+  EXPECT_EQ(TableCursorRow, 1);
+  UseSimSectionForTests(&kOhm);
+  p->AddKeys("{Esc}");
+  OpenTable();
+  EXPECT_EQ(TableCursorColumn, 2);
+  EXPECT_EQ(TableCursorRow, 2);
+}
+
 TEST_F(TableScreenTest, TheGridAsItIsShown) {
   // Data from the experiment, a formula column, a formula in error, a
   // small and a large number; then the cursor on C4 and the columns

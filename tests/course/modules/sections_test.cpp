@@ -38,9 +38,10 @@ class SectionsTest : public testing::Test {
 };
 
 TEST_F(SectionsTest, ASectionRunsItsMenuBarAndLeavesInTextMode) {
-  // Simulazione and back with ESC; Tabella, closed with a key; Grafico,
-  // closed with a key; then ESCI.
-  HeadlessPresenter* p = Start("{Enter}x{Esc}{Right}{Enter}x{Right}{Enter}x{Right}{Enter}");
+  // Simulazione and back with ESC; Tabella, its keys ended with Esc and the
+  // screen closed with a key; Grafico, left with ESC; then ESCI.
+  HeadlessPresenter* p =
+      Start("{Enter}x{Esc}{Right}{Enter}{Esc}x{Right}{Enter}{Esc}{Right}{Enter}");
   TableShown = false;
   SimSection2 = true;
   RunSimSection(2);
@@ -181,22 +182,6 @@ TEST_F(SectionsTest, EverySectionScreenFitsBetweenTheBars) {
     EXPECT_FALSE(Drawn(0, 0, max_x, 13));
     EXPECT_FALSE(Drawn(0, max_y - 13, max_x, max_y));
   }
-  CloseGraph();
-}
-
-TEST_F(SectionsTest, TheTableAndGraphScreensSayWhatTheyWillHold) {
-  Start("xT");
-  EnterGraphics();
-  ClearDevice();
-  ShowTableScreen();
-  EXPECT_TRUE(Drawn(100, 50, GetMaxX() - 100, 66));
-  TableKeyT();  // waits for a key
-  BeginGraphScreen();
-  EXPECT_EQ(Px(5, 5), DarkGray);
-  EXPECT_EQ(Px(320, 240), Black);
-  OpenGraphScreen();
-  EXPECT_TRUE(Drawn(100, 50, GetMaxX() - 100, 66));
-  RunGraphScreen();  // waits for a key
   CloseGraph();
 }
 

@@ -42,6 +42,7 @@
 #include "common/glyphs.h"
 #include "common/headless_presenter.h"
 #include "common/runtime.h"
+#include "common/window_x11.h"
 
 extern char** environ;
 
@@ -500,6 +501,9 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open() {
       return nullptr;
     }
   }
+  WatchWindow(window);
+  SetWindowNames(window, kWindowTitle, kWindowTitle);
+  SetCourseIcon(window);
   SDL_StartTextInput();
   std::unique_ptr<WindowPresenter> presenter(new WindowPresenter());
   presenter->window_ = window;
@@ -545,12 +549,12 @@ void WindowPresenter::ShowRunError(const std::string& message) {
   video_ = &shown;
   valid_ = false;
   Draw();
-  SDL_SetWindowTitle(window_, ("Elettricità - " + message).c_str());
+  SetWindowNames(window_, std::string(kWindowTitle) + " - " + message, kWindowTitle);
   // Until a key or the window's close: the program is ending in any case,
   // so nothing here may end it another way.
   SDL_Event event;
   while (SDL_WaitEvent(&event)) {
-    if (event.type == SDL_QUIT || event.type == SDL_KEYDOWN) break;
+    if (event.type == SDL_QUIT || event.type == SDL_KEYDOWN || WindowDestroyed(event)) break;
     if (event.type == SDL_WINDOWEVENT) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) break;
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -601,12 +605,14 @@ void WindowPresenter::Pump(std::uint64_t deadline, bool stop_at_key, KeyQueue& k
       while (!closed_ && SDL_PollEvent(&event)) HandleEvent(event, keys);
     }
     if (closed_) return;
+    // A request found the window destroyed: a close, too.
+    if (WindowGone()) Halt(0);
     now = Now();
     TypematicDue(typematic_, now, keys);
     if (title_until_ != 0 && now >= title_until_) {
       title_until_ = 0;
       title_ = kWindowTitle;
-      SDL_SetWindowTitle(window_, title_.c_str());
+      SetWindowNames(window_, title_, kWindowTitle);
     }
     Draw();
     if (stop_at_key && keys.size() > start) return;
@@ -634,7 +640,7 @@ void WindowPresenter::SetTitleNote(const std::string& note) {
   // A plain hyphen: SDL leaks the title property of characters beyond
   // Latin-1 on X11.
   title_ = std::string(kWindowTitle) + " - " + note;
-  SDL_SetWindowTitle(window_, title_.c_str());
+  SetWindowNames(window_, title_, kWindowTitle);
   title_until_ = Now() + kTitleNoteMs;
 }
 
@@ -642,6 +648,10 @@ void WindowPresenter::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
   switch (event.type) {
     case SDL_QUIT:
       Halt(0);
+    case SDL_SYSWMEVENT:
+      // Destroyed by another program: the same as the user's close.
+      if (WindowDestroyed(event)) Halt(0);
+      break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
@@ -706,7 +716,7 @@ void WindowPresenter::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
 }
 
 void WindowPresenter::Draw() {
-  if (closed_ || video_ == nullptr) return;
+  if (closed_ || video_ == nullptr || WindowGone()) return;
   const VideoMemory& video = *video_;
   SDL_Surface* window_surface = SDL_GetWindowSurface(window_);
   if (window_surface == nullptr) return;

@@ -21,8 +21,9 @@
 // Alt+Enter toggles full screen. PrtSc prints the text screen through `lp`
 // when that command exists, else saves the screen as a PNG in the user's
 // pictures folder and tells where in the window title for a few seconds.
-// Closing the window ends the program with exit code 0 (through Halt, which
-// also ends a child program that is running).
+// Closing the window, or its destruction by another program, ends the
+// program with exit code 0 (through Halt, which also ends a child program
+// that is running).
 #pragma once
 
 #include <SDL_rect.h>

@@ -490,6 +490,10 @@ TEST_F(WindowTest, PrintScreenShowsWhereTheScreenWentInTheTitle) {
       title.rfind(std::string(kWindowTitle) + " - schermo salvato in " + home + "/schermata-", 0),
       0u)
       << title;
+  // The legacy name of the note is Latin-1 too.
+  EXPECT_EQ(
+      ReadProperty(X11WindowOf(window_->window()), "WM_NAME").bytes.rfind("Elettricit\xE0 - ", 0),
+      0u);
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(home))
     files += e.path().extension() == ".png";
@@ -536,6 +540,56 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithCodeZero) {
         std::_Exit(5);  // a key arrived instead
       },
       testing::ExitedWithCode(0), "");
+}
+
+TEST_F(WindowTest, ADestroyedWindowEndsTheProgramAsAClose) {
+  server_ = std::make_unique<XServer>(1024, 768, 24);
+  ASSERT_TRUE(server_->ok()) << server_->error();
+  // Exit code 0 and nothing on standard error: no X error is reported.
+  EXPECT_EXIT(
+      {
+        ::alarm(20);
+        auto window = WindowPresenter::Open();
+        if (window == nullptr) std::_Exit(3);
+        auto video = TextScreen();
+        window->Present(*video);
+        if (!DestroyFromOutside(X11WindowOf(window->window()))) std::_Exit(4);
+        // Drawing on the window that is gone, then waiting for a key.
+        video->cells[0][0].ch = 'Z';
+        video->Touch();
+        window->Present(*video);
+        KeyQueue keys;
+        window->WaitKeys(-1, keys);
+        std::_Exit(5);
+      },
+      testing::ExitedWithCode(0), "^$");
+}
+
+TEST_F(WindowTest, TheWindowHasItsNamesInBothFormsAndAnIcon) {
+  Open();
+  Window xwindow = X11WindowOf(window_->window());
+  // The legacy properties in Latin-1 (the type STRING says so), the newer
+  // ones in UTF-8.
+  WindowProperty name = ReadProperty(xwindow, "WM_NAME");
+  EXPECT_EQ(name.type, "STRING");
+  EXPECT_EQ(name.bytes, "Elettricit\xE0");
+  WindowProperty icon_name = ReadProperty(xwindow, "WM_ICON_NAME");
+  EXPECT_EQ(icon_name.type, "STRING");
+  EXPECT_EQ(icon_name.bytes, "Elettricit\xE0");
+  EXPECT_EQ(ReadProperty(xwindow, "_NET_WM_NAME").bytes, "Elettricità");
+  WindowProperty net_icon_name = ReadProperty(xwindow, "_NET_WM_ICON_NAME");
+  EXPECT_EQ(net_icon_name.type, "UTF8_STRING");
+  EXPECT_EQ(net_icon_name.bytes, "Elettricità");
+  // The icon: width, height, then that many pixels, not all alike.
+  WindowProperty icon = ReadProperty(xwindow, "_NET_WM_ICON");
+  ASSERT_EQ(icon.format, 32);
+  ASSERT_GE(icon.items, 2u);
+  const long* items = reinterpret_cast<const long*>(icon.bytes.data());
+  ASSERT_EQ(icon.items, 2 + static_cast<unsigned long>(items[0] * items[1]));
+  EXPECT_GE(items[0], 32);
+  bool varied = false;
+  for (unsigned long i = 3; i < icon.items; ++i) varied = varied || items[i] != items[2];
+  EXPECT_TRUE(varied);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -37,6 +38,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <thread>
 
 #include "common/exec.h"
 #include "common/glyphs.h"
@@ -533,6 +535,39 @@ void WindowPresenter::WaitKeys(int timeout_ms, KeyQueue& keys) {
   Pump(deadline, true, keys);
 }
 
+void WindowPresenter::WaitKeysOr(int fd, KeyQueue& keys) {
+  if (closed_) return;
+  if (wake_event_ == 0) wake_event_ = SDL_RegisterEvents(1);
+  int stop[2];
+  if (wake_event_ == static_cast<std::uint32_t>(-1) || ::pipe2(stop, O_CLOEXEC) != 0)
+    return Presenter::WaitKeysOr(fd, keys);
+  // The thread only waits and pushes one event (SDL_PushEvent may be
+  // called from any thread); everything else stays on this one.
+  const std::uint32_t type = wake_event_;
+  std::thread watcher([fd, type, stop_fd = stop[0]] {
+    pollfd p[2] = {{fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+    int r;
+    do {
+      r = ::poll(p, 2, -1);
+    } while (r < 0 && errno == EINTR);
+    if (r > 0 && p[0].revents != 0) {
+      SDL_Event event{};
+      event.type = type;
+      SDL_PushEvent(&event);
+    }
+  });
+  woken_ = false;
+  wake_waited_ = true;
+  Pump(UINT64_MAX, true, keys);
+  wake_waited_ = false;
+  const char done = 1;
+  while (::write(stop[1], &done, 1) < 0 && errno == EINTR) {
+  }
+  watcher.join();
+  ::close(stop[0]);
+  ::close(stop[1]);
+}
+
 void WindowPresenter::Delay(int delay_ms, KeyQueue& keys) {
   Pump(delay_ms > 0 ? Now() + static_cast<std::uint64_t>(delay_ms) : 0, false, keys);
 }
@@ -616,6 +651,7 @@ void WindowPresenter::Pump(std::uint64_t deadline, bool stop_at_key, KeyQueue& k
     }
     Draw();
     if (stop_at_key && keys.size() > start) return;
+    if (wake_waited_ && woken_) return;
     if (deadline != UINT64_MAX && now >= deadline) return;
   }
 }
@@ -711,6 +747,7 @@ void WindowPresenter::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
       break;
     }
     default:
+      if (wake_event_ != 0 && event.type == wake_event_) woken_ = true;
       break;
   }
 }

@@ -115,6 +115,8 @@ class WindowPresenter : public Presenter {
 
   void Present(const VideoMemory& video) override;
   void WaitKeys(int timeout_ms, KeyQueue& keys) override;
+  // A helper thread waits on `fd` and wakes the event wait with an event.
+  void WaitKeysOr(int fd, KeyQueue& keys) override;
   void Delay(int delay_ms, KeyQueue& keys) override;
   void Close() override;
 
@@ -184,4 +186,8 @@ class WindowPresenter : public Presenter {
   std::uint64_t title_until_ = 0;
   std::int64_t updates_ = 0;
   bool closed_ = false;
+  // The event that wakes WaitKeysOr, and whether it came during that wait.
+  std::uint32_t wake_event_ = 0;
+  bool wake_waited_ = false;
+  bool woken_ = false;
 };

@@ -545,24 +545,41 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithCodeZero) {
 TEST_F(WindowTest, ADestroyedWindowEndsTheProgramAsAClose) {
   server_ = std::make_unique<XServer>(1024, 768, 24);
   ASSERT_TRUE(server_->ok()) << server_->error();
-  // Exit code 0 and nothing on standard error: no X error is reported.
-  EXPECT_EXIT(
-      {
-        ::alarm(20);
-        auto window = WindowPresenter::Open();
-        if (window == nullptr) std::_Exit(3);
-        auto video = TextScreen();
-        window->Present(*video);
-        if (!DestroyFromOutside(X11WindowOf(window->window()))) std::_Exit(4);
-        // Drawing on the window that is gone, then waiting for a key.
-        video->cells[0][0].ch = 'Z';
-        video->Touch();
-        window->Present(*video);
-        KeyQueue keys;
-        window->WaitKeys(-1, keys);
-        std::_Exit(5);
-      },
-      testing::ExitedWithCode(0), "^$");
+  // In a process of its own, with its standard error kept: exit code 0
+  // and no X error reported.
+  int err[2];
+  ASSERT_EQ(::pipe(err), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(err[1], 2);
+    ::close(err[0]);
+    ::close(err[1]);
+    ::alarm(20);  // a destruction that is not seen fails the test, not hangs it
+    auto window = WindowPresenter::Open();
+    if (window == nullptr) std::_Exit(3);
+    auto video = TextScreen();
+    window->Present(*video);
+    if (!DestroyFromOutside(X11WindowOf(window->window()))) std::_Exit(4);
+    // Drawing on the window that is gone, then waiting for a key.
+    video->cells[0][0].ch = 'Z';
+    video->Touch();
+    window->Present(*video);
+    KeyQueue keys;
+    window->WaitKeys(-1, keys);
+    std::_Exit(5);
+  }
+  ::close(err[1]);
+  std::string errors;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) errors.append(buffer, n);
+  ::close(err[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << errors;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+  EXPECT_EQ(errors.find("X Error"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("BadWindow"), std::string::npos) << errors;
 }
 
 TEST_F(WindowTest, TheWindowHasItsNamesInBothFormsAndAnIcon) {

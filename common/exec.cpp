@@ -139,7 +139,14 @@ struct ChildWatch {
   int process = -1;
   int any = -1;
 
-  ChildWatch() { screen_bell = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
+  ChildWatch() {
+    // Above the child's fixed places, like the other two descriptors, so
+    // that putting those there cannot overwrite it.
+    int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0) return;
+    screen_bell = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    ::close(fd);
+  }
   ~ChildWatch() {
     for (int fd : {any, process, screen_bell})
       if (fd >= 0) ::close(fd);
@@ -318,7 +325,8 @@ std::unique_ptr<Presenter> MakeChildPresenter() {
   // The screen bell is there when the parent can be woken by it.
   int screen_bell = -1;
   char link[64] = {};
-  if (::readlink("/proc/self/fd/5", link, sizeof link - 1) > 0 &&
+  const std::string fd_path = "/proc/self/fd/" + std::to_string(kChildScreenBellFd);
+  if (::readlink(fd_path.c_str(), link, sizeof link - 1) > 0 &&
       std::strcmp(link, "anon_inode:[eventfd]") == 0) {
     screen_bell = kChildScreenBellFd;
     SetInherited(screen_bell, false);

@@ -10,6 +10,7 @@
 #include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
+#include "course/modules/s6/view.h"
 #include "course/modules/simkit/section.h"
 #include "course/modules/table/sheet.h"
 
@@ -34,7 +35,7 @@ constexpr SectionText kSections[8] = {
     {"La forza di Coulomb",
      "due pendolini carichi",
      {"Due sferette cariche, appese a fili isolanti, si respingono o si attraggono",
-      "e si fermano dove la forza elettrica e il peso si bilanciano.",
+      "e si fermano dove la tensione del filo bilancia peso e forza elettrica.",
       "Sceglierai le masse (F1) e le cariche (F2), ingrandirai la scena (+/-),",
       "disporrai i pendoli in orizzontale (F5); Invio avvia e riporta all'inizio."_cp437},
      {"F = k·q1·q2 / r²"_cp437, "tan α = F / (m·g)"_cp437}},
@@ -130,8 +131,13 @@ void DrawSectionScreen(int section) {
 
 // The seven sections as they stand: a section whose simulation is not
 // built yet shows its page and the place where the simulation opens, and
-// has the real table and graph screens, empty until it records.
+// has the real table and graph screens, empty until it records. S1 and S2
+// keep the menu bar's own help lines; the others, whose page has only ESC
+// for now, say so.
 namespace {
+
+constexpr std::string_view kPlaceholderHelp =
+    "Simulazione in preparazione: qui c'è solo la sua descrizione.       ESC: Menu"_cp437;
 
 void PlaceholderDraw() {
   DrawSectionScreen(CurrentSection);
@@ -146,11 +152,11 @@ constexpr SimSection kPlaceholders[8] = {
     {0, {}, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
     {1, {}, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
     {2, {}, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
-    {3, {}, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
-    {4, {}, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
-    {5, {}, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
+    {3, kPlaceholderHelp, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
+    {4, kPlaceholderHelp, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
+    {5, kPlaceholderHelp, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
     {6, {}, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
-    {7, {}, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
+    {7, kPlaceholderHelp, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
 };
 
 const SimSection* shown_section = nullptr;
@@ -170,7 +176,7 @@ const SimSection& FindSimSection(int n) {
     case 5:
       return kPlaceholders[5];
     case 6:
-      return kPlaceholders[6];
+      return kSimSection6;
     case 7:
       return kPlaceholders[7];
     default:

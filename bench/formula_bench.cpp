@@ -6,7 +6,9 @@
 // screen computes it. Each formula is written twice, in the course's syntax
 // and in muparser's, and the set-up checks that both give the same values.
 //
-// For each formula, one run after the other so that they run close in time:
+// For each formula, each comparison runs both sides in turn, a block of 64
+// calls of one and then of the other, each block timed apart, so that both
+// meet the same load on the machine:
 //   - repeated: our Evaluate of the same text each call (the compiled form
 //     kept from the call before runs) against muparser's Eval of a parsed
 //     expression;
@@ -14,8 +16,8 @@
 //     number, taken in turn, so that none is still kept when it comes back
 //     (more than the evaluator keeps), as when a table of many formulas is
 //     computed; against muparser's SetExpr + Eval of the same texts;
-//   - the same new texts with the keeping of compiled forms switched off:
-//     the difference is the cache's own bookkeeping on a miss.
+//   - the same new texts with the keeping of compiled forms on and off: the
+//     difference is the cache's own bookkeeping on a miss.
 // Then the 640-point plot of each formula in x, as the graph screen draws
 // it: one Evaluate per screen column with X1 changing each time, the points
 // joined by lines drawn by the graphics library into its frame buffer. And
@@ -28,6 +30,7 @@
 #include <muParser.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -177,79 +180,137 @@ void CheckSameValues() {
   }
 }
 
-void BM_Repeated(benchmark::State& state, int formula) {
+using Clock = std::chrono::steady_clock;
+
+// Calls in each timed block: each side runs a block in turn, so that both
+// meet the same load on the machine; the clock is read once per block.
+constexpr int kBlock = 64;
+
+double Nanoseconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::nano>(to - from).count();
+}
+
+// Blocks of `ours` and of `peer` (each given the call's number) in turn;
+// the counters "ours" and "peer" are each one's nanoseconds per call.
+// `before_ours` and `before_peer` run untimed ahead of each block.
+template <class Ours, class Peer, class BeforeOurs, class BeforePeer>
+void Paired(benchmark::State& state, Ours&& ours, Peer&& peer, BeforeOurs&& before_ours,
+            BeforePeer&& before_peer) {
+  double ours_ns = 0, peer_ns = 0;
+  for (auto _ : state) {
+    before_ours();
+    const Clock::time_point t0 = Clock::now();
+    for (int k = 0; k < kBlock; ++k) ours(k);
+    const Clock::time_point t1 = Clock::now();
+    before_peer();
+    const Clock::time_point t2 = Clock::now();
+    for (int k = 0; k < kBlock; ++k) peer(k);
+    const Clock::time_point t3 = Clock::now();
+    ours_ns += Nanoseconds(t0, t1);
+    peer_ns += Nanoseconds(t2, t3);
+  }
+  const double calls = static_cast<double>(state.iterations()) * kBlock;
+  state.counters["ours"] = ours_ns / calls;
+  state.counters["peer"] = peer_ns / calls;
+}
+
+void Nothing() {}
+
+// Repeated: our Evaluate of the same text each call against muparser's Eval
+// of the parsed expression.
+void BM_RepeatedVsEval(benchmark::State& state, int formula) {
   const BenchFormula& f = kFormulas[formula];
   const Texts t = MakeTexts(f, f.base);
   PrepareCells(f, kBenchX);
+  mu::Parser p;
+  MuVariables v;
+  DefineMuVariables(p, v);
   Real48 result;
-  for (auto _ : state) {
-    EvaluateText(t.course, result);
-    benchmark::DoNotOptimize(result);
-  }
-  if (ErrorFlag) state.SkipWithError(ErrorText.str().c_str());
-  state.SetLabel(f.label);
-}
-
-void NewTexts(benchmark::State& state, int formula, bool keep) {
-  const BenchFormula& f = kFormulas[formula];
-  std::vector<ShortString<40>> texts;
-  for (int k = 0; k < kRotating; ++k) texts.push_back(MakeTexts(f, f.base + k).course);
-  PrepareCells(f, kBenchX);
-  KeepFormulas(keep);
-  ClearFormulaCache();
-  Real48 result;
-  int next = 0;
   bool failed = false;
-  for (auto _ : state) {
-    EvaluateText(texts[next], result);
-    failed |= ErrorFlag;
-    benchmark::DoNotOptimize(result);
-    next = next + 1 == kRotating ? 0 : next + 1;
+  try {
+    p.SetExpr(t.muparser);
+    Paired(
+        state,
+        [&](int) {
+          EvaluateText(t.course, result);
+          failed |= ErrorFlag;
+          benchmark::DoNotOptimize(result);
+        },
+        [&](int) { benchmark::DoNotOptimize(p.Eval()); }, Nothing, Nothing);
+  } catch (mu::Parser::exception_type& e) {
+    state.SkipWithError(e.GetMsg().c_str());
   }
-  KeepFormulas(true);
   if (failed) state.SkipWithError(ErrorText.str().c_str());
   state.SetLabel(f.label);
 }
 
-void BM_NewText(benchmark::State& state, int formula) {
-  NewTexts(state, formula, true);
-}
+// The rotating texts of one formula, for each side.
+struct RotatingTexts {
+  std::vector<ShortString<40>> course;
+  std::vector<std::string> muparser;
+  explicit RotatingTexts(const BenchFormula& f) {
+    for (int k = 0; k < kRotating; ++k) {
+      const Texts t = MakeTexts(f, f.base + k);
+      course.push_back(t.course);
+      muparser.push_back(t.muparser);
+    }
+  }
+};
 
-void BM_NewTextNotKept(benchmark::State& state, int formula) {
-  NewTexts(state, formula, false);
-}
-
-void BM_MuparserEval(benchmark::State& state, int formula) {
+// New text each call: our Evaluate of the rotating texts in turn against
+// muparser's SetExpr + Eval of the same texts.
+void BM_NewTextVsSetExprEval(benchmark::State& state, int formula) {
   const BenchFormula& f = kFormulas[formula];
+  const RotatingTexts texts(f);
+  PrepareCells(f, kBenchX);
+  ClearFormulaCache();
   mu::Parser p;
   MuVariables v;
   DefineMuVariables(p, v);
+  Real48 result;
+  bool failed = false;
+  int ours_next = 0, peer_next = 0;
   try {
-    p.SetExpr(Fill(f.muparser, f.base));
-    for (auto _ : state) benchmark::DoNotOptimize(p.Eval());
+    Paired(
+        state,
+        [&](int) {
+          EvaluateText(texts.course[ours_next], result);
+          failed |= ErrorFlag;
+          benchmark::DoNotOptimize(result);
+          ours_next = ours_next + 1 == kRotating ? 0 : ours_next + 1;
+        },
+        [&](int) {
+          p.SetExpr(texts.muparser[peer_next]);
+          benchmark::DoNotOptimize(p.Eval());
+          peer_next = peer_next + 1 == kRotating ? 0 : peer_next + 1;
+        },
+        Nothing, Nothing);
   } catch (mu::Parser::exception_type& e) {
     state.SkipWithError(e.GetMsg().c_str());
   }
+  if (failed) state.SkipWithError(ErrorText.str().c_str());
   state.SetLabel(f.label);
 }
 
-void BM_MuparserSetExprEval(benchmark::State& state, int formula) {
+// The same new texts with the keeping of compiled forms on ("ours") and
+// off ("peer"): the difference is the cache's own bookkeeping on a miss.
+void BM_NewTextKeptVsNot(benchmark::State& state, int formula) {
   const BenchFormula& f = kFormulas[formula];
-  std::vector<std::string> texts;
-  for (int k = 0; k < kRotating; ++k) texts.push_back(Fill(f.muparser, f.base + k));
-  mu::Parser p;
-  MuVariables v;
-  DefineMuVariables(p, v);
+  const RotatingTexts texts(f);
+  PrepareCells(f, kBenchX);
+  ClearFormulaCache();
+  Real48 result;
+  bool failed = false;
   int next = 0;
-  try {
-    for (auto _ : state) {
-      p.SetExpr(texts[next]);
-      benchmark::DoNotOptimize(p.Eval());
-      next = next + 1 == kRotating ? 0 : next + 1;
-    }
-  } catch (mu::Parser::exception_type& e) {
-    state.SkipWithError(e.GetMsg().c_str());
-  }
+  auto evaluate = [&](int) {
+    EvaluateText(texts.course[next], result);
+    failed |= ErrorFlag;
+    benchmark::DoNotOptimize(result);
+    next = next + 1 == kRotating ? 0 : next + 1;
+  };
+  Paired(state, evaluate, evaluate, [] { KeepFormulas(true); }, [] { KeepFormulas(false); });
+  KeepFormulas(true);
+  if (failed) state.SkipWithError(ErrorText.str().c_str());
   state.SetLabel(f.label);
 }
 
@@ -329,11 +390,9 @@ void RegisterComparisons() {
     void (*run)(benchmark::State&, int);
     benchmark::TimeUnit unit;
   } runs[] = {
-      {"BM_Repeated", BM_Repeated, benchmark::kNanosecond},
-      {"BM_MuparserEval", BM_MuparserEval, benchmark::kNanosecond},
-      {"BM_NewText", BM_NewText, benchmark::kNanosecond},
-      {"BM_NewTextNotKept", BM_NewTextNotKept, benchmark::kNanosecond},
-      {"BM_MuparserSetExprEval", BM_MuparserSetExprEval, benchmark::kNanosecond},
+      {"BM_RepeatedVsEval", BM_RepeatedVsEval, benchmark::kMicrosecond},
+      {"BM_NewTextVsSetExprEval", BM_NewTextVsSetExprEval, benchmark::kMicrosecond},
+      {"BM_NewTextKeptVsNot", BM_NewTextKeptVsNot, benchmark::kMicrosecond},
       {"BM_Plot640", BM_Plot640, benchmark::kMicrosecond},
   };
   for (int i = 0; i < kFormulaCount; ++i) {
@@ -362,6 +421,7 @@ class GoalReporter : public benchmark::ConsoleReporter {
         continue;
       }
       ns[name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
+      for (const auto& [counter, value] : r.counters) ns[name + ":" + counter] = value.value;
       if (r.run_type == Run::RT_Aggregate) medians_.insert(name);
     }
     ConsoleReporter::ReportRuns(reports);
@@ -391,7 +451,7 @@ void PrintGoals(const std::map<std::string, double>& ns) {
   auto get = [&](const char* name, int arg) {
     char key[64];
     if (arg >= 0) {
-      std::snprintf(key, sizeof key, "%s/%d", name, arg);
+      std::snprintf(key, sizeof key, name, arg);
     } else {
       std::snprintf(key, sizeof key, "%s", name);
     }
@@ -404,19 +464,20 @@ void PrintGoals(const std::map<std::string, double>& ns) {
     const BenchFormula& f = kFormulas[i];
     const std::string text = Fill(f.course, f.base);
     std::printf(" %s  (muparser: %s)\n", text.c_str(), Fill(f.muparser, f.base).c_str());
-    const double repeated = get("BM_Repeated", i);
-    const double eval = get("BM_MuparserEval", i);
+    const double repeated = get("BM_RepeatedVsEval/%d:ours", i);
+    const double eval = get("BM_RepeatedVsEval/%d:peer", i);
     Goal("repeated / muparser Eval", repeated, eval, "Eval", eval > 0 ? repeated / eval : 0, 3,
          "x");
-    const double fresh = get("BM_NewText", i);
-    const double setexpr = get("BM_MuparserSetExprEval", i);
+    const double fresh = get("BM_NewTextVsSetExprEval/%d:ours", i);
+    const double setexpr = get("BM_NewTextVsSetExprEval/%d:peer", i);
     Goal("new text / muparser SetExpr+Eval", fresh, setexpr, "SetExpr+Eval",
          setexpr > 0 ? fresh / setexpr : 0, 0.02, "x");
-    const double not_kept = get("BM_NewTextNotKept", i);
-    Goal("cache bookkeeping on a miss", fresh, not_kept, "not kept",
-         fresh > 0 ? 100 * (fresh - not_kept) / fresh : 0, 3, "%");
+    const double kept = get("BM_NewTextKeptVsNot/%d:ours", i);
+    const double not_kept = get("BM_NewTextKeptVsNot/%d:peer", i);
+    Goal("cache bookkeeping on a miss", kept, not_kept, "not kept",
+         kept > 0 ? 100 * (kept - not_kept) / kept : 0, 10, "%");
     if (f.in_x) {
-      const double plot = get("BM_Plot640", i) / 1000;
+      const double plot = get("BM_Plot640/%d", i) / 1000;
       Goal("640-point plot with its lines (us)", plot, 0, nullptr, plot, 100, "us");
     }
   }

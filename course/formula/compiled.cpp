@@ -79,15 +79,20 @@ std::uint64_t StartDigest() {
                     static_cast<std::uint64_t>(static_cast<std::uint16_t>(FormulaPos)) << 8 |
                     static_cast<std::uint64_t>(NoCellCheck) << 24 |
                     static_cast<std::uint64_t>(NoRowCheck) << 25;
+  // Each word times its own odd constant, the products apart from each
+  // other so that they are worked out side by side, then mixed once.
+  constexpr std::array<std::uint64_t, 5> kFactors = {
+      0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u, 0xD6E8FEB86659FD93u,
+      0xFF51AFD7ED558CCDu};
   const char* chars = Formula.chars.data();
+  std::uint64_t mixed = 0;
   for (int i = 0; i < 5; ++i) {
     std::uint64_t word;
     std::memcpy(&word, chars + 8 * i, 8);
-    const std::uint64_t mask = FirstChars(len - 8 * i);
-    h = (h ^ (word & mask)) * 0x9E3779B97F4A7C15u;
-    h ^= h >> 29;
+    mixed ^= (word & FirstChars(len - 8 * i)) * kFactors[i];
   }
-  return h;
+  h = (h ^ mixed ^ (mixed >> 31)) * 0x9E3779B97F4A7C15u;
+  return h ^ (h >> 29);
 }
 
 // The digest of each slot's start, beside each other so that a look-up runs
@@ -108,9 +113,18 @@ std::array<std::uint64_t, kSeen> SeenDigest = [] {
 }();
 int NextSeen = 0;
 
-// The same text: the same length and the same characters up to it.
+// The same text: the same length and the same characters up to it,
+// compared eight at a time with the characters past the length masked off.
 bool SameText(const ShortString<40>& a, const ShortString<40>& b) {
-  return a.len == b.len && std::memcmp(a.chars.data(), b.chars.data(), a.len) == 0;
+  if (a.len != b.len) return false;
+  std::uint64_t differ = 0;
+  for (int i = 0; i < 5; ++i) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.chars.data() + 8 * i, 8);
+    std::memcpy(&y, b.chars.data() + 8 * i, 8);
+    differ |= (x ^ y) & FirstChars(a.len - 8 * i);
+  }
+  return differ == 0;
 }
 
 bool StartsHere(const CompiledFormula& f) {
@@ -120,9 +134,24 @@ bool StartsHere(const CompiledFormula& f) {
 
 // The slot kept for this start, or -1; `digest` becomes its digest.
 int FindSlot(std::uint64_t& digest) {
+  // The formula used last is the likeliest: compared at once, before the
+  // digest is worked out.
+  if (KeptCount > 0 && StartsHere(Kept(LastUsed))) {
+    digest = SlotDigest[LastUsed];
+    return LastUsed;
+  }
   digest = StartDigest();
-  if (KeptCount == 0) return -1;
-  if (SlotDigest[LastUsed] == digest && StartsHere(Kept(LastUsed))) return LastUsed;
+  // The last slot with this digest, found without a branch for each; two
+  // slots with the same digest are rare, and then each is compared.
+  int found = -1;
+  int matches = 0;
+  for (int i = 0; i < KeptCount; ++i) {
+    const bool match = SlotDigest[i] == digest;
+    found = match ? i : found;
+    matches += match;
+  }
+  if (found < 0 || found == LastUsed) return -1;
+  if (matches == 1) return StartsHere(Kept(found)) ? found : -1;
   for (int i = 0; i < KeptCount; ++i) {
     if (SlotDigest[i] == digest && i != LastUsed && StartsHere(Kept(i))) return i;
   }
@@ -143,8 +172,8 @@ struct StackUse {
   std::int8_t needs;
   std::int8_t change;
 };
-constexpr std::array<StackUse, static_cast<int>(Step::Square) + 1> MakeStackUse() {
-  std::array<StackUse, static_cast<int>(Step::Square) + 1> t{};
+constexpr std::array<StackUse, static_cast<int>(Step::NumberOver) + 1> MakeStackUse() {
+  std::array<StackUse, static_cast<int>(Step::NumberOver) + 1> t{};
   for (int i = 0; i < static_cast<int>(t.size()); ++i) {
     const Step step = static_cast<Step>(i);
     if (step == Step::Number || step == Step::Cell) {
@@ -180,6 +209,9 @@ union StackSlot {
   Real48 value;
 };
 
+// Powers of up to this many factors are multiplied out in RunCompiled.
+constexpr int kInlineCount = 8;
+
 // Left becomes Left op Right; false on an error.
 inline bool Apply(char op, Real48 right, Real48& left) {
   return OperatorResult(op, left, right, left) == 0;
@@ -213,7 +245,7 @@ void CompileUnary(Step step, int function, Real48 result) {
   CompileStep(step, function);
 }
 
-void CompileOperator(Step step, Real48 result) {
+void CompileOperator(Step step, Real48 result, int right_start) {
   if (!Recording) return;
   const int last = Compiling->count - 1;
   if (last >= 0 && last < kMaxSteps) {
@@ -243,6 +275,24 @@ void CompileOperator(Step step, Real48 result) {
     }
     if (in.step == Step::Cell) {
       in.step = static_cast<Step>(static_cast<int>(step) + 2);
+      return;
+    }
+    const int left = right_start - 1;
+    if (step != Step::Raise && left >= 0 && left < last &&
+        Compiling->code[left].step == Step::Number) {
+      // A number alone on the left of a computed right operand: the right
+      // operand's steps move down over it, and the number goes into the
+      // operator's step.
+      const Real48 number = Compiling->code[left].value;
+      std::copy(Compiling->code.begin() + left + 1, Compiling->code.begin() + last + 1,
+                Compiling->code.begin() + left);
+      Instruction& op = Compiling->code[last];
+      op = Instruction{};
+      op.value = number;
+      op.step = step == Step::Add        ? Step::AddNumber
+                : step == Step::Multiply ? Step::MultiplyNumber
+                : step == Step::Subtract ? Step::NumberMinus
+                                         : Step::NumberOver;
       return;
     }
   }
@@ -350,7 +400,27 @@ bool RunCompiled(Real48& Result, bool& paren_opened, int& slot) {
         break;
       case Step::RaiseCount: {
         Real48& v = stack[top - 1].value;
-        if (!RaiseToCount(v, in->count, v)) return false;
+        if (in->count <= kInlineCount) {
+          // The products RaiseToCount makes, here without a call: from 1
+          // and -1 they give what it gives, and once the power has become 0
+          // it stays 0.
+          const Real48 base = v;
+          for (int i = 1; i < in->count; ++i) {
+            if (!Real48::TryMul(v, base, v)) return false;
+          }
+        } else if (!RaiseToCount(v, in->count, v)) {
+          return false;
+        }
+        break;
+      }
+      case Step::NumberMinus: {
+        Real48& v = stack[top - 1].value;
+        if (!Real48::TrySub(in->value, v, v)) return false;
+        break;
+      }
+      case Step::NumberOver: {
+        Real48& v = stack[top - 1].value;
+        if (v.IsZero() || !Real48::TryDiv(in->value, v, v)) return false;
         break;
       }
       case Step::Square: {
@@ -378,9 +448,10 @@ bool RunCompiled(Real48& Result, bool& paren_opened, int& slot) {
 }
 
 bool SeenBefore() {
-  for (std::uint64_t seen : SeenDigest) {
-    if (seen == CompilingDigest) return true;
-  }
+  // All compared, without a branch for each.
+  bool seen = false;
+  for (std::uint64_t digest : SeenDigest) seen |= digest == CompilingDigest;
+  if (seen) return true;
   SeenDigest[NextSeen] = CompilingDigest;
   NextSeen = (NextSeen + 1) % kSeen;
   return false;

@@ -67,6 +67,13 @@ enum class Step : std::uint8_t {
   // The same for a count of 2: one product of the top value with itself
   // (for 1 and -1 Power gives 1, which is that product too).
   Square,
+  // `value` minus the top value, and `value` divided by it: a number alone
+  // as the left operand of a computed right one, whose steps then come
+  // first. (A number on the left of "+" or "*" becomes AddNumber or
+  // MultiplyNumber: the rounded sum and product do not depend on the
+  // order.)
+  NumberMinus,
+  NumberOver,
 };
 
 struct Instruction {
@@ -164,8 +171,11 @@ void CompileUnary(Step step, int function, Real48 result);
 // the right operand end with the one that gives its value, so when that last
 // step pushes a number or a cell, the right operand is that number or cell
 // alone, and the two steps become one; when the left operand is a number
-// alone too, both fold into the number `result`.
-void CompileOperator(Step step, Real48 result);
+// alone too, both fold into the number `result`. `right_start` is the
+// number of steps there were when the right operand began: when the one
+// before it pushes a number, that number is the whole left operand, and it
+// moves into the operator's step.
+void CompileOperator(Step step, Real48 result, int right_start);
 
 // Called after each NextToken of the evaluation: notes how far the token
 // reached into Token and, for a word, into LookupName.

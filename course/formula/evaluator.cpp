@@ -222,11 +222,12 @@ void PowerTerm(Real48& Result) {
   if (ErrorFlag) return;
   if (TokenIs('^')) {
     Advance();
+    const int right_start = Compiling->count;
     Real48 right;
     PowerTerm(right);
     if (ErrorFlag) return;
     ApplyInParser('^', Result, right);
-    if (!ErrorFlag) CompileOperator(Step::Raise, Result);
+    if (!ErrorFlag) CompileOperator(Step::Raise, Result, right_start);
   }
 }
 
@@ -241,11 +242,13 @@ void Term(Real48& Result) {
       SetError(5);
       return;
     }
+    const int right_start = Compiling->count;
     Real48 right;
     PowerTerm(right);
     if (ErrorFlag) return;
     ApplyInParser(op, Result, right);
-    if (!ErrorFlag) CompileOperator(op == '*' ? Step::Multiply : Step::Divide, Result);
+    if (!ErrorFlag)
+      CompileOperator(op == '*' ? Step::Multiply : Step::Divide, Result, right_start);
   }
 }
 
@@ -260,11 +263,13 @@ void Expression(Real48& Result) {
       SetError(5);
       return;
     }
+    const int right_start = Compiling->count;
     Real48 right;
     Term(right);
     if (ErrorFlag) return;
     ApplyInParser(op, Result, right);
-    if (!ErrorFlag) CompileOperator(op == '+' ? Step::Add : Step::Subtract, Result);
+    if (!ErrorFlag)
+      CompileOperator(op == '+' ? Step::Add : Step::Subtract, Result, right_start);
   }
 }
 

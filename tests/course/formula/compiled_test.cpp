@@ -155,6 +155,22 @@ const char* const kFormulas[] = {
     "x1^3-x1",
     "X1=X1+1",
     "1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+10",
+    // A number alone on the left of a computed operand, which moves into
+    // the operator's step, and small powers multiplied out.
+    "3.25*x1^3-1.5*x1^2+0.75*x1-12.125",
+    "5-A1*B2",
+    "2*(A1+B2)",
+    "1/(B2*C3)",
+    "1E38*(A1+C3)",
+    "3E-39/(C3*C3)",
+    "1E38-(C3*C3)",
+    "2^(A1+1)",
+    "4+-A1",
+    "7/-SIN(B2)",
+    "A1^4+B2^8+D4^5",
+    "C3^9",
+    "A5^8*-2",
+    "(-B2)^7",
     // Errors whatever the cells hold.
     "B3.5",
     "L1+1",

@@ -4,7 +4,7 @@
 # command to run and stops.
 set -e
 
-PACKAGES="cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev unifont tmux libncurses-dev libmuparser-dev clang libclang-rt-14-dev console-data hershey-fonts-data libsdl2-dev xvfb"
+PACKAGES="cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev unifont tmux libncurses-dev libmuparser-dev clang libclang-rt-14-dev console-data hershey-fonts-data libsdl2-dev xvfb libchafa-dev xterm libsixel-dev"
 
 missing=""
 for p in $PACKAGES; do

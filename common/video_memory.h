@@ -77,12 +77,12 @@ inline constexpr TileRowTable kTileRowOfY = MakeTileRowTable();
 constexpr int kMaxTextRuns = 192;
 constexpr int kTextRunLength = 80;
 struct TextRun {
-  std::int16_t x, y;           // the box's top left corner
-  std::int16_t width, height;  // the box's size
-  std::uint8_t color;          // palette index
-  bool vertical;               // reads upwards
-  std::uint8_t length;         // characters kept (a longer text is cut)
-  std::uint8_t char_width;     // pixels along the text of one character, at least
+  std::int16_t x, y;                   // the box's top left corner
+  std::int16_t width, height;          // the box's size
+  std::uint8_t color;                  // palette index
+  bool vertical;                       // reads upwards
+  std::uint8_t length;                 // characters kept (a longer text is cut)
+  std::uint8_t char_width;             // pixels along the text of one character, at least
   std::int16_t along[kTextRunLength];  // each character's start along the text
   char text[kTextRunLength];           // code page 437
 };

@@ -68,8 +68,24 @@ class CourseTmuxTest : public TmuxCourse {
       out.write(record, kTextRecordSize);
     }
   }
-  // The pane shows graphics mode (drawn with half blocks).
-  bool Graphics() { return Pane().find("▀") != std::string::npos; }
+  // The pane shows graphics mode: a terminal without pixel images draws
+  // it with quadrant blocks (U+2596 to U+259F), which no text page holds.
+  static bool GraphicsIn(const std::string& pane) {
+    for (std::size_t at = pane.find("\xE2\x96"); at != std::string::npos;
+         at = pane.find("\xE2\x96", at + 1))
+      if (at + 2 < pane.size() && static_cast<unsigned char>(pane[at + 2]) >= 0x96 &&
+          static_cast<unsigned char>(pane[at + 2]) <= 0x9F)
+        return true;
+    return false;
+  }
+  bool Graphics() { return GraphicsIn(Pane()); }
+  bool WaitForGraphics() {
+    for (int i = 0; i < 200; ++i) {
+      if (Graphics()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
 };
 
 TEST_F(CourseTmuxTest, AStudentsVisit) {
@@ -78,7 +94,7 @@ TEST_F(CourseTmuxTest, AStudentsVisit) {
   ASSERT_TRUE(WaitFor("LOADING...")) << Pane();
   EXPECT_EQ(PaneRow(10), std::string(29, ' ') + "LOADING...");
   // The splash program draws in graphics mode, then the opening follows.
-  ASSERT_TRUE(WaitFor("▀")) << Pane();
+  ASSERT_TRUE(WaitForGraphics()) << Pane();
   ASSERT_TRUE(WaitFor("Tabrelli - Voltaria - Quarnel", 20)) << Pane();
   Keys("x");
   ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
@@ -115,9 +131,9 @@ TEST_F(CourseTmuxTest, AStudentsVisit) {
   // A simulation link: the section in graphics mode; ESCI comes back to
   // the page of the link.
   Keys("Down Down Down Enter");
-  ASSERT_TRUE(WaitFor("▀")) << Pane();
+  ASSERT_TRUE(WaitForGraphics()) << Pane();
   Keys("Right Right Right Enter");
-  ASSERT_TRUE(WaitFor("INDICE DEL CORSO", "▀")) << Pane();
+  ASSERT_TRUE(WaitFor("INDICE DEL CORSO", "Start/Reset")) << Pane();
 
   // The link "0" leaves the reader for the menu.
   Keys("Down Down Down Down Enter");
@@ -145,7 +161,7 @@ TEST_F(CourseTmuxTest, WithoutTheSplashProgramTheOpeningFollowsTheLoadingLine) {
   bool opening = false;
   for (int i = 0; i < 200 && !opening; ++i) {
     std::string pane = Pane();
-    graphics = graphics || pane.find("▀") != std::string::npos;
+    graphics = graphics || GraphicsIn(pane);
     opening = pane.find("Tabrelli - Voltaria - Quarnel") != std::string::npos;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

@@ -57,6 +57,14 @@ int NearestDefault(std::uint32_t rgb) {
   return pick;
 }
 
+// The parts of a cell that the symbols tell apart.
+int SymbolGridWidth(TermGraphicsMode mode) {
+  return mode == TermGraphicsMode::kHalfBlocks ? 1 : 2;
+}
+int SymbolGridHeight(TermGraphicsMode mode) {
+  return mode == TermGraphicsMode::kSextants ? 3 : 2;
+}
+
 }  // namespace
 
 bool ParseTermGraphicsMode(std::string_view text, TermGraphicsChoice& choice) {
@@ -103,8 +111,8 @@ TermGraphicsChoice ChooseTermGraphics(const TermAnswers& answers, std::string_vi
 
 TermGraphics::TermGraphics(TermGraphicsChoice choice, int cell_w, int cell_h)
     : choice_(choice),
-      scaler_(IsPixelMode(choice.mode) ? cell_w : kSymbolCell,
-              IsPixelMode(choice.mode) ? cell_h : kSymbolCell),
+      scaler_(IsPixelMode(choice.mode) ? cell_w : SymbolGridWidth(choice.mode),
+              IsPixelMode(choice.mode) ? cell_h : SymbolGridHeight(choice.mode)),
       chafa_(std::make_unique<Chafa>()) {
   chafa_->symbols = chafa_symbol_map_new();
   ChafaSymbolTags tags =
@@ -171,32 +179,41 @@ std::int32_t TermGraphics::CellColor(std::uint32_t rgb) const {
 }
 
 void TermGraphics::DrawSymbols(const VideoMemory& video, const Block& block) {
+  // The tile is first reduced to the symbols' own grid (a colour other
+  // than the background winning each part, so that a one-pixel line fills
+  // its part), then each part is spread over its share of libchafa's 8 x 8
+  // cell: libchafa then only matches the parts to a symbol and two colours.
   scaler_.RenderIndices(video, block.col, block.row, block.cols, block.rows, indices_);
+  const int sw = scaler_.cell_w(), sh = scaler_.cell_h();
   const int width = block.cols * kSymbolCell, height = block.rows * kSymbolCell;
-  pixels_.resize(indices_.size() * 4);
-  for (std::size_t i = 0; i < indices_.size(); ++i) {
-    const RgbColor& c = video.palette[indices_[i]];
-    pixels_[4 * i] = c.r;
-    pixels_[4 * i + 1] = c.g;
-    pixels_[4 * i + 2] = c.b;
-    pixels_[4 * i + 3] = 255;
+  pixels_.resize(static_cast<std::size_t>(width) * height * 4);
+  std::uint8_t* at = pixels_.data();
+  for (int y = 0; y < height; ++y) {
+    int sy = (y / kSymbolCell) * sh + (y % kSymbolCell) * sh / kSymbolCell;
+    const std::uint8_t* row = indices_.data() + static_cast<std::size_t>(sy) * block.cols * sw;
+    for (int x = 0; x < width; ++x) {
+      int sx = (x / kSymbolCell) * sw + (x % kSymbolCell) * sw / kSymbolCell;
+      const RgbColor& c = video.palette[row[sx]];
+      *at++ = c.r;
+      *at++ = c.g;
+      *at++ = c.b;
+      *at++ = 255;
+    }
   }
-  // The two commonest colours of each tile.
-  for (int r = 0; r < block.rows; ++r)
-    for (int c = 0; c < block.cols; ++c) {
+  // The two commonest colours of each tile, from all its pixels.
+  for (int r = block.row; r < block.row + block.rows; ++r)
+    for (int c = block.col; c < block.col + block.cols; ++c) {
       int counts[16] = {};
-      for (int y = 0; y < kSymbolCell; ++y)
-        for (int x = 0; x < kSymbolCell; ++x)
-          ++counts[indices_[static_cast<std::size_t>(r * kSymbolCell + y) * width +
-                            c * kSymbolCell + x]];
+      for (int y = TileTop(r); y < TileTop(r + 1); ++y)
+        for (int x = c * kTileWidth; x < (c + 1) * kTileWidth; ++x)
+          ++counts[video.framebuffer[y][x] & 0x0F];
       int a = 0, b = -1;
       for (int i = 1; i < 16; ++i)
         if (counts[i] > counts[a]) a = i;
       for (int i = 0; i < 16; ++i)
         if (i != a && (b < 0 || counts[i] > counts[b])) b = i;
-      tile_colors_[block.row + r][block.col + c][0] = static_cast<std::uint8_t>(a);
-      tile_colors_[block.row + r][block.col + c][1] =
-          static_cast<std::uint8_t>(counts[b] > 0 ? b : (a == 0 ? 15 : 0));
+      tile_colors_[r][c][0] = static_cast<std::uint8_t>(a);
+      tile_colors_[r][c][1] = static_cast<std::uint8_t>(counts[b] > 0 ? b : (a == 0 ? 15 : 0));
     }
 
   ChafaCanvasConfig* config = chafa_canvas_config_new();

@@ -132,7 +132,29 @@ TEST_F(CourseTmuxTest, AStudentsVisit) {
   // the page of the link.
   Keys("Down Down Down Enter");
   ASSERT_TRUE(WaitForGraphics()) << Pane();
-  Keys("Right Right Right Enter");
+  // The menu bar's captions and the help line of the chosen item stand as
+  // text in graphics mode, exactly.
+  const std::string kSimulationHelp =
+      "Start/Reset: <┘  Pesi: F1   Cariche: F2   Zoom:+/-   Orizzont.: F5   ESC: Menu";
+  ASSERT_TRUE(WaitFor(kSimulationHelp)) << Pane();
+  std::string captions = PaneRow(1);
+  std::size_t at = 0;
+  for (const char* caption : {"Simulazione", "Tabella", "Grafico", "ESCI"}) {
+    at = captions.find(caption, at);
+    EXPECT_NE(at, std::string::npos) << caption << " in " << captions;
+  }
+  Keys("Right");
+  ASSERT_TRUE(
+      WaitFor("Start: <┘      Naviga: ←↑↑→     Invio: Scrivi     Canc: Cancella     Esc: Menu"))
+      << Pane();
+  Keys("Right");
+  ASSERT_TRUE(
+      WaitFor("F1: Finestra   F2: Cursore/Dati   F3: Funzioni   Canc: Cancella     ESC: Menu"))
+      << Pane();
+  // ESCI has no help line.
+  Keys("Right");
+  ASSERT_TRUE(WaitFor("ESCI", "ESC: Menu")) << Pane();
+  Keys("Enter");
   ASSERT_TRUE(WaitFor("INDICE DEL CORSO", "Start/Reset")) << Pane();
 
   // The link "0" leaves the reader for the menu.

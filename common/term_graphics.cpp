@@ -289,7 +289,18 @@ bool TermGraphics::RenderPixels(const VideoMemory& video, std::string& out) {
   ChafaPixelMode pixel_mode = choice_.mode == TermGraphicsMode::kKitty   ? CHAFA_PIXEL_MODE_KITTY
                               : choice_.mode == TermGraphicsMode::kIterm ? CHAFA_PIXEL_MODE_ITERM2
                                                                          : CHAFA_PIXEL_MODE_SIXELS;
-  for (const Block& block : blocks) {
+  for (Block block : blocks) {
+    // A sixel image is a whole number of six-pixel bands high (libchafa
+    // scales it to fit): a block of cells grows to such a height where it
+    // can, so that its picture is not scaled.
+    if (choice_.mode == TermGraphicsMode::kSixel) {
+      while (block.rows < kTextRows && block.rows * scaler_.cell_h() % 6 != 0) {
+        if (block.row + block.rows < kTextRows)
+          ++block.rows;
+        else
+          --block.row, ++block.rows;
+      }
+    }
     images_area_ += block.cols * block.rows;
     scaler_.Render(video, block.col, block.row, block.cols, block.rows, pixels_);
     const int width = block.cols * scaler_.cell_w(), height = block.rows * scaler_.cell_h();

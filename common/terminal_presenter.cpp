@@ -231,6 +231,7 @@ class TerminalPresenter final : public Presenter {
   Clock::time_point last_image_{};
   Clock::time_point title_until_{};
   int cell_w_ = 10, cell_h_ = 20;        // a cell in pixels, as far as known
+  bool cell_known_ = false;              // the terminal told the cell size
   int asked_cols_ = 0, asked_rows_ = 0;  // the size for which a resize was asked
   KeyDecoder decoder_;
   int cols_ = kTextColumns;
@@ -250,6 +251,7 @@ void TerminalPresenter::QuerySize() {
     if (ws.ws_xpixel >= ws.ws_col && ws.ws_ypixel >= ws.ws_row) {
       cell_w_ = ws.ws_xpixel / ws.ws_col;
       cell_h_ = ws.ws_ypixel / ws.ws_row;
+      cell_known_ = true;
     }
   } else {
     cols_ = kTextColumns;
@@ -274,12 +276,13 @@ void TerminalPresenter::TakeAnswers() {
   if (answers.cell_w > 0 && answers.cell_h > 0) {
     cell_w_ = answers.cell_w;
     cell_h_ = answers.cell_h;
+    cell_known_ = true;
   }
+  // Without a pixel size from the terminal itself (its answer, or the
+  // window size it keeps for the tty), no pixel protocol.
   TermAnswers known = answers;
-  known.cell_w = cell_w_;
-  known.cell_h = cell_h_;
-  // Without a pixel size from the terminal itself, no pixel protocol.
-  if (answers.cell_w == 0) known.cell_w = known.cell_h = 0;
+  known.cell_w = cell_known_ ? cell_w_ : 0;
+  known.cell_h = cell_known_ ? cell_h_ : 0;
   TermGraphicsChoice choice = ChooseTermGraphics(known, forced_, colorterm_);
   graphics_ = std::make_unique<TermGraphics>(choice, cell_w_, cell_h_);
   state_.valid = false;

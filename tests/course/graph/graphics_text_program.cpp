@@ -1,22 +1,9 @@
-// A program for the terminal tests: a graphics screen with the kinds of
-// text the simulations draw (a readout with its unit over a panel, a table
-// of cells, a graph with its scale numbers in the small font and a
-// vertical label). A key changes the readout; a second key ends it.
+// A program for the terminal tests: the graphics screen of
+// graphics_text_scene.h. A key changes the readout; a second key ends it.
 #include "common/console.h"
 #include "common/presenter_choice.h"
 #include "course/graph/graph.h"
-
-namespace {
-
-void Readout(const char* value) {
-  SetFillStyle(SolidFill, Blue);
-  Bar(400, 40, 600, 60);
-  SetColor(Yellow);
-  SetTextStyle(DefaultFont, HorizDir, 1);
-  OutTextXY(408, 46, value);
-}
-
-}  // namespace
+#include "tests/course/graph/graphics_text_scene.h"
 
 int main() {
   StartConsole();
@@ -25,32 +12,9 @@ int main() {
   int driver = Detect, mode = 0;
   InitGraph(driver, mode, "");
   if (driver < 0) return 1;
-  Readout(
-      "q1 = 2.50 \xE6"
-      "C");  // µC
-  // A table: columns A to C, rows 0 to 2, one cell 80 x 20 pixels.
-  SetColor(White);
-  for (int c = 0; c < 3; ++c)
-    for (int r = 0; r < 3; ++r) {
-      Rectangle(40 + c * 80, 96 + r * 20, 120 + c * 80, 116 + r * 20);
-      char cell[8] = {static_cast<char>('A' + c), static_cast<char>('0' + r), '=', '6', 0};
-      OutTextXY(48 + c * 80, 102 + r * 20, cell);
-    }
-  // A graph: axes and scale numbers.
-  SetColor(LightGray);
-  Line(80, 440, 600, 440);
-  Line(80, 240, 80, 440);
-  SetTextStyle(SmallFont, HorizDir, 4);
-  SetTextJustify(CenterText, TopText);
-  OutTextXY(80, 446, "0");
-  OutTextXY(336, 446, "10");
-  OutTextXY(592, 446, "20");
-  SetTextStyle(DefaultFont, VertDir, 1);
-  SetTextJustify(CenterText, CenterText);
-  OutTextXY(40, 340, "V(volt)");
-  SetTextJustify(LeftText, TopText);
+  DrawScene();
   ReadKey();
-  Readout(
+  DrawReadout(
       "q1 = 3.75 \xE6"
       "C");
   ReadKey();

@@ -114,6 +114,9 @@ TermGraphics::TermGraphics(TermGraphicsChoice choice, int cell_w, int cell_h)
       scaler_(IsPixelMode(choice.mode) ? cell_w : SymbolGridWidth(choice.mode),
               IsPixelMode(choice.mode) ? cell_h : SymbolGridHeight(choice.mode)),
       chafa_(std::make_unique<Chafa>()) {
+  // The blocks are small: starting libchafa's worker threads for each
+  // would cost more than the work.
+  chafa_set_n_threads(1);
   chafa_->symbols = chafa_symbol_map_new();
   ChafaSymbolTags tags =
       static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID);
@@ -308,6 +311,9 @@ bool TermGraphics::RenderPixels(const VideoMemory& video, std::string& out) {
     chafa_canvas_config_set_geometry(config, block.cols, block.rows);
     chafa_canvas_config_set_cell_geometry(config, scaler_.cell_w(), scaler_.cell_h());
     chafa_canvas_config_set_pixel_mode(config, pixel_mode);
+    // In true colours a sixel image's palette holds just the picture's few
+    // colours, exactly (the fixed 256-colour palette would be faster to
+    // make but is sent whole with every image, and only near the colours).
     chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
     chafa_canvas_config_set_preprocessing_enabled(config, FALSE);

@@ -90,26 +90,41 @@ std::vector<std::uint8_t> RenderScreen(const VideoMemory& video, int& width, int
       }
     return rgb;
   }
-  width = kTextColumns * 8;
-  height = kTextRows * 16;
-  rgb.resize(static_cast<std::size_t>(width) * height * 3);
+  width = kTextColumns * kGlyphWidth;
+  height = kTextRows * kGlyphHeight;
+  // Painted as packed 0xRRGGBB, then split into bytes.
+  std::uint32_t colors[16];
+  for (int i = 0; i < 16; ++i)
+    colors[i] = static_cast<std::uint32_t>(kDefaultPalette[i].r) << 16 |
+                static_cast<std::uint32_t>(kDefaultPalette[i].g) << 8 | kDefaultPalette[i].b;
+  std::vector<std::uint32_t> packed(static_cast<std::size_t>(width) * height);
   for (int row = 0; row < kTextRows; ++row)
-    for (int col = 0; col < kTextColumns; ++col) {
-      const TextCell& cell = video.cells[row][col];
-      const RgbColor& fg = kDefaultPalette[cell.attr & 0x0F];
-      const RgbColor& bg = kDefaultPalette[(cell.attr >> 4) & 0x07];
-      for (int gy = 0; gy < 16; ++gy) {
-        std::uint8_t bits = kGlyphs8x16[cell.ch][gy];
-        std::size_t at = ((static_cast<std::size_t>(row) * 16 + gy) * width + col * 8) * 3;
-        for (int gx = 0; gx < 8; ++gx) {
-          const RgbColor& c = (bits & (0x80 >> gx)) ? fg : bg;
-          rgb[at++] = c.r;
-          rgb[at++] = c.g;
-          rgb[at++] = c.b;
-        }
-      }
-    }
+    for (int col = 0; col < kTextColumns; ++col)
+      PaintTextCell(video.cells[row][col], colors, false, false,
+                    packed.data() + (static_cast<std::size_t>(row) * kGlyphHeight * width +
+                                     static_cast<std::size_t>(col) * kGlyphWidth),
+                    width);
+  rgb.resize(packed.size() * 3);
+  std::size_t i = 0;
+  for (std::uint32_t p : packed) {
+    rgb[i++] = static_cast<std::uint8_t>(p >> 16);
+    rgb[i++] = static_cast<std::uint8_t>(p >> 8);
+    rgb[i++] = static_cast<std::uint8_t>(p);
+  }
   return rgb;
+}
+
+void PaintTextCell(TextCell cell, const std::uint32_t (&colors)[16], bool hide_glyph, bool cursor,
+                   std::uint32_t* out, int stride) {
+  // The VGA's underline cursor in a 16-line character cell.
+  constexpr int kCursorFirstLine = 13, kCursorLastLine = 14;
+  std::uint32_t fg = colors[cell.attr & 0x0F];
+  std::uint32_t bg = colors[(cell.attr >> 4) & 0x07];
+  for (int line = 0; line < kGlyphHeight; ++line, out += stride) {
+    std::uint8_t bits = hide_glyph ? 0 : kGlyphs8x16[cell.ch][line];
+    if (cursor && line >= kCursorFirstLine && line <= kCursorLastLine) bits = 0xFF;
+    for (int gx = 0; gx < kGlyphWidth; ++gx) out[gx] = (bits & (0x80 >> gx)) ? fg : bg;
+  }
 }
 
 bool WriteScreenPng(const VideoMemory& video, const std::string& path, std::string* error) {

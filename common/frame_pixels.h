@@ -29,6 +29,15 @@ PixelTable MakePixelTable(const std::uint32_t (&colors)[16]);
 void ConvertIndices(const std::uint8_t* in, std::uint8_t* keep, std::uint32_t* out, int n,
                     const PixelTable& t);
 
+// One text cell of 8 x 16 pixels into `out` (`stride` pixels from one row
+// to the next), its foreground and background from `colors` (any 32-bit
+// pixel format); `hide_glyph` leaves the character out (a blinking one in
+// its hidden phase), `cursor` draws the VGA's underline cursor over it.
+constexpr int kGlyphWidth = 8;
+constexpr int kGlyphHeight = 16;
+void PaintTextCell(TextCell cell, const std::uint32_t (&colors)[16], bool hide_glyph, bool cursor,
+                   std::uint32_t* out, int stride);
+
 // The screen as a PNG. Returns false with a message in `error` when the
 // file cannot be written.
 bool WriteScreenPng(const VideoMemory& video, const std::string& path, std::string* error);

@@ -339,8 +339,12 @@ void TerminalPresenter::TakeSignals() {
   }
   if (g_tty.resized) {
     g_tty.resized = 0;
+    int cell_w = cell_w_, cell_h = cell_h_;
     QuerySize();
     state_.valid = false;
+    // A new font size: the images are made for the new cells.
+    if (IsPixelMode(graphics_->choice().mode) && (cell_w != cell_w_ || cell_h != cell_h_))
+      graphics_ = std::make_unique<TermGraphics>(graphics_->choice(), cell_w_, cell_h_);
   }
   if (g_tty.redraw) {
     g_tty.redraw = 0;

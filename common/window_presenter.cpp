@@ -39,11 +39,10 @@
 #include <fstream>
 
 #include "common/exec.h"
-#include "common/glyphs.h"
 #include "common/frame_pixels.h"
+#include "common/runtime.h"
 #include "common/screen_print.h"
 #include "common/screen_text.h"
-#include "common/runtime.h"
 
 extern char** environ;
 
@@ -57,11 +56,8 @@ bool NonEmptyEnv(const char* name) {
 constexpr int kVgaFramesPerSecond = 70;
 constexpr int kCursorFrames = 8;  // frames per cursor phase
 constexpr int kBlinkFrames = 16;  // frames per character blink phase
-// The VGA's underline cursor in a 16-line character cell.
-constexpr int kCursorFirstLine = 13;
-constexpr int kCursorLastLine = 14;
-constexpr int kCellWidth = 8;
-constexpr int kCellHeight = 16;
+constexpr int kCellWidth = kGlyphWidth;
+constexpr int kCellHeight = kGlyphHeight;
 constexpr int kTextHeight = kTextRows * kCellHeight;
 
 std::uint64_t FrameAt(std::uint64_t ms) {
@@ -564,16 +560,10 @@ void WindowPresenter::DrawText(const VideoMemory& video, bool all, std::uint64_t
       shown = cell;
       if (first < 0) first = x;
       last = x;
-      std::uint32_t fg = colors[cell.attr & 0x0F];
-      std::uint32_t bg = colors[(cell.attr >> 4) & 0x07];
-      std::uint32_t* out =
-          canvas_ + static_cast<std::ptrdiff_t>(y) * kCellHeight * canvas_stride_ + x * kCellWidth;
-      for (int line = 0; line < kCellHeight; ++line, out += canvas_stride_) {
-        std::uint8_t bits = blinks && !blink_visible ? 0 : kGlyphs8x16[cell.ch][line];
-        if (index == cursor_cell && line >= kCursorFirstLine && line <= kCursorLastLine)
-          bits = 0xFF;
-        for (int gx = 0; gx < kCellWidth; ++gx) out[gx] = (bits & (0x80 >> gx)) ? fg : bg;
-      }
+      PaintTextCell(
+          cell, colors, blinks && !blink_visible, index == cursor_cell,
+          canvas_ + static_cast<std::ptrdiff_t>(y) * kCellHeight * canvas_stride_ + x * kCellWidth,
+          canvas_stride_);
     }
     if (first >= 0 && !all)
       rects_.insert(rects_.end(), {first * kCellWidth, y * kCellHeight,

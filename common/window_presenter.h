@@ -2,12 +2,11 @@
 // its keyboard.
 //
 // Text mode is drawn as 640 x 400 pixels with the 8 x 16 glyphs, graphics
-// mode as the 640 x 480 framebuffer through the palette: the same picture as
-// the headless presenter's. The picture is enlarged by the largest whole
-// factor that fits the window's real pixels (so a high-DPI screen stays
-// sharp), centred, with black bars around it. Attribute bit 7 blinks the
-// character's foreground and the underline cursor blinks while a read
-// waits, both at the VGA's rates.
+// mode as the 640 x 480 framebuffer through the palette, by the same
+// frame-to-pixels code as the headless presenter's (frame_pixels.h). The picture is enlarged by the
+// largest whole factor that fits the window's real pixels (so a high-DPI screen stays sharp),
+// centred, with black bars around it. Attribute bit 7 blinks the character's foreground and the
+// underline cursor blinks while a read waits, both at the VGA's rates.
 //
 // Drawing goes straight into the window's framebuffer and only the parts
 // that changed are drawn and sent (a blink phase redraws the blinking cells

@@ -306,6 +306,13 @@ void TerminalPresenter::PresentGraphics(const VideoMemory& video) {
   bool fits = cols_ >= kTextColumns && rows_ >= kTextRows;
   if (!state_.valid) graphics_->Invalidate();
   if (!fits || !IsPixelMode(graphics_->choice().mode)) {
+    if (images_shown_) {
+      // The notice replaces the images.
+      if (graphics_->choice().mode == TermGraphicsMode::kKitty) frame_ += "\x1b_Ga=d,d=A\x1b\\";
+      images_shown_ = false;
+      image_due_ = false;
+      state_.valid = false;
+    }
     if (fits) graphics_->ComposeSymbols(video, grid);
     RenderDiff(state_, grid, frame_);
     return;

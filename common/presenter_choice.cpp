@@ -12,11 +12,11 @@ std::unique_ptr<Presenter> ChooseOwnPresenter() {
   return MakeTerminalPresenter();
 }
 
-void StartConsole() {
+void StartConsole(std::unique_ptr<Presenter> own) {
   if (auto child = MakeChildPresenter()) {
     InitConsole(std::move(child), true);
   } else {
-    InitConsole(ChooseOwnPresenter());
+    InitConsole(own ? std::move(own) : ChooseOwnPresenter());
   }
   SetScreenRestorer([] {
     EndRunningChild();

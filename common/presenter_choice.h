@@ -12,6 +12,7 @@
 // The window, or the terminal; nullptr when neither can be had.
 std::unique_ptr<Presenter> ChooseOwnPresenter();
 
-// Starts the console on the presenter that fits (see InitConsole); a
-// program that must end while its child runs ends the child first.
-void StartConsole();
+// Starts the console on the presenter that fits (see InitConsole), or on
+// `own` when given and the program is not a child; a program that must end
+// while its child runs ends the child first.
+void StartConsole(std::unique_ptr<Presenter> own = nullptr);

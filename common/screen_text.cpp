@@ -1,6 +1,8 @@
 // The screen as text. See screen_text.h.
 #include "common/screen_text.h"
 
+#include <algorithm>
+
 #include "common/cp437.h"
 
 std::string ScreenRow(const VideoMemory& video, int row) {
@@ -26,32 +28,109 @@ std::uint8_t ScreenAttr(const VideoMemory& video, int column, int row) {
   return video.cells[row - 1][column - 1].attr;
 }
 
+namespace {
+
+// The pixel column of a character's middle, across its first 8 pixels.
+int MiddleAlong(const TextRun& run, int k) {
+  return run.along[k] + std::min<int>(run.char_width, kTileWidth) / 2;
+}
+
+// The column of character k of a horizontal run, or -1 off the screen.
+int ColumnOf(const TextRun& run, int k) {
+  int px = run.x + MiddleAlong(run, k);
+  return px < 0 || px >= kGraphicsWidth ? -1 : px / kTileWidth;
+}
+
+bool ApartAcross(const TextRun& a, const TextRun& b) {
+  return a.y + a.height <= b.y || b.y + b.height <= a.y;
+}
+
+}  // namespace
+
+void TextRunRows(const VideoMemory& video, std::int8_t rows[kMaxTextRuns]) {
+  const int count = std::min<int>(video.text_run_count, kMaxTextRuns);
+  // The horizontal runs by the pixel row of their middle, top first; a
+  // line is the runs with the same middle (a table's row: its number and
+  // its cells).
+  int order[kMaxTextRuns];
+  int lines = 0;
+  for (int i = 0; i < count; ++i) {
+    const TextRun& run = video.text_runs[i];
+    rows[i] = -1;
+    if (run.length == 0) continue;
+    if (run.vertical) {
+      int first = run.y + run.height - 1 - MiddleAlong(run, 0);
+      int px = run.x + run.width / 2;
+      if (first >= 0 && first < kGraphicsHeight && px >= 0 && px < kGraphicsWidth)
+        rows[i] = static_cast<std::int8_t>(kTileRowOfY.row[first]);
+      continue;
+    }
+    int py = run.y + run.height / 2;
+    if (py >= 0 && py < kGraphicsHeight) order[lines++] = i;
+  }
+  auto middle = [&](int i) { return video.text_runs[i].y + video.text_runs[i].height / 2; };
+  std::stable_sort(order, order + lines, [&](int a, int b) { return middle(a) < middle(b); });
+  // Lines closer together than the cells' rows (a table's rows every 18
+  // pixels, where a cell is 19.2 high) would fall on the same row and the
+  // later would hide the earlier: going down the screen, a line whose row
+  // already holds text of a line above it, in the same columns, moves one
+  // row down where that row is free there. Text written over text (the
+  // same pixel rows) still replaces it.
+  std::int16_t owner[kTextRows][kTextColumns];
+  for (auto& row : owner)
+    for (auto& o : row) o = -1;
+  auto blocked = [&](int i, int r) {
+    const TextRun& run = video.text_runs[i];
+    for (int k = 0; k < run.length && k < kTextRunLength; ++k) {
+      int col = ColumnOf(run, k);
+      if (col < 0) continue;
+      int o = owner[r][col];
+      if (o >= 0 && ApartAcross(video.text_runs[o], run)) return true;
+    }
+    return false;
+  };
+  for (int first = 0; first < lines;) {
+    int end = first;
+    while (end < lines && middle(order[end]) == middle(order[first])) ++end;
+    int row = kTileRowOfY.row[middle(order[first])];
+    bool moves = false;
+    for (int j = first; j < end && !moves; ++j) moves = blocked(order[j], row);
+    if (moves && row + 1 < kTextRows) {
+      bool free = true;
+      for (int j = first; j < end && free; ++j) free = !blocked(order[j], row + 1);
+      if (free) ++row;
+    }
+    for (int j = first; j < end; ++j) {
+      const TextRun& run = video.text_runs[order[j]];
+      rows[order[j]] = static_cast<std::int8_t>(row);
+      for (int k = 0; k < run.length && k < kTextRunLength; ++k) {
+        int col = ColumnOf(run, k);
+        if (col >= 0) owner[row][col] = static_cast<std::int16_t>(order[j]);
+      }
+    }
+    first = end;
+  }
+}
+
 void PlaceTextRuns(
     const VideoMemory& video,
     const std::function<void(int col, int row, std::uint8_t ch, const TextRun& run)>& put) {
-  for (int i = 0; i < video.text_run_count; ++i) {
+  std::int8_t rows[kMaxTextRuns];
+  TextRunRows(video, rows);
+  const int count = std::min<int>(video.text_run_count, kMaxTextRuns);
+  for (int i = 0; i < count; ++i) {
     const TextRun& run = video.text_runs[i];
+    if (rows[i] < 0) continue;
     for (int k = 0; k < run.length && k < kTextRunLength; ++k) {
-      int middle = run.along[k] + std::min<int>(run.char_width, kTileWidth) / 2;
-      int px, py;
-      if (run.vertical) {
-        px = run.x + run.width / 2;
-        py = run.y + run.height - 1 - middle;
-      } else {
-        px = run.x + middle;
-        py = run.y + run.height / 2;
-      }
-      if (px < 0 || px >= kGraphicsWidth || py < 0 || py >= kGraphicsHeight) continue;
-      int col = px / kTileWidth, row = kTileRowOfY.row[py];
       if (run.vertical) {
         // One row for each character, going up from the run's first.
-        int first =
-            run.y + run.height - 1 - run.along[0] - std::min<int>(run.char_width, kTileWidth) / 2;
-        if (first < 0 || first >= kGraphicsHeight) continue;
-        row = kTileRowOfY.row[first] - k;
-        if (row < 0) continue;
+        int row = rows[i] - k;
+        if (row < 0) break;
+        put((run.x + run.width / 2) / kTileWidth, row, static_cast<std::uint8_t>(run.text[k]), run);
+      } else {
+        int col = ColumnOf(run, k);
+        if (col >= 0) put(col, rows[i], static_cast<std::uint8_t>(run.text[k]), run);
       }
-      put(col, row, static_cast<std::uint8_t>(run.text[k]), run);
     }
   }
 }

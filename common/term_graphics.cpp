@@ -254,12 +254,12 @@ void TermGraphics::ComposeSymbols(const VideoMemory& video, TermGrid& grid) {
     for (int c = 0; c < cols; ++c) grid.at(c, r) = picture_[r][c];
   // The cells of a horizontal run's row under its box show only the
   // colour under the text: the characters stand for its pixels.
-  for (int i = 0; i < video.text_run_count; ++i) {
+  std::int8_t run_rows[kMaxTextRuns];
+  TextRunRows(video, run_rows);
+  for (int i = 0; i < video.text_run_count && i < kMaxTextRuns; ++i) {
     const TextRun& run = video.text_runs[i];
-    int my = run.y + run.height / 2;
-    if (run.vertical || run.length == 0 || my < 0 || my >= kGraphicsHeight) continue;
-    int row = kTileRowOfY.row[my];
-    if (row >= rows) continue;
+    int row = run_rows[i];
+    if (run.vertical || row < 0 || row >= rows) continue;
     int c0 = std::max(0, (run.x + run.along[0]) / kTileWidth);
     int c1 = std::min(cols - 1, (run.x + run.width - 1) / kTileWidth);
     for (int c = c0; c <= c1; ++c) {

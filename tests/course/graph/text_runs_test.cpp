@@ -58,6 +58,38 @@ TEST_F(TextRunsTest, TextLandsOnTheCellsUnderIt) {
   EXPECT_EQ(RunsRow(20).substr(0, 1), "t");
 }
 
+TEST_F(TextRunsTest, LinesCloserThanTheRowsEachKeepARow) {
+  // Sixteen lines 18 pixels apart, as a table's rows, from y = 84: the
+  // 480 pixels hold 25 rows of 19.2, so two of the lines meet in one row;
+  // the lower moves to the row below and the lines under it follow.
+  for (int line = 0; line < 16; ++line)
+    OutTextXY(40, 84 + 18 * line, ("riga " + std::to_string(line)).c_str());
+  std::vector<std::string> found;
+  for (int row = 1; row <= 25; ++row) {
+    std::string text = RunsRow(row);
+    if (!text.empty()) found.push_back(text.substr(5));
+  }
+  ASSERT_EQ(found.size(), 16u) << TextRunsScreen(Video());
+  for (int line = 0; line < 16; ++line)
+    EXPECT_EQ(found[line], "riga " + std::to_string(line)) << TextRunsScreen(Video());
+  // Text written over text on the same pixel rows still replaces it; lines
+  // 10 pixels apart each get a row; the last row has none below it, and
+  // there the later text wins.
+  ClearDevice();
+  OutTextXY(40, 100, "vecchio");
+  OutTextXY(40, 100, "nuovo  ");
+  EXPECT_EQ(RunsRow(6), "     nuovo");
+  OutTextXY(0, 0, "prima");
+  OutTextXY(0, 10, "dopo");
+  OutTextXY(0, 20, "terza");
+  EXPECT_EQ(RunsRow(1), "prima");
+  EXPECT_EQ(RunsRow(2), "dopo");
+  EXPECT_EQ(RunsRow(3), "terza");
+  OutTextXY(0, 462, "alto");
+  OutTextXY(0, 471, "basso");
+  EXPECT_EQ(RunsRow(25), "basso");
+}
+
 TEST_F(TextRunsTest, FillingOverTextTakesItAwayAndAnImagePutBringsItBack) {
   OutTextXY(100, 50, "Carica");
   OutTextXY(100, 150, "Massa");

@@ -1,8 +1,11 @@
 // The course program end to end in a real terminal, from a copy of the run
 // folder with a small course text of its own: the loading line, the splash
 // program, the opening, the menu, the reader with each kind of link and
-// paging, the quiz, and leaving.
+// paging, a simulation section's menu bar, table and graph as text in
+// graphics mode, the quiz, and leaving.
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include "common/record_file.h"
 #include "tmux_course.h"
@@ -89,6 +92,27 @@ class CourseTmuxTest : public TmuxCourse {
     return false;
   }
   bool Graphics() { return GraphicsIn(Pane()); }
+  // `count` characters of pane row `row` from column `col` (both from 1).
+  std::u32string PaneCells(int row, int col, int count) {
+    std::string line = PaneRow(row);
+    std::u32string chars;
+    for (std::size_t i = 0; i < line.size();) {
+      auto b = static_cast<unsigned char>(line[i]);
+      int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      char32_t ch = n == 1 ? b : b & (0x7F >> n);
+      for (int k = 1; k < n && i + k < line.size(); ++k)
+        ch = ch << 6 | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+      chars += ch;
+      i += n;
+    }
+    chars.resize(std::max<std::size_t>(chars.size(), 80), U' ');
+    return chars.substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(count));
+  }
+  static std::u32string Digits(int n) {
+    std::u32string out;
+    for (char c : std::to_string(n)) out += static_cast<char32_t>(c);
+    return out;
+  }
   bool WaitForGraphics() {
     for (int i = 0; i < 200; ++i) {
       if (Graphics()) return true;
@@ -157,7 +181,44 @@ TEST_F(CourseTmuxTest, AStudentsVisit) {
   ASSERT_TRUE(
       WaitFor("Start: <┘      Naviga: ←↑↑→     Invio: Scrivi     Canc: Cancella     Esc: Menu"))
       << Pane();
+  // The table: its column letters, each row's number on a row of its own
+  // (the rows are closer together than the terminal's), a number typed
+  // into a cell.
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("A1: vuota")) << Pane();
+  EXPECT_NE(PaneRow(4).find("A        B         C"), std::string::npos) << Pane();
+  for (int row = 0; row <= 15; ++row)
+    EXPECT_EQ(PaneCells(5 + row, 5, 2), (row < 10 ? U" " : U"") + Digits(row)) << Pane();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("A1 (numero o formula)")) << Pane();
+  Keys("2.5 Enter");
+  ASSERT_TRUE(WaitFor("A1: numero 2.5")) << Pane();
+  EXPECT_NE(PaneRow(6).find(" 2.5"), std::string::npos) << Pane();
+  Keys("Escape");
+  ASSERT_TRUE(WaitFor("un altro tasto")) << Pane();
+  Keys("x");
+  ASSERT_TRUE(WaitFor("Start: <┘      Naviga:", "un altro tasto")) << Pane();
   Keys("Right");
+  ASSERT_TRUE(
+      WaitFor("F1: Finestra   F2: Cursore/Dati   F3: Funzioni   Canc: Cancella     ESC: Menu"))
+      << Pane();
+  // The graph: its scale numbers down the left and along the bottom, and
+  // the axes' titles.
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("colonna A")) << Pane();
+  EXPECT_NE(PaneRow(3).find("colonna B"), std::string::npos) << Pane();
+  std::vector<std::u32string> left;
+  for (int row = 4; row <= 19; ++row)
+    if (PaneCells(row, 10, 2) != U"  ") left.push_back(PaneCells(row, 10, 2));
+  EXPECT_EQ(left, (std::vector<std::u32string>{U"10", U" 8", U" 6", U" 4", U" 2", U" 0"}))
+      << Pane();
+  std::size_t along = 0;
+  for (const char* value : {" 0 ", " 2 ", " 4 ", " 6 ", " 8 ", " 10"}) {
+    along = PaneRow(19).find(value, along);
+    EXPECT_NE(along, std::string::npos) << value << " in " << Pane();
+  }
+  Keys("Escape");
+  ASSERT_TRUE(WaitFor("Scegli Simulazione nella barra in alto")) << Pane();
   ASSERT_TRUE(
       WaitFor("F1: Finestra   F2: Cursore/Dati   F3: Funzioni   Canc: Cancella     ESC: Menu"))
       << Pane();

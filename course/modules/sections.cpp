@@ -10,7 +10,9 @@
 #include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
+#include "course/modules/s5/view.h"
 #include "course/modules/s6/view.h"
+#include "course/modules/s7/view.h"
 #include "course/modules/simkit/section.h"
 #include "course/modules/table/sheet.h"
 
@@ -154,9 +156,9 @@ constexpr SimSection kPlaceholders[8] = {
     {2, {}, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
     {3, kPlaceholderHelp, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
     {4, kPlaceholderHelp, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
-    {5, kPlaceholderHelp, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
+    {5, {}, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
     {6, {}, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
-    {7, kPlaceholderHelp, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
+    {7, {}, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
 };
 
 const SimSection* shown_section = nullptr;
@@ -174,11 +176,11 @@ const SimSection& FindSimSection(int n) {
     case 4:
       return kPlaceholders[4];
     case 5:
-      return kPlaceholders[5];
+      return kSimSection5;
     case 6:
       return kSimSection6;
     case 7:
-      return kPlaceholders[7];
+      return kSimSection7;
     default:
       return kPlaceholders[0];
   }

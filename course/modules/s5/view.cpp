@@ -35,13 +35,8 @@ namespace s5 {
 namespace {
 
 constexpr ReadoutStyle kParamStyle{4, ReadoutForm::kPlain, false, true};
-constexpr SimParam kCurrent{"Intensità di corrente"_cp437,
-                            "I",
-                            "A",
-                            kCurrentRange_A.min,
-                            kCurrentRange_A.max,
-                            0.1,
-                            kParamStyle};
+constexpr SimParam kCurrent{"Intensità di corrente"_cp437, "I", "A",        kCurrentRange_A.min,
+                            kCurrentRange_A.max,           0.1, kParamStyle};
 constexpr double kMaxStopMs = 3.6e6;  // an hour: a minute a second takes a minute to show it
 
 constexpr std::string_view kScaleNames[kTimeScaleCount] = {"1 ms", "10 ms", "100 ms",
@@ -69,8 +64,13 @@ constexpr int kCounterX = 8, kPanelTop = 206, kPanelBottom = 362, kDataX = 432;
 // The stop time's parameter: its step is one unit of the scale, so that the
 // arrows move it by what one real second shows.
 SimParam StopParam() {
-  return {"Tempo di arresto del contatore (0: nessuno)", "t", "ms", 0, kMaxStopMs,
-          ScaleSeconds(params.scale) * 1000, kParamStyle};
+  return {"Tempo di arresto del contatore (0: nessuno)",
+          "t",
+          "ms",
+          0,
+          kMaxStopMs,
+          ScaleSeconds(params.scale) * 1000,
+          kParamStyle};
 }
 
 double StopSeconds() {
@@ -81,8 +81,13 @@ double StopSeconds() {
 // the current to Q/t, so its range and step are the current's times t.
 SimParam ChargeParam() {
   double t = StopSeconds();
-  return {"Carica che attraversa la sezione nel tempo t", "Q", "C", 0, kCurrent.max * t,
-          kCurrent.step * t, kParamStyle};
+  return {"Carica che attraversa la sezione nel tempo t",
+          "Q",
+          "C",
+          0,
+          kCurrent.max * t,
+          kCurrent.step * t,
+          kParamStyle};
 }
 
 // A new stop time: one at or below the time already counted halts the
@@ -247,8 +252,8 @@ void StepSelected(int steps) {
       params.current_A = SimStep(kCurrent, params.current_A, steps);
       break;
     case Row::kScale: {
-      int scale = std::clamp(static_cast<int>(params.scale) + (steps > 0 ? 1 : -1), 0,
-                             kTimeScaleCount - 1);
+      int scale =
+          std::clamp(static_cast<int>(params.scale) + (steps > 0 ? 1 : -1), 0, kTimeScaleCount - 1);
       params.scale = static_cast<TimeScale>(scale);
       break;
     }
@@ -348,8 +353,8 @@ void Run() {
         break;
       case kSimExtended + Scan::kF2:
         selected = static_cast<int>(Row::kScale);
-        params.scale = static_cast<TimeScale>((static_cast<int>(params.scale) + 1) %
-                                              kTimeScaleCount);
+        params.scale =
+            static_cast<TimeScale>((static_cast<int>(params.scale) + 1) % kTimeScaleCount);
         break;
       case kSimExtended + Scan::kF3: {
         Choose(Row::kStop);
@@ -440,8 +445,12 @@ std::string ElectronsText() {
 }  // namespace s5
 
 const SimSection kSimSection5{
-    5,        "Start/Reset: <┘  I: F1  Scala: F2  t: F3  Q: F4  Pausa: P  Passo: S  ESC: Menu"_cp437,
-    s5::Init, s5::Draw,
-    s5::Run,  s5::Experiment,
-    0,        1,
+    5,
+    "Start/Reset: <┘  I: F1  Scala: F2  t: F3  Q: F4  Pausa: P  Passo: S  ESC: Menu"_cp437,
+    s5::Init,
+    s5::Draw,
+    s5::Run,
+    s5::Experiment,
+    0,
+    1,
 };

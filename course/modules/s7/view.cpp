@@ -33,16 +33,25 @@ namespace {
 
 constexpr ReadoutStyle kParamStyle{4, ReadoutForm::kPlain, false, true};
 constexpr ReadoutStyle kReadStyle{4, ReadoutForm::kPlain};
-constexpr SimParam kR1{"Resistenza", "R1", "Ω"_cp437,        kResistanceRange_ohm.min,
-                       kResistanceRange_ohm.max, kResistanceRange_ohm.step, kParamStyle};
-constexpr SimParam kR2{"Resistenza", "R2", "Ω"_cp437,        kResistanceRange_ohm.min,
-                       kResistanceRange_ohm.max, kResistanceRange_ohm.step, kParamStyle};
-constexpr SimParam kVoltage{"Tensione del generatore", "V",
-                            "V",                       kVoltageRange_V.min,
-                            kVoltageRange_V.max,       kVoltageRange_V.step,
-                            kParamStyle};
-constexpr SimParam kTime{"Tempo di funzionamento", "t", "s", kTimeRange_s.min, kTimeRange_s.max,
-                         60, kParamStyle};
+constexpr SimParam kR1{"Resistenza",
+                       "R1",
+                       "Ω"_cp437,
+                       kResistanceRange_ohm.min,
+                       kResistanceRange_ohm.max,
+                       kResistanceRange_ohm.step,
+                       kParamStyle};
+constexpr SimParam kR2{"Resistenza",
+                       "R2",
+                       "Ω"_cp437,
+                       kResistanceRange_ohm.min,
+                       kResistanceRange_ohm.max,
+                       kResistanceRange_ohm.step,
+                       kParamStyle};
+constexpr SimParam kVoltage{
+    "Tensione del generatore", "V",        "V", kVoltageRange_V.min, kVoltageRange_V.max,
+    kVoltageRange_V.step,      kParamStyle};
+constexpr SimParam kTime{"Tempo di funzionamento", "t", "s",        kTimeRange_s.min,
+                         kTimeRange_s.max,         60,  kParamStyle};
 constexpr SimParam kEnergy{"Energia da fornire", "E", "J", 0, 3.6e10, 3.6e5, kParamStyle};
 
 Params params;
@@ -68,10 +77,10 @@ constexpr int kR1SeriesX = 140, kR2SeriesX = 270, kParallelX = 230;
 constexpr int kPanelX = 412;
 constexpr int kChargeSpacing = 30;  // pixels
 
-constexpr Point kSeriesLoop[] = {{kLeft, kTop}, {kRight, kTop}, {kRight, kBottom},
-                                 {kLeft, kBottom}, {kLeft, kTop}};
-constexpr Point kMainLine[] = {{kNodeBX, kBranch2Y}, {kNodeBX, kBottom}, {kLeft, kBottom},
-                               {kLeft, kTop}, {kNodeAX, kTop}};
+constexpr Point kSeriesLoop[] = {
+    {kLeft, kTop}, {kRight, kTop}, {kRight, kBottom}, {kLeft, kBottom}, {kLeft, kTop}};
+constexpr Point kMainLine[] = {
+    {kNodeBX, kBranch2Y}, {kNodeBX, kBottom}, {kLeft, kBottom}, {kLeft, kTop}, {kNodeAX, kTop}};
 constexpr Point kBranch1[] = {{kNodeAX, kTop}, {kNodeBX, kTop}, {kNodeBX, kBranch2Y}};
 constexpr Point kBranch2[] = {{kNodeAX, kTop}, {kNodeAX, kBranch2Y}, {kNodeBX, kBranch2Y}};
 
@@ -95,8 +104,12 @@ std::string_view KnownSymbol() {
 }
 
 SimParam KnownParam() {
-  return {"Corrente nota", KnownSymbol(),          "A",
-          kKnownCurrentRange_A.min, kKnownCurrentRange_A.max, kKnownCurrentRange_A.step,
+  return {"Corrente nota",
+          KnownSymbol(),
+          "A",
+          kKnownCurrentRange_A.min,
+          kKnownCurrentRange_A.max,
+          kKnownCurrentRange_A.step,
           kParamStyle};
 }
 
@@ -163,7 +176,8 @@ void DrawCircuit(const Readings& r) {
     CenteredLabel(kR1SeriesX, kTop + 16, LightCyan, FormatReadout("V1", r.v1_V, "V", kReadStyle));
     CenteredLabel(kR2SeriesX, kTop + 16, LightMagenta,
                   FormatReadout("V2", r.v2_V, "V", kReadStyle));
-    CenteredLabel(kR1SeriesX + 65, kTop + 40, White, FormatReadout("I", r.current_A, "A", kReadStyle));
+    CenteredLabel(kR1SeriesX + 65, kTop + 40, White,
+                  FormatReadout("I", r.current_A, "A", kReadStyle));
   } else {
     Line(kLeft, kTop, kNodeBX, kTop);
     Line(kNodeBX, kTop, kNodeBX, kBottom);
@@ -182,7 +196,8 @@ void DrawCircuit(const Readings& r) {
     CenteredLabel(kParallelX, kBranch2Y + 14, LightMagenta, SimParamText(kR2, params.r2_ohm));
     CenteredLabel(kParallelX, kBranch2Y + 26, LightMagenta,
                   FormatReadout("I2", r.i2_A, "A", kReadStyle));
-    CenteredLabel(kParallelX, kTop + 16, LightGray, FormatReadout("V1 = V2", r.v1_V, "V", kReadStyle));
+    CenteredLabel(kParallelX, kTop + 16, LightGray,
+                  FormatReadout("V1 = V2", r.v1_V, "V", kReadStyle));
   }
   DrawGenerator(r);
   // The conventional current on the bottom wire, back to the generator.
@@ -236,8 +251,7 @@ void DrawPanel() {
     SimText(kPanelX + 12, y, color, ReadoutText(readout));
     y += 12;
   }
-  SimText(kPanelX + 12, 340, LightCyan,
-          Series() ? "Req = R1 + R2" : "1/Req = 1/R1 + 1/R2");
+  SimText(kPanelX + 12, 340, LightCyan, Series() ? "Req = R1 + R2" : "1/Req = 1/R1 + 1/R2");
 }
 
 void DrawKeys() {
@@ -358,8 +372,8 @@ void Init() {
   flow = ChargeFlow{};
   selected = 0;
   static constexpr std::string_view kTitles[10] = {
-      "R2 [Ω]"_cp437, "Req [Ω]"_cp437, "I [A]",   "R1 [Ω]"_cp437, "V [V]",
-      "I1 [A]",       "I2 [A]",        "V1 [V]",  "V2 [V]",       "P [W]",
+      "R2 [Ω]"_cp437, "Req [Ω]"_cp437, "I [A]",  "R1 [Ω]"_cp437, "V [V]",
+      "I1 [A]",       "I2 [A]",        "V1 [V]", "V2 [V]",       "P [W]",
   };
   for (int column = 0; column < 10; ++column) SheetSetTitle(column, kTitles[column]);
 }

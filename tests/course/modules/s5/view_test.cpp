@@ -5,76 +5,26 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
-#include <vector>
-
-#include "common/console.h"
-#include "common/cp437.h"
-#include "common/headless_presenter.h"
-#include "common/real48.h"
-#include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/table/sheet.h"
-#include "quiz/question_bank.h"
-#include "quiz/quiz.h"
 #include "tests/course/graph/reference_image.h"
+#include "tests/course/modules/simkit/view_fixture.h"
 
 namespace {
 
 using s5::Motion;
 using s5::TimeScale;
 
-std::string ToCp437(std::string_view utf8) {
-  std::string out;
-  EXPECT_TRUE(Utf8ToCp437(utf8, out));
-  return out;
-}
+using sim_view_test::KeyLinesFit;
+using sim_view_test::Pixels;
+using sim_view_test::QuizAccepts;
+using sim_view_test::ToCp437;
 
-bool QuizAccepts(int q, double value) {
-  const Real48 correct = CorrectAnswers()[q];
-  return AnswerIsRight(Real48::FromDouble(value), correct, ToleranceFor(correct));
-}
-
-std::vector<std::uint8_t> Pixels() {
-  std::vector<std::uint8_t> out;
-  for (const auto& row : Video().framebuffer) out.insert(out.end(), std::begin(row), std::end(row));
-  return out;
-}
-
-// The key panel's lines end inside its frame (x 8 to 632): nothing but
-// the frame in its last eight pixels.
-bool KeyLinesFit() {
-  for (int y = 371; y < 412; ++y)
-    for (int x = 624; x < 632; ++x)
-      if (Video().framebuffer[y][x] != 0) return false;
-  return true;
-}
-
-class S5ViewTest : public testing::Test {
+class S5ViewTest : public sim_view_test::SimViewTest {
  protected:
-  HeadlessPresenter* Start(std::string_view keys) {
-    HeadlessPresenter* p = StartHeadlessConsole(keys);
-    CheckBreak = false;
-    RegisterBGIdriver(&EgaVgaDriverProc);
-    RegisterBGIfont(&SmallFontProc);
-    return p;
-  }
-  // The section's own keys on a fresh set-up, in graphics mode.
   HeadlessPresenter* RunKeys(std::string_view keys) {
-    HeadlessPresenter* p = Start(keys);
-    int driver = Detect, mode = 0;
-    InitGraph(driver, mode, "");
-    EXPECT_GE(driver, 0);
-    SheetClear();
-    kSimSection5.init();
-    kSimSection5.draw();
-    kSimSection5.run();
-    EXPECT_EQ(p->keys_left(), 0u);
-    return p;
-  }
-  void TearDown() override {
-    if (Video().mode != VideoMode::kText80x25) CloseGraph();
+    return SimViewTest::RunKeys(kSimSection5, keys);
   }
 };
 

@@ -6,21 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
-#include <vector>
-
-#include "common/console.h"
-#include "common/cp437.h"
-#include "common/headless_presenter.h"
-#include "common/real48.h"
-#include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
-#include "course/modules/plot/graph_screen.h"
 #include "course/modules/table/sheet.h"
-#include "quiz/question_bank.h"
-#include "quiz/quiz.h"
 #include "tests/course/graph/reference_image.h"
+#include "tests/course/modules/simkit/view_fixture.h"
 
 namespace {
 
@@ -29,57 +19,15 @@ using s7::Connection;
 using s7::Readout;
 using s7::Source;
 
-std::string ToCp437(std::string_view utf8) {
-  std::string out;
-  EXPECT_TRUE(Utf8ToCp437(utf8, out));
-  return out;
-}
+using sim_view_test::KeyLinesFit;
+using sim_view_test::Pixels;
+using sim_view_test::QuizAccepts;
+using sim_view_test::ToCp437;
 
-bool QuizAccepts(int q, double value) {
-  const Real48 correct = CorrectAnswers()[q];
-  return AnswerIsRight(Real48::FromDouble(value), correct, ToleranceFor(correct));
-}
-
-std::vector<std::uint8_t> Pixels() {
-  std::vector<std::uint8_t> out;
-  for (const auto& row : Video().framebuffer)
-    out.insert(out.end(), std::begin(row), std::end(row));
-  return out;
-}
-
-// The key panel's lines end inside its frame (x 8 to 632): nothing but
-// the frame in its last eight pixels.
-bool KeyLinesFit() {
-  for (int y = 371; y < 412; ++y)
-    for (int x = 624; x < 632; ++x)
-      if (Video().framebuffer[y][x] != 0) return false;
-  return true;
-}
-
-class S7ViewTest : public testing::Test {
+class S7ViewTest : public sim_view_test::SimViewTest {
  protected:
-  HeadlessPresenter* Start(std::string_view keys) {
-    HeadlessPresenter* p = StartHeadlessConsole(keys);
-    CheckBreak = false;
-    RegisterBGIdriver(&EgaVgaDriverProc);
-    RegisterBGIfont(&SmallFontProc);
-    return p;
-  }
-  // The section's own keys on a fresh set-up, in graphics mode.
   HeadlessPresenter* RunKeys(std::string_view keys) {
-    HeadlessPresenter* p = Start(keys);
-    int driver = Detect, mode = 0;
-    InitGraph(driver, mode, "");
-    EXPECT_GE(driver, 0);
-    SheetClear();
-    kSimSection7.init();
-    kSimSection7.draw();
-    kSimSection7.run();
-    EXPECT_EQ(p->keys_left(), 0u);
-    return p;
-  }
-  void TearDown() override {
-    if (Video().mode != VideoMode::kText80x25) CloseGraph();
+    return SimViewTest::RunKeys(kSimSection7, keys);
   }
 };
 
@@ -162,8 +110,7 @@ TEST_F(S7ViewTest, TheChecksAndTheEnergyOfTheDefaultCircuit) {
       {Readout::kCheck, "V1 + V2 = 100.0 V = V"},
       {Readout::kEqual, "I1 = I2 = I"},
   };
-  for (const auto& [readout, text] : expected)
-    EXPECT_EQ(s7::ReadoutText(readout), ToCp437(text));
+  for (const auto& [readout, text] : expected) EXPECT_EQ(s7::ReadoutText(readout), ToCp437(text));
   // No voltage: no power, and so no time for the energy.
   CloseGraph();
   RunKeys("{F3}0{Enter}{Esc}");
@@ -179,14 +126,14 @@ TEST_F(S7ViewTest, KeysStepAndTypeTheValuesWithinTheirRanges) {
       {"{Esc}", 10, 40, 100, 3600},
       {"{Right}{Right}{Esc}", 12, 40, 100, 3600},
       {"{Down}{PgDn}-{Esc}", 10, 29, 100, 3600},
-      {"{Left}{PgDn}{Esc}", 1, 40, 100, 3600},                 // not below 1 ohm
-      {"{F1}1000{Enter}+{Esc}", 1000, 40, 100, 3600},          // nor above 1000
-      {"{F1}1001{Enter}{Esc}{Esc}", 10, 40, 100, 3600},        // refused: unchanged
+      {"{Left}{PgDn}{Esc}", 1, 40, 100, 3600},           // not below 1 ohm
+      {"{F1}1000{Enter}+{Esc}", 1000, 40, 100, 3600},    // nor above 1000
+      {"{F1}1001{Enter}{Esc}{Esc}", 10, 40, 100, 3600},  // refused: unchanged
       {"{F2}0{Enter}{Esc}{Esc}", 10, 40, 100, 3600},
-      {"{F3}250{Enter}{Right}{Esc}", 10, 40, 250, 3600},       // up to 250 V
+      {"{F3}250{Enter}{Right}{Esc}", 10, 40, 250, 3600},  // up to 250 V
       {"{F3}251{Enter}{Esc}{Esc}", 10, 40, 100, 3600},
       {"{F3}abc{Enter}{Esc}{Esc}", 10, 40, 100, 3600},
-      {"{Up}{Up}{Right}{Esc}", 10, 40, 100, 3660},         // the time, by minutes
+      {"{Up}{Up}{Right}{Esc}", 10, 40, 100, 3660},  // the time, by minutes
       {"{F6}1,5E3{Enter}{Esc}", 10, 40, 100, 1500},
   };
   for (const Case& c : cases) {
@@ -261,8 +208,8 @@ TEST_F(S7ViewTest, TheSweepOfR2FillsTheTableAndTheGraphTakesAFormula) {
   // Parallel, 10 ohm and R2 swept: the table from its titles' row (Enter),
   // then the graph of Req against R2 with the student's 10*X/(10+X).
   HeadlessPresenter* p = Start(
-      "{Enter}{F5}{Esc}"                 // Simulazione: parallel
-      "{Right}{Enter}{Up}{Enter}{Esc}"   // Tabella: the experiment
+      "{Enter}{F5}{Esc}"                // Simulazione: parallel
+      "{Right}{Enter}{Up}{Enter}{Esc}"  // Tabella: the experiment
       "{Right}{Right}{Enter}{F3}10*X/(10+X){Enter}");
   p->set_exhausted_handler([p] {
     EXPECT_TRUE(MatchesReference("s7_sweep_graph"));

@@ -385,6 +385,9 @@ void Run() {
         StepSelected(SimStepKey(key));
         break;
     }
+    // A counter at rest takes the new current and scale at once, so that
+    // what a dot stands for is what the next start will count.
+    if (motion == Motion::kIdle) Restart();
     Draw();
     if (!note.empty()) SimMessage(note, kSimNoteColor);
   }

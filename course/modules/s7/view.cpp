@@ -229,8 +229,13 @@ std::string RowText(Row row) {
       return SourceRowText();
     case Row::kTime:
       return SimParamText(kTime, params.time_s);
-    case Row::kEnergy:
-      return SimParamText(kEnergy, params.wanted_energy_J);
+    case Row::kEnergy: {
+      // In kWh too, where the panel's 25 characters hold both.
+      std::string joules = SimParamText(kEnergy, params.wanted_energy_J);
+      std::string both = joules + " = " +
+                         FormatQuantity(params.wanted_energy_J / kJoulesPerKWh, "kWh", kParamStyle);
+      return both.size() <= 25 ? both : joules;
+    }
   }
   return {};
 }

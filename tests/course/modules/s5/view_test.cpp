@@ -158,6 +158,8 @@ TEST_F(S5ViewTest, KeysStepAndTypeTheValuesWithinTheirRanges) {
     EXPECT_EQ(s5::CurrentParams().scale, c.scale);
     EXPECT_DOUBLE_EQ(s5::StopTimeMs(), c.stop_ms);
     EXPECT_DOUBLE_EQ(s5::CurrentParams().stop_at_s, c.stop_ms / 1000);
+    // At rest, what a drawn electron stands for follows the set-up.
+    EXPECT_DOUBLE_EQ(s5::CurrentCounter().dot_charge_C, s5::DotCharge_C(s5::CurrentParams()));
     CloseGraph();
   }
 }

@@ -183,9 +183,29 @@ TEST_F(S7ViewTest, AKnownCurrentBeyondTheGeneratorIsSaid) {
   EXPECT_FALSE(warning_drawn());
   EXPECT_FALSE(s7::Solve(s7::CurrentParams()).voltage_beyond_generator);
   CloseGraph();
-  RunKeys("{F1}1000{Enter}{F4}{F3}20{Enter}{Esc}");
+  RunKeys("{F1}1000{Enter}{F4}{F3}20{Enter}{F6}1E7{Enter}{F7}3,6E10{Enter}{Esc}");
   EXPECT_TRUE(s7::Solve(s7::CurrentParams()).voltage_beyond_generator);
   EXPECT_TRUE(warning_drawn());
+  // The longest readouts still end inside the panel (x 412 to 632).
+  bool fits = true;
+  for (int y = 41; y < 362; ++y)
+    for (int x = 625; x < 632; ++x) fits = fits && Video().framebuffer[y][x] == 0;
+  EXPECT_TRUE(fits);
+}
+
+TEST_F(S7ViewTest, RRecordsTheCircuitInEveryColumn) {
+  // 10 and 40 ohm in parallel on 100 V, recorded twice: rows 1 and 2.
+  RunKeys("{F5}rR{Esc}");
+  const double expected[10] = {40, 8, 12.5, 10, 100, 10, 2.5, 100, 100, 1250};
+  const char* titles[10] = {"R2 [Ω]", "Req [Ω]", "I [A]",  "R1 [Ω]", "V [V]",
+                            "I1 [A]", "I2 [A]",  "V1 [V]", "V2 [V]", "P [W]"};
+  for (int column = 0; column < 10; ++column) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(SheetTitle(column), ToCp437(titles[column]));
+    EXPECT_NEAR(SheetValue(column, 1), expected[column], 1e-9);
+    EXPECT_NEAR(SheetValue(column, 2), expected[column], 1e-9);
+  }
+  EXPECT_EQ(SheetKind(0, 3), SheetCellKind::kEmpty);
 }
 
 TEST_F(S7ViewTest, TheChargesFlowAndLeaveNothingBehind) {

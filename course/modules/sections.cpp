@@ -156,9 +156,9 @@ constexpr SimSection kPlaceholders[8] = {
     {2, {}, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
     {3, kPlaceholderHelp, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
     {4, kPlaceholderHelp, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
-    {5, {}, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
+    {5, kPlaceholderHelp, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
     {6, {}, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
-    {7, {}, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
+    {7, kPlaceholderHelp, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
 };
 
 const SimSection* shown_section = nullptr;

@@ -10,6 +10,7 @@
 #include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
+#include "course/modules/s3/view.h"
 #include "course/modules/s6/view.h"
 #include "course/modules/simkit/section.h"
 #include "course/modules/table/sheet.h"
@@ -170,7 +171,7 @@ const SimSection& FindSimSection(int n) {
     case 2:
       return kPlaceholders[2];
     case 3:
-      return kPlaceholders[3];
+      return kSimSection3;
     case 4:
       return kPlaceholders[4];
     case 5:

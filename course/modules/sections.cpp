@@ -11,6 +11,7 @@
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/s3/view.h"
+#include "course/modules/s4/view.h"
 #include "course/modules/s6/view.h"
 #include "course/modules/simkit/section.h"
 #include "course/modules/table/sheet.h"
@@ -173,7 +174,7 @@ const SimSection& FindSimSection(int n) {
     case 3:
       return kSimSection3;
     case 4:
-      return kPlaceholders[4];
+      return kSimSection4;
     case 5:
       return kPlaceholders[5];
     case 6:

@@ -50,7 +50,8 @@ constexpr SimParam kWanted{
 constexpr Controls kDefaults{5000, 100, 5, 1.5, 15, false, 5};
 Controls controls = kDefaults;
 
-// The rows of the panel that the arrows choose from.
+// The rows of the panel that the arrows choose from, in the order of the
+// keys F1 to F5 that open them.
 enum class Row : unsigned char { kAccelerating, kPlate, kLength, kGap, kScreen };
 constexpr int kRowCount = 5;
 int selected = 0;
@@ -483,27 +484,13 @@ void Init() {
 // The keys that change the set-up; the beam goes back to the gun whatever
 // they change. False for a key that is none of them.
 bool SetupKey(int key) {
+  // F1 to F5 open the rows of the panel in their order.
+  if (key >= kSimExtended + Scan::kF1 && key < kSimExtended + Scan::kF1 + kRowCount) {
+    ResetBeam();
+    Edit(static_cast<Row>(key - kSimExtended - Scan::kF1));
+    return true;
+  }
   switch (key) {
-    case kSimExtended + Scan::kF1:
-      ResetBeam();
-      Edit(Row::kAccelerating);
-      return true;
-    case kSimExtended + Scan::kF2:
-      ResetBeam();
-      Edit(Row::kPlate);
-      return true;
-    case kSimExtended + Scan::kF3:
-      ResetBeam();
-      Edit(Row::kLength);
-      return true;
-    case kSimExtended + Scan::kF4:
-      ResetBeam();
-      Edit(Row::kGap);
-      return true;
-    case kSimExtended + Scan::kF5:
-      ResetBeam();
-      Edit(Row::kScreen);
-      return true;
     case kSimExtended + Scan::kF6:
       ResetBeam();
       if (!controls.inverse) {

@@ -8,90 +8,28 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <functional>
-#include <memory>
 #include <string>
 
 #include "common/console.h"
-#include "common/cp437.h"
 #include "common/headless_presenter.h"
-#include "common/real48.h"
 #include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/plot/graph_screen.h"
 #include "course/modules/simkit/kit.h"
-#include "course/modules/simkit/readout.h"
 #include "course/modules/table/sheet.h"
 #include "course/modules/table/table_screen.h"
-#include "quiz/question_bank.h"
-#include "quiz/quiz.h"
 #include "tests/course/graph/reference_image.h"
+#include "tests/course/modules/simkit/sim_view_fixture.h"
 
 namespace {
 
-std::string ToCp437(std::string_view utf8) {
-  std::string out;
-  EXPECT_TRUE(Utf8ToCp437(utf8, out));
-  return out;
-}
+using sim_view_test::QuizAccepts;
+using sim_view_test::ToCp437;
 
-// The number of a readout as the student would type it into the quiz:
-// "E = 200000 V/m" gives 200000.
-double ReadoutNumber(const std::string& text) {
-  std::size_t from = text.find("= ");
-  EXPECT_NE(from, std::string::npos) << text;
-  std::size_t to = text.find(' ', from + 2);
-  double value = NAN;
-  EXPECT_TRUE(ParseNumber(text.substr(from + 2, to - from - 2), value)) << text;
-  return value;
-}
-
-// The quiz's own verdict on that number for question q.
-bool QuizAccepts(int q, const std::string& readout) {
-  const Real48 correct = CorrectAnswers()[q];
-  return AnswerIsRight(Real48::FromDouble(ReadoutNumber(readout)), correct, ToleranceFor(correct));
-}
-
-class S3ViewTest : public testing::Test {
+class S3ViewTest : public sim_view_test::SimViewTest {
  protected:
-  HeadlessPresenter* Start(std::string_view keys) {
-    HeadlessPresenter* p = StartHeadlessConsole(keys);
-    CheckBreak = false;
-    RegisterBGIdriver(&EgaVgaDriverProc);
-    RegisterBGIfont(&SmallFontProc);
-    return p;
-  }
-  // The section's own keys on a fresh set-up, in graphics mode; `at_end`
-  // looks at the section when the script has run out, before ESC.
-  HeadlessPresenter* RunKeys(std::string_view keys, std::function<void()> at_end = {}) {
-    HeadlessPresenter* p = Start(keys);
-    int driver = Detect, mode = 0;
-    InitGraph(driver, mode, "");
-    EXPECT_GE(driver, 0);
-    SheetClear();
-    kSimSection3.init();
-    kSimSection3.draw();
-    if (at_end) {
-      auto done = std::make_shared<bool>(false);
-      p->set_exhausted_handler([p, at_end, done] {
-        if (*done) {
-          ADD_FAILURE() << "the key script ended twice";
-          std::_Exit(kScriptExhaustedExit);
-        }
-        *done = true;
-        at_end();
-        p->AddKeys("{Esc}");
-      });
-    }
-    kSimSection3.run();
-    EXPECT_EQ(p->keys_left(), 0u);
-    return p;
-  }
-  void TearDown() override {
-    UseSimSectionForTests(nullptr);
-    if (Video().mode != VideoMode::kText80x25) CloseGraph();
-  }
+  S3ViewTest() : SimViewTest(kSimSection3) {}
 };
 
 TEST_F(S3ViewTest, ProblemsFourAndFiveAreReadOffThePanel) {

@@ -21,6 +21,7 @@
 #include "course/modules/table/table_screen.h"
 #include "tests/course/graph/reference_image.h"
 #include "tests/course/modules/simkit/sim_view_fixture.h"
+#include "tests/course/modules/table/table_fixture.h"
 
 namespace {
 
@@ -245,6 +246,40 @@ TEST_F(S3ViewTest, TheScenesOfTheFinalTestsProblems) {
     EXPECT_TRUE(s3::DrawnToScale());
     EXPECT_TRUE(MatchesReference("s3_arrived"));
   });
+}
+
+}  // namespace
+
+namespace {
+
+// The sweeps on the table and graph screens, as the student reaches them.
+class S3TableTest : public table_test::ScreenTest {};
+
+TEST_F(S3TableTest, TheDistanceSweepOnTheTableAndItsHyperbolaOnTheGraph) {
+  // E in the simulation chooses the distance; Enter on the table's titles
+  // runs the sweep; the graph gets C = ε0·εr·S / d typed as a function.
+  Start("e{Esc}{Up}{Enter}{Esc}{F3}8.8593/10^14/X{Enter}{Esc}", &kSimSection3);
+  CurrentGraphSettings() = GraphSettings{};
+  kSimSection3.draw();
+  kSimSection3.run();
+  OpenTable();
+  EXPECT_NEAR(SheetValue(1, 1), 1.3333e-4, 1e-8);  // from d/15, d = 2 mm
+  EXPECT_NEAR(SheetValue(1, 15), 0.002, 1e-14);
+  EXPECT_TRUE(MatchesReference("s3_distance_table"));
+  BeginGraphScreen();
+  MenuKey = 'E';
+  OpenGraphScreen();
+  EnterMenuItem(3);
+  RunGraphScreen();
+  const GraphSettings& g = CurrentGraphSettings();
+  EXPECT_EQ(g.x_column, 1);
+  EXPECT_EQ(g.y_column, 3);
+  for (int row = 1; row <= 15; ++row) {
+    double y = 0;
+    ASSERT_TRUE(GraphCurveValue(g.curves[0], SheetValue(1, row), y));
+    EXPECT_NEAR(y, SheetValue(3, row), SheetValue(3, row) * 1e-4);
+  }
+  EXPECT_TRUE(MatchesReference("s3_distance_graph"));
 }
 
 }  // namespace

@@ -190,6 +190,14 @@ void DrawScreen(const Params& p) {
     SetFillStyle(SolidFill, color);
     Bar(x, y - 1, x + 3, y + 1);
   }
+  // A spot beyond the drawing's edge is said at that edge.
+  if (FindPlateHit(p).hits) return;
+  double deflection = ScreenDeflection_m(p);
+  int y = PixelY(deflection);
+  if (y >= kTop && y <= kBottom) return;
+  std::string text = "Y = " + Millimetres(deflection) + ": fuori dal disegno";
+  SimText(x - 8 - 8 * static_cast<int>(text.size()), y < kTop ? kTop + 4 : kBottom - 12, Yellow,
+          text);
 }
 
 void DrawDimensions(const Params& p) {

@@ -226,6 +226,11 @@ TEST_F(S4ViewTest, TheScenesOfProblemSeven) {
   RunKeys(std::string(kProblemSevenTube) + "{F2}200{Enter}{Enter}",
           [] { EXPECT_TRUE(MatchesReference("s4_problem7_fired")); });
   CloseGraph();
+  // A spot beyond the drawing (149 mm below the axis) is said at its edge.
+  RunKeys("{F1}500{Enter}{F2}-240{Enter}{F3}2{Enter}{F4}1{Enter}{F5}30{Enter}{Enter}",
+          [] { EXPECT_TRUE(MatchesReference("s4_off_drawing")); });
+  EXPECT_EQ(s4::ScreenDeflectionText(), "Y = -148.8 mm");
+  CloseGraph();
   // The inverse mode: the measured 4,8 mm, and the plates' voltage found.
   RunKeys("{F6}" + std::string(kProblemSevenTube) + "{F2}4,8{Enter}{Enter}",
           [] { EXPECT_TRUE(MatchesReference("s4_problem7_inverse")); });

@@ -10,6 +10,8 @@
 #include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
+#include "course/modules/s3/view.h"
+#include "course/modules/s4/view.h"
 #include "course/modules/s5/view.h"
 #include "course/modules/s6/view.h"
 #include "course/modules/s7/view.h"
@@ -172,9 +174,9 @@ const SimSection& FindSimSection(int n) {
     case 2:
       return kPlaceholders[2];
     case 3:
-      return kPlaceholders[3];
+      return kSimSection3;
     case 4:
-      return kPlaceholders[4];
+      return kSimSection4;
     case 5:
       return kSimSection5;
     case 6:

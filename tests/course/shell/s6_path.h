@@ -51,7 +51,7 @@ inline const std::vector<PathKey> kFollowS6 = {K("Down"), K("Enter")};
 // typed into their boxes, then R records a row.
 inline const std::vector<PathKey> kOpenSimulation = {K("Enter")};
 inline const std::vector<PathKey> kSetUpWire = {
-    K("F1"), K("F1"),        K("F2"), Typed("150"), K("Enter"), K("F3"),
+    K("F1"),      K("F1"),    K("F2"), Typed("150"), K("Enter"), K("F3"),
     Typed("1,5"), K("Enter"), K("F4"), Typed("30"),  K("Enter"),
 };
 inline const std::vector<PathKey> kRecord = {Typed("r")};

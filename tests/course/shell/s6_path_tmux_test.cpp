@@ -4,7 +4,9 @@
 // pictures in the terminal: the test waits for each new picture, keeps
 // those it must find again on the second visit, and checks the values in
 // the saved files.
+#include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,15 @@ class S6PathTmuxTest : public TmuxCourse {
         Keys(key.name);
       }
     }
+  }
+  // The pane shows each of `texts` (the graphics screens' texts stand in
+  // the terminal as characters).
+  testing::AssertionResult Shows(std::initializer_list<const char*> texts) {
+    std::string pane = Pane();
+    for (const char* text : texts)
+      if (pane.find(text) == std::string::npos)
+        return testing::AssertionFailure() << "no \"" << text << "\" in\n" << pane;
+    return testing::AssertionSuccess();
   }
   // Types the keys and waits for the picture they bring, which it returns.
   std::string Step(const std::vector<PathKey>& keys) {
@@ -95,15 +106,21 @@ TEST_F(S6PathTmuxTest, FromTheLinkToTheSavedTableAndBackAgain) {
   // window test's picture); R records. Esc goes back to the bar.
   Send(s6_path::kOpenSimulation);
   const std::string scene = Step(s6_path::kSetUpWire);
+  EXPECT_TRUE(
+      Shows({"Materiale: alluminio", "p = 0.028 Ω·mm²/m", "L = 150 m", "S = 1.5 mm²", "V = 30 V",
+             "R = 2.800 Ω", "I = 10.71 A", "alluminio, L = 150 m, S = 1.5 mm²"}));
   EXPECT_NE(scene, first_scene) << "the picture shows the wire";
   Step(s6_path::kRecord);
+  EXPECT_TRUE(Shows({"Registrato nella riga 1 della tabella."}));
   Send(s6_path::kEsc);
 
   // Tabella: the experiment, the formula column, then Esc and T.
   Step(s6_path::kNextItem);
   Step(s6_path::kRunExperiment);
   const std::string table = Step(s6_path::FormulaColumnKeys());
+  EXPECT_TRUE(Shows({"V [V]", "I [A]", "R [Ω]", "G15: formula A15/B15  = 2.8", " 30 10.714286"}));
   Step(s6_path::kSave);
+  EXPECT_TRUE(Shows({"Tabella salvata nel file:", "tabella-S6-1.csv"}));
   ASSERT_TRUE(WaitForFile(Path("tabella-S6-1.csv"))) << Pane();
   const std::string first_csv = s6_path::ReadFile(Path("tabella-S6-1.csv"));
   {
@@ -116,7 +133,9 @@ TEST_F(S6PathTmuxTest, FromTheLinkToTheSavedTableAndBackAgain) {
   // ends the cursor, ESC the graph.
   Step(s6_path::kNextItem);
   const std::string graph = Step(s6_path::kTypeFunction);
+  EXPECT_TRUE(Shows({"I [A]", "V [V]", "f1(X) = X/2.8"}));
   Step(s6_path::kCursorOnThirdPoint);
+  EXPECT_TRUE(Shows({"x = 6 V   y = 2.1429 A"}));
   Step(s6_path::kEsc);
   Step(s6_path::kEsc);
 
@@ -128,10 +147,12 @@ TEST_F(S6PathTmuxTest, FromTheLinkToTheSavedTableAndBackAgain) {
   // The section again in the same run: the scene (with the wire as set),
   // the table and the graph as they were left.
   EXPECT_TRUE(SamePicture(scene, Step(s6_path::kFollowS6))) << "the wire as set";
+  EXPECT_TRUE(Shows({"Materiale: alluminio", "L = 150 m", "S = 1.5 mm²", "R = 2.800 Ω"}));
   EXPECT_TRUE(SamePicture(table, Step(s6_path::kNextItem))) << "the table with its formulas";
   // Saved again: a new file, the first one left as it was.
   Step(s6_path::kSave);
   ASSERT_TRUE(WaitForFile(Path("tabella-S6-2.csv"))) << Pane();
+  EXPECT_TRUE(Shows({"Tabella salvata nel file:", "tabella-S6-2.csv"}));
   EXPECT_EQ(s6_path::ReadFile(Path("tabella-S6-1.csv")), first_csv);
   EXPECT_EQ(s6_path::ReadFile(Path("tabella-S6-2.csv")), first_csv);
   EXPECT_EQ(CsvFiles(),

@@ -102,8 +102,8 @@ TEST_F(S6PathTmuxTest, FromTheLinkToTheSavedTableAndBackAgain) {
   // and the scene under it.
   const std::string first_scene = Step(s6_path::kFollowS6);
   EXPECT_EQ(Pane().find("e leggi voltmetro e amperometro"), std::string::npos) << Pane();
-  // Simulazione; the wire set up; R read on the panel (2.800 Ω, in the
-  // window test's picture); R records. Esc goes back to the bar.
+  // Simulazione; the wire set up; R read on the panel (2.800 Ω); R
+  // records. Esc goes back to the bar.
   Send(s6_path::kOpenSimulation);
   const std::string scene = Step(s6_path::kSetUpWire);
   EXPECT_TRUE(

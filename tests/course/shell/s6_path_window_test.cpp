@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,17 +137,24 @@ class S6PathWindowTest : public testing::Test {
   }
 
   // The course in its folder, with its home there too (nothing of the
-  // test's user is read or written).
+  // test's user is read or written); what it writes on its error output
+  // goes to errors.txt there.
   void StartCourse() {
+    std::ofstream(dir_ / "lsan.supp") << "leak:libdbus-1.so\n";
     course_ = ::fork();
     if (course_ == 0) {
       if (::chdir(dir_.c_str()) != 0) ::_exit(127);
       ::setenv("HOME", dir_.c_str(), 1);
+      // In a sanitizer build: SDL opens the session bus, and libdbus keeps
+      // a buffer for the life of the process that the leak checker would
+      // report as the program's.
+      ::setenv("LSAN_OPTIONS", ("suppressions=" + (dir_ / "lsan.supp").string()).c_str(), 1);
       ::unsetenv("XDG_CONFIG_HOME");
       int null = ::open("/dev/null", O_RDWR);
+      int errors = ::open((dir_ / "errors.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(null, 0);
       ::dup2(null, 1);
-      ::dup2(null, 2);
+      ::dup2(errors >= 0 ? errors : null, 2);
       ::execl("./course", "./course", static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -470,7 +478,7 @@ TEST_F(S6PathWindowTest, FromTheLinkToTheSavedTableAndBackAgain) {
   Send("Enter");
   ASSERT_TRUE(WaitForText("Menu principale")) << TextOf(Shown());
   Type("0");
-  EXPECT_EQ(WaitForExit(), 0);
+  EXPECT_EQ(WaitForExit(), 0) << s6_path::ReadFile(dir_ / "errors.txt");
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
+#include "course/modules/s1/view.h"
+#include "course/modules/s2/view.h"
 #include "course/modules/s6/view.h"
 #include "course/modules/simkit/section.h"
 #include "course/modules/table/sheet.h"
@@ -166,9 +168,9 @@ const SimSection* shown_section = nullptr;
 const SimSection& FindSimSection(int n) {
   switch (n) {
     case 1:
-      return kPlaceholders[1];
+      return kSimSection1;
     case 2:
-      return kPlaceholders[2];
+      return kSimSection2;
     case 3:
       return kPlaceholders[3];
     case 4:

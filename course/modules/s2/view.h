@@ -1,0 +1,3 @@
+#pragma once
+#include "course/modules/simkit/section.h"
+extern const SimSection kSimSection2;

@@ -1,0 +1,265 @@
+// The section S1 followed through its keys, headless: the final test's
+// problem 1 on the table, the pendulums let go to their equilibrium, the
+// spheres that touch, recording and the sweep, the scenes as pictures.
+#include "course/modules/s1/view.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "common/console.h"
+#include "common/cp437.h"
+#include "common/headless_presenter.h"
+#include "course/graph/graph.h"
+#include "course/menubar/menubar.h"
+#include "course/modules/entries.h"
+#include "course/modules/simkit/kit.h"
+#include "course/modules/table/sheet.h"
+#include "tests/course/graph/reference_image.h"
+
+namespace {
+
+std::string ToCp437(std::string_view utf8) {
+  std::string out;
+  EXPECT_TRUE(Utf8ToCp437(utf8, out));
+  return out;
+}
+
+class S1ViewTest : public testing::Test {
+ protected:
+  HeadlessPresenter* Start(std::string_view keys) {
+    HeadlessPresenter* p = StartHeadlessConsole(keys);
+    CheckBreak = false;
+    RegisterBGIdriver(&EgaVgaDriverProc);
+    RegisterBGIfont(&SmallFontProc);
+    return p;
+  }
+  // The section's own keys on a fresh set-up, in graphics mode.
+  HeadlessPresenter* RunKeys(std::string_view keys) {
+    HeadlessPresenter* p = Start(keys);
+    int driver = Detect, mode = 0;
+    InitGraph(driver, mode, "");
+    EXPECT_GE(driver, 0);
+    SheetClear();
+    kSimSection1.init();
+    kSimSection1.draw();
+    kSimSection1.run();
+    EXPECT_EQ(p->keys_left(), 0u);
+    return p;
+  }
+  // The swing run frame by frame, as the section's loop does between keys.
+  static int SwingToRest() {
+    int frames = 0;
+    while (s1::SwingFrame() && frames < 10000) ++frames;
+    return frames;
+  }
+  void TearDown() override {
+    if (Video().mode != VideoMode::kText80x25) CloseGraph();
+  }
+};
+
+TEST_F(S1ViewTest, ProblemOneOnTheTableReadsItsForce) {
+  // q1 = 500 µC, q2 = -2 µC, 12,5 cm apart on the table.
+  RunKeys("{F5}{F2}500{Enter}-2{Enter}d12,5{Enter}{Esc}");
+  EXPECT_EQ(s1::CurrentSetup().arrangement, s1::Arrangement::kTable);
+  EXPECT_EQ(s1::ForceText(), "F = -574.72 N");
+  EXPECT_EQ(s1::ForceKindText(), "attrattiva");
+  EXPECT_EQ(s1::DistanceCmText(), "r = 12.50 cm");
+  EXPECT_EQ(s1::DistanceMText(), "  = 0.1250 m");
+  EXPECT_TRUE(MatchesReference("s1_problem1"));
+}
+
+TEST_F(S1ViewTest, KeysSetTheValuesWithinTheirRanges) {
+  struct Case {
+    const char* keys;
+    double m1_g, m2_g, q1_uc, q2_uc, thread_m, gap_cm, table_cm;
+    bool water;
+  };
+  const Case cases[] = {
+      {"{Esc}", 10, 10, 0.1, 0.1, 0.5, 4, 10, false},
+      {"{F1}20{Enter}5{Enter}{Esc}", 20, 5, 0.1, 0.1, 0.5, 4, 10, false},
+      {"{F1}20{Enter}{Esc}{Esc}", 20, 10, 0.1, 0.1, 0.5, 4, 10, false},
+      {"{F1}60{Enter}{Esc}{Esc}", 10, 10, 0.1, 0.1, 0.5, 4, 10, false},  // out of range
+      {"{F2}-0,5{Enter}2E-3{Enter}{Esc}", 10, 10, -0.5, 0.002, 0.5, 4, 10, false},
+      {"{F2}0{Enter}{Esc}", 10, 10, 0.1, 0.1, 0.5, 4, 10, false},  // below 1 nC: refused
+      {"{F2}1{Enter}0,0001{Enter}{Esc}", 10, 10, 1, 0.1, 0.5, 4, 10, false},
+      {"l0,8{Enter}{Esc}", 10, 10, 0.1, 0.1, 0.8, 4, 10, false},
+      {"L2{Enter}{Esc}{Esc}", 10, 10, 0.1, 0.1, 0.5, 4, 10, false},
+      {"{Right}{Right}{PgUp}{Esc}", 10, 10, 0.1, 0.1, 0.5, 16, 10, false},
+      {"d0{Enter}{Left}{Esc}", 10, 10, 0.1, 0.1, 0.5, 0, 10, false},
+      {"{F5}{Left}{PgUp}{PgUp}{Esc}", 10, 10, 0.1, 0.1, 0.5, 4, 29, false},
+      {"{F5}d150{Enter}{Esc}d100{Enter}{PgUp}{Esc}", 10, 10, 0.1, 0.1, 0.5, 4, 100, false},
+      {"m{Esc}", 10, 10, 0.1, 0.1, 0.5, 4, 10, true},
+      {"mM{Esc}", 10, 10, 0.1, 0.1, 0.5, 4, 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    RunKeys(c.keys);
+    const s1::StudentSetup& s = s1::CurrentSetup();
+    EXPECT_DOUBLE_EQ(s.mass1_g, c.m1_g);
+    EXPECT_DOUBLE_EQ(s.mass2_g, c.m2_g);
+    EXPECT_DOUBLE_EQ(s.charge1_uc, c.q1_uc);
+    EXPECT_DOUBLE_EQ(s.charge2_uc, c.q2_uc);
+    EXPECT_DOUBLE_EQ(s.thread_m, c.thread_m);
+    EXPECT_DOUBLE_EQ(s.gap_cm, c.gap_cm);
+    EXPECT_DOUBLE_EQ(s.table_cm, c.table_cm);
+    EXPECT_EQ(s.water, c.water);
+    CloseGraph();
+  }
+}
+
+TEST_F(S1ViewTest, WaterWeakensTheForceEightyTimes) {
+  RunKeys("{F5}{Esc}");
+  double in_air = s1::ShownForce_n();
+  CloseGraph();
+  RunKeys("{F5}m{Esc}");
+  EXPECT_NEAR(s1::ShownForce_n() * 80, in_air, std::abs(in_air) * 1e-12);
+}
+
+TEST_F(S1ViewTest, LetGoThePendulumsSwingToTheirEquilibrium) {
+  // Enter lets go; the loop runs its frames while no key is waiting and,
+  // once the spheres are at rest, waits for a key: the script's end.
+  HeadlessPresenter* p = Start("{F2}0,2{Enter}0,2{Enter}{Enter}");
+  s1::Swing when_waiting = s1::Swing::kSwinging;
+  p->set_exhausted_handler([&] {
+    when_waiting = s1::CurrentSwing();
+    p->AddKeys("{Esc}");
+  });
+  int driver = Detect, mode = 0;
+  InitGraph(driver, mode, "");
+  SheetClear();
+  kSimSection1.init();
+  kSimSection1.run();
+  EXPECT_EQ(when_waiting, s1::Swing::kSettled);
+  // Real time, paced by the console's delay: some seconds of swinging.
+  EXPECT_GT(p->elapsed_ms(), 2000);
+  // At rest tan α = F / (m g) for both (equal masses, repelling).
+  const s1::Readouts r = s1::Read(s1::ModelSetup(), s1::CurrentState());
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_GT(r.alpha_deg[i], 1);
+    EXPECT_NEAR(r.tan_alpha[i], r.force_over_weight[i], 1e-4 * r.force_over_weight[i]);
+  }
+  EXPECT_EQ(s1::TanAlphaText(0).substr(9), s1::ForceOverWeightText(0).substr(11));
+  EXPECT_EQ(s1::ForceKindText(), "repulsiva");
+  // The equilibrium as a picture: threads opened, arrows, readouts.
+  EXPECT_TRUE(MatchesReference("s1_equilibrium"));
+  // Enter again hangs them back, still.
+  Start("{Enter}{Esc}");
+  kSimSection1.run();
+  EXPECT_EQ(s1::CurrentSwing(), s1::Swing::kHanging);
+  EXPECT_EQ(s1::Read(s1::ModelSetup(), s1::CurrentState()).alpha_deg[0], 0);
+  // ESC during the swing pauses it; the next Simulazione goes on.
+  Start("{Enter}{Esc}");
+  kSimSection1.run();
+  EXPECT_EQ(s1::CurrentSwing(), s1::Swing::kSwinging);
+}
+
+TEST_F(S1ViewTest, OppositeChargesMeetShareAndTheScreenSaysSo) {
+  // +0,3 µC and -0,1 µC, 2 cm apart: they attract, touch and share
+  // +0,1 µC each, which then pushes them apart.
+  RunKeys("d2{Enter}{F2}0,3{Enter}-0,1{Enter}{Enter}{Esc}");
+  EXPECT_TRUE(s1::ContactText().empty());
+  EXPECT_GT(SwingToRest(), 1);
+  const s1::State& st = s1::CurrentState();
+  EXPECT_GE(st.contacts, 1);
+  EXPECT_NEAR(st.charge_c[0], 1e-7, 1e-15);
+  EXPECT_NEAR(st.charge_c[1], 1e-7, 1e-15);
+  EXPECT_EQ(s1::ContactText(), ToCp437("si sono divise la carica: q1 = q2 = +100.0 nC"));
+  EXPECT_EQ(s1::ForceKindText(), "repulsiva");
+  // The warning's red text stands in the scene.
+  kSimSection1.draw();
+  bool red = false;
+  for (int y = 362; y < 384 && !red; ++y)
+    for (int x = 12; x < 400 && !red; ++x) red = Video().framebuffer[y][x] == LightRed;
+  EXPECT_TRUE(red);
+  // Reset gives the student's charges back.
+  Start("{Enter}{Esc}");
+  kSimSection1.run();
+  EXPECT_EQ(s1::CurrentState().contacts, 0);
+  EXPECT_NEAR(s1::CurrentState().charge_c[0], 3e-7, 1e-18);
+}
+
+TEST_F(S1ViewTest, RecordAndTheSweepOfTheDistance) {
+  RunKeys("{F5}{F2}500{Enter}-2{Enter}d12,5{Enter}r{Esc}");
+  EXPECT_EQ(SheetTitle(0), "r [m]");
+  EXPECT_EQ(SheetTitle(1), "F [N]");
+  EXPECT_EQ(SheetTitle(4), ToCp437("εr"));
+  EXPECT_EQ(SheetTitle(7), ToCp437("α [°]"));
+  EXPECT_NEAR(SheetValue(0, 1), 0.125, 1e-12);
+  EXPECT_NEAR(SheetValue(1, 1), -574.72, 1e-8);
+  EXPECT_NEAR(SheetValue(2, 1), 5e-4, 1e-15);
+  EXPECT_NEAR(SheetValue(3, 1), -2e-6, 1e-17);
+  EXPECT_EQ(SheetKind(5, 1), SheetCellKind::kEmpty);  // no angle on the table
+  kSimSection1.experiment();
+  for (int row = 1; row <= 15; ++row) {
+    SCOPED_TRACE(row);
+    double r = SheetValue(0, row);
+    EXPECT_NEAR(r, 0.05 + 0.05 * (row - 1), 1e-12);
+    EXPECT_NEAR(SheetValue(1, row), 8.98e9 * 5e-4 * -2e-6 / (r * r), 1e-7);
+  }
+  EXPECT_EQ(s1::CurrentSetup().table_cm, 12.5);  // the set-up is left alone
+  EXPECT_EQ(kSimSection1.graph_x_column, 0);
+  EXPECT_EQ(kSimSection1.graph_y_column, 1);
+  // A row of the pendulums carries the angle.
+  CloseGraph();
+  RunKeys("R{Esc}");
+  EXPECT_NEAR(SheetValue(0, 1), 0.04, 1e-12);
+  EXPECT_NEAR(SheetValue(5, 1), 0.01, 1e-12);
+  EXPECT_EQ(SheetKind(7, 1), SheetCellKind::kNumber);
+}
+
+TEST_F(S1ViewTest, ZoomKeepsThePhysicsAndStopsAtItsEnds) {
+  RunKeys("++++++{Esc}");
+  EXPECT_EQ(s1::CurrentSetup().zoom, 4);
+  double f = s1::ShownForce_n();
+  CloseGraph();
+  RunKeys("+-{Esc}");
+  EXPECT_EQ(s1::CurrentSetup().zoom, 0);
+  EXPECT_EQ(s1::ShownForce_n(), f);
+}
+
+TEST_F(S1ViewTest, TheSectionKeepsItsSetUpAndScenePastTheTableAndASecondVisit) {
+  // Through the frame: Simulazione, problem 1 on the table, ESC to the bar
+  // (the script's end: the scene is taken); the table screen and back (the
+  // scene again); ESCI.
+  auto scene = [] {
+    std::vector<std::uint8_t> pixels;
+    for (int y = kSimSceneTop; y <= kSimSceneBottom; ++y)
+      pixels.insert(pixels.end(), Video().framebuffer[y], Video().framebuffer[y] + 640);
+    return pixels;
+  };
+  HeadlessPresenter* p = Start("{Enter}{F5}{F2}500{Enter}-2{Enter}d12,5{Enter}{Esc}");
+  std::vector<std::uint8_t> before;
+  int stage = 0;
+  p->set_exhausted_handler([&] {
+    if (stage == 0) {
+      before = scene();
+      p->AddKeys("{Right}{Enter}x");
+    } else {
+      EXPECT_TRUE(scene() == before);
+      p->AddKeys("{Esc}");
+    }
+    ++stage;
+  });
+  SimSection2 = false;
+  RunSimSection(1);
+  EXPECT_EQ(stage, 2);
+  EXPECT_EQ(s1::ForceText(), "F = -574.72 N");
+  // Its help line is the menu bar's own.
+  EXPECT_EQ(
+      MenuItems[1].HelpLine.view(),
+      ToCp437("Start/Reset: <┘  Pesi: F1   Cariche: F2   Zoom:+/-   Orizzont.: F5   ESC: Menu"));
+  // A second visit in the same run finds the scene as it was left.
+  p = Start("");
+  stage = 0;
+  p->set_exhausted_handler([&] {
+    EXPECT_TRUE(scene() == before);
+    ++stage;
+    p->AddKeys("{Esc}");
+  });
+  RunSimSection(1);
+  EXPECT_EQ(stage, 1);
+  EXPECT_EQ(s1::CurrentSetup().table_cm, 12.5);
+}
+
+}  // namespace

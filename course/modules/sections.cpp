@@ -162,6 +162,7 @@ constexpr SimSection kPlaceholders[8] = {
 };
 
 const SimSection* shown_section = nullptr;
+char requested_menu_key = 0;
 
 }  // namespace
 
@@ -186,6 +187,16 @@ const SimSection& FindSimSection(int n) {
   }
 }
 
+void SimRequestMenuItem(char menu_key) {
+  requested_menu_key = menu_key;
+}
+
+char TakeRequestedMenuItem() {
+  char key = requested_menu_key;
+  requested_menu_key = 0;
+  return key;
+}
+
 const SimSection* ShownSimSection() {
   return shown_section;
 }
@@ -202,6 +213,7 @@ void RunSimSection(std::int16_t n) {
   const SimSection& section = FindSimSection(n);
   CurrentSection = n;
   CurrentMenuItem = 1;
+  requested_menu_key = 0;
   bool first_visit = !SheetSectionVisited(n);
   SheetLoadForSection(n);
   if (first_visit && section.init) section.init();
@@ -216,6 +228,7 @@ void RunSimSection(std::int16_t n) {
   }
   SheetSaveForSection(n);
   shown_section = nullptr;
+  requested_menu_key = 0;
   CloseGraph();
   CurrentSection = 0;
 }

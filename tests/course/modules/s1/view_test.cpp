@@ -144,12 +144,12 @@ TEST_F(S1ViewTest, LetGoThePendulumsSwingToTheirEquilibrium) {
   // The equilibrium as a picture: threads opened, arrows, readouts.
   EXPECT_TRUE(MatchesReference("s1_equilibrium"));
   // Enter again hangs them back, still.
-  Start("{Enter}{Esc}");
+  p->AddKeys("{Enter}{Esc}");
   kSimSection1.run();
   EXPECT_EQ(s1::CurrentSwing(), s1::Swing::kHanging);
   EXPECT_EQ(s1::Read(s1::ModelSetup(), s1::CurrentState()).alpha_deg[0], 0);
   // ESC during the swing pauses it; the next Simulazione goes on.
-  Start("{Enter}{Esc}");
+  p->AddKeys("{Enter}{Esc}");
   kSimSection1.run();
   EXPECT_EQ(s1::CurrentSwing(), s1::Swing::kSwinging);
 }
@@ -157,7 +157,7 @@ TEST_F(S1ViewTest, LetGoThePendulumsSwingToTheirEquilibrium) {
 TEST_F(S1ViewTest, OppositeChargesMeetShareAndTheScreenSaysSo) {
   // +0,3 µC and -0,1 µC, 2 cm apart: they attract, touch and share
   // +0,1 µC each, which then pushes them apart.
-  RunKeys("d2{Enter}{F2}0,3{Enter}-0,1{Enter}{Enter}{Esc}");
+  HeadlessPresenter* p = RunKeys("d2{Enter}{F2}0,3{Enter}-0,1{Enter}{Enter}{Esc}");
   EXPECT_TRUE(s1::ContactText().empty());
   EXPECT_GT(SwingToRest(), 1);
   const s1::State& st = s1::CurrentState();
@@ -173,7 +173,7 @@ TEST_F(S1ViewTest, OppositeChargesMeetShareAndTheScreenSaysSo) {
     for (int x = 12; x < 400 && !red; ++x) red = Video().framebuffer[y][x] == LightRed;
   EXPECT_TRUE(red);
   // Reset gives the student's charges back.
-  Start("{Enter}{Esc}");
+  p->AddKeys("{Enter}{Esc}");
   kSimSection1.run();
   EXPECT_EQ(s1::CurrentState().contacts, 0);
   EXPECT_NEAR(s1::CurrentState().charge_c[0], 3e-7, 1e-18);

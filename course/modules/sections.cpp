@@ -139,7 +139,7 @@ void DrawSectionScreen(int section) {
 namespace {
 
 constexpr std::string_view kPlaceholderHelp =
-    "Simulazione in preparazione: qui c'\x8A solo la sua descrizione.       ESC: Menu";
+    "Simulazione in preparazione: qui c'è solo la sua descrizione.       ESC: Menu"_cp437;
 
 void PlaceholderDraw() {
   DrawSectionScreen(CurrentSection);

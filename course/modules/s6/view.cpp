@@ -30,8 +30,8 @@ namespace {
 
 constexpr ReadoutStyle kParamStyle{4, ReadoutForm::kPlain, false, true};
 constexpr SimParam kLength{"Lunghezza del filo", "L", "m", 1, 500, 1, kParamStyle};
-constexpr SimParam kSection{"Sezione del filo", "S", "mm\xFD", 0.5, 10, 0.5, kParamStyle};
-constexpr SimParam kResistor{"Resistenza", "R", "\xEA", 1, 1000, 1, kParamStyle};
+constexpr SimParam kSection{"Sezione del filo", "S", "mm²"_cp437, 0.5, 10, 0.5, kParamStyle};
+constexpr SimParam kResistor{"Resistenza", "R", "Ω"_cp437, 1, 1000, 1, kParamStyle};
 constexpr SimParam kVoltage{"Tensione del generatore", "V", "V", 0, 250, 1, kParamStyle};
 
 constexpr Setup kDefaults{CircuitMode::kWire, 1, 100, 2.5, 100, 12};
@@ -176,16 +176,11 @@ void DrawCircuit() {
   if (Overloaded()) {
     double density = CurrentDensity(current, SectionM2());
     SimText(20, kBottom + 28, kSimWarningColor,
-            "Attenzione: " + FormatQuantity(density, "A/mm\xFD", {3, ReadoutForm::kPlain}) +
+            "Attenzione: " + FormatQuantity(density, "A/mm²"_cp437, {3, ReadoutForm::kPlain}) +
                 " sono troppi per un filo vero:");
     SimText(20, kBottom + 40, kSimWarningColor,
             "si scalderebbe e la sua R non resterebbe costante."_cp437);
   }
-}
-
-void PanelLine(int y, bool chosen, const std::string& text, int color) {
-  if (chosen) SimText(kPanelX + 4, y, Yellow, "\x10");
-  SimText(kPanelX + 16, y, chosen ? Yellow : color, text);
 }
 
 void DrawPanel() {
@@ -198,23 +193,24 @@ void DrawPanel() {
     bool chosen = i == selected;
     switch (RowAt(i)) {
       case Row::kMaterial:
-        PanelLine(y, chosen, "Materiale: " + std::string(kMaterials[setup.material].name), White);
+        SimChoiceLine(kPanelX + 4, y, chosen,
+                      "Materiale: " + std::string(kMaterials[setup.material].name), White);
         y += 14;
         SimText(kPanelX + 16, y, LightGray,
                 "p = " + FormatQuantity(kMaterials[setup.material].rho_ohm_mm2_per_m,
-                                        "\xEA\xFAmm\xFD/m", kParamStyle));
+                                        "Ω·mm²/m"_cp437, kParamStyle));
         break;
       case Row::kLength:
-        PanelLine(y, chosen, SimParamText(kLength, setup.length_m), White);
+        SimChoiceLine(kPanelX + 4, y, chosen, SimParamText(kLength, setup.length_m), White);
         break;
       case Row::kSection:
-        PanelLine(y, chosen, SimParamText(kSection, setup.section_mm2), White);
+        SimChoiceLine(kPanelX + 4, y, chosen, SimParamText(kSection, setup.section_mm2), White);
         break;
       case Row::kResistor:
-        PanelLine(y, chosen, SimParamText(kResistor, setup.resistor_ohm), White);
+        SimChoiceLine(kPanelX + 4, y, chosen, SimParamText(kResistor, setup.resistor_ohm), White);
         break;
       case Row::kVoltage:
-        PanelLine(y, chosen, SimParamText(kVoltage, setup.voltage_v), White);
+        SimChoiceLine(kPanelX + 4, y, chosen, SimParamText(kVoltage, setup.voltage_v), White);
         break;
     }
     y += 16;
@@ -228,15 +224,15 @@ void DrawPanel() {
   SimText(
       kPanelX + 16, y + 46, LightGreen,
       FormatReadout("P", Power(setup.voltage_v, CircuitCurrent()), "W", {4, ReadoutForm::kPrefix}));
-  SimText(kPanelX + 16, 272, LightCyan, wire ? "R = p\xFAL / S" : "I = V / R");
-  SimText(kPanelX + 16, 286, LightCyan, wire ? "I = V / R" : "V = R\xFAI");
-  if (wire) SimText(kPanelX + 16, 300, DarkGray, "p: \xEA\xFAmm\xFD/m  S: mm\xFD");
+  SimText(kPanelX + 16, 272, LightCyan, wire ? "R = p·L / S"_cp437 : "I = V / R");
+  SimText(kPanelX + 16, 286, LightCyan, wire ? "I = V / R" : "V = R·I"_cp437);
+  if (wire) SimText(kPanelX + 16, 300, DarkGray, "p: Ω·mm²/m  S: mm²"_cp437);
 }
 
 void DrawKeys() {
   static constexpr std::string_view kLines[] = {
       "F1: materiale  F2: L (o R)  F3: sezione  F4: tensione  F5: filo o resistore",
-      "Su/Gi\x97: scegli un valore   Sin/Des o +/-: cambialo   PgSu/PgGi\x97: di 10 passi",
+      "Su/Giù: scegli un valore   Sin/Des o +/-: cambialo   PgSu/PgGiù: di 10 passi"_cp437,
       "R: Registra nella tabella   Invio: fai scorrere le cariche   ESC: Menu",
   };
   SimPanel(8, 370, 632, 412);
@@ -286,12 +282,12 @@ double FlowSpeed() {
 
 void Draw() {
   SimClearScene();
-  SimText(16, 22, Yellow, "S6  La legge di Ohm e la resistivit\x85");
+  SimText(16, 22, Yellow, "S6  La legge di Ohm e la resistività"_cp437);
   DrawCircuit();
   DrawPanel();
   DrawKeys();
   if (flowing) {
-    SimText(200, kBottom + 50 + (Overloaded() ? 10 : 0), DarkGray, "(velocit\x85 non in scala)");
+    SimText(200, kBottom + 50 + (Overloaded() ? 10 : 0), DarkGray, "(velocità non in scala)"_cp437);
     DrawCharges();
   }
 }
@@ -352,10 +348,10 @@ void Init() {
   selected = 0;
   SheetSetTitle(0, "V [V]");
   SheetSetTitle(1, "I [A]");
-  SheetSetTitle(2, "R [\xEA]");
+  SheetSetTitle(2, "R [Ω]"_cp437);
   SheetSetTitle(3, "L [m]");
-  SheetSetTitle(4, "S [mm\xFD]");
-  SheetSetTitle(5, "p [\xEA\xFAmm\xFD/m]");
+  SheetSetTitle(4, "S [mm²]"_cp437);
+  SheetSetTitle(5, "p [Ω·mm²/m]"_cp437);
 }
 
 void Run() {
@@ -385,18 +381,12 @@ void Run() {
         Draw();
         Record();
         continue;
-      case '+':
-        StepSelected(1);
-        break;
-      case '-':
-        StepSelected(-1);
-        break;
       case kSimExtended + Scan::kF1:
         if (setup.mode == CircuitMode::kWire) {
           setup.material = (setup.material + 1) % kMaterialCount;
           selected = 0;
         } else {
-          note = "Nel modo resistore non c'\x8A materiale: F5 torna al filo.";
+          note = "Nel modo resistore non c'è materiale: F5 torna al filo."_cp437;
         }
         break;
       case kSimExtended + Scan::kF2:
@@ -421,20 +411,10 @@ void Run() {
       case kSimExtended + Scan::kDown:
         selected = (selected + 1) % RowCount();
         break;
-      case kSimExtended + Scan::kRight:
-        StepSelected(1);
-        break;
-      case kSimExtended + Scan::kLeft:
-        StepSelected(-1);
-        break;
-      case kSimExtended + Scan::kPgUp:
-        StepSelected(10);
-        break;
-      case kSimExtended + Scan::kPgDn:
-        StepSelected(-10);
-        break;
       default:
-        continue;
+        if (SimStepKey(key) == 0) continue;
+        StepSelected(SimStepKey(key));
+        break;
     }
     Draw();
     if (!note.empty()) SimMessage(note, kSimNoteColor);
@@ -443,7 +423,8 @@ void Run() {
 
 // The sweep: 15 voltages from a fifteenth of the generator's to the whole
 // (up to 15 V when the generator is at 0, so that the line still shows),
-// on the circuit as the student set it.
+// on the circuit as the student set it. Columns D to F take the wire's L,
+// S and p as a recorded row has them (emptied in the resistor mode).
 void Experiment() {
   double top = setup.voltage_v > 0 ? setup.voltage_v : 15;
   double r = CircuitResistance();
@@ -480,7 +461,7 @@ double CircuitCurrent() {
 }
 
 std::string ResistanceText() {
-  return FormatReadout("R", CircuitResistance(), "\xEA", {4, ReadoutForm::kPlain});
+  return FormatReadout("R", CircuitResistance(), "Ω"_cp437, {4, ReadoutForm::kPlain});
 }
 
 std::string CurrentText() {

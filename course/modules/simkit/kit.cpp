@@ -59,6 +59,23 @@ double SimStep(const SimParam& param, double value, int steps) {
   return next;
 }
 
+int SimStepKey(int key) {
+  switch (key) {
+    case '+':
+    case kSimExtended + Scan::kRight:
+      return 1;
+    case '-':
+    case kSimExtended + Scan::kLeft:
+      return -1;
+    case kSimExtended + Scan::kPgUp:
+      return 10;
+    case kSimExtended + Scan::kPgDn:
+      return -10;
+    default:
+      return 0;
+  }
+}
+
 std::string SimCheckInput(const SimParam& param, std::string_view text, double& value) {
   double typed = 0;
   if (!ParseNumber(text, typed))
@@ -138,6 +155,11 @@ void SimText(int x, int y, int color, std::string_view cp437) {
   SetTextJustify(LeftText, TopText);
   SetColor(color);
   OutTextXY(x, y, cp437);
+}
+
+void SimChoiceLine(int x, int y, bool chosen, std::string_view cp437, int color) {
+  if (chosen) SimText(x, y, Yellow, "\x10");  // CP437 16, a right-pointing triangle
+  SimText(x + 12, y, chosen ? Yellow : color, cp437);
 }
 
 void SimKeysPanel(int x, int y, const std::string_view* lines, int count) {

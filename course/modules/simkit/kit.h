@@ -12,8 +12,10 @@
 //
 // 2. view.cpp: the section's state as file-level variables (they live for
 //    the whole run, so a second visit finds them as the student left
-//    them), and one `extern const SimSection kSimSectionN` (section.h)
-//    that sections.cpp returns from FindSimSection:
+//    them), and one `const SimSection kSimSectionN` (section.h), declared
+//    `extern` in sN/view.h; sections.cpp includes that header and returns
+//    it from FindSimSection (`case N: return kSimSectionN;`, in place of
+//    the placeholder). Its fields:
 //      init()  the defaults of the parameters, and the sheet's titles
 //              (SheetSetTitle(column, "V [V]"), "symbol [unit]", CP437);
 //      draw()  the whole scene between the bars from the state: clear the
@@ -33,9 +35,11 @@
 //    for the model. A function key opens SimInputBox(param, value): it
 //    returns true when the student accepted a new value in range, false on
 //    Esc (value unchanged); it restores the screen under the box itself.
-//    Arrows or +/- step the selected parameter: value = SimStep(param,
-//    value, +1 or -1) (PgUp/PgDn: SimStep(..., +10/-10)). Show a parameter
-//    with SimParamText(param, value): "L = 100 m".
+//    Up/Down choose a row of the panel; Right/Left or +/- step the chosen
+//    parameter, PgUp/PgDn ten steps: `int steps = SimStepKey(key)` (0 for
+//    any other key), then value = SimStep(param, value, steps). Show a
+//    parameter with SimParamText(param, value): "L = 100 m", and a row of
+//    the panel with SimChoiceLine (a marker before the chosen one).
 //
 // 4. Keys and pacing. SimWaitKey() waits for one key with ReadKey (no CPU
 //    while the scene is settled) and returns the character, or
@@ -53,7 +57,7 @@
 //        }
 //    Enter is "Start/Reset" in every section that moves.
 //
-// 5. Readouts: FormatReadout("R", r_ohm, "\xEA", {4}) -> "R = 2.373 Ω";
+// 5. Readouts: FormatReadout("R", r_ohm, "Ω"_cp437, {4}) -> "R = 2.373 Ω";
 //    ReadoutStyle chooses digits (4 or 5), SI prefix or power of ten, a
 //    "+" sign. Write them with SimText inside a SimPanel.
 //
@@ -66,8 +70,23 @@
 // 7. Messages and limits: SimMessage(text, color) writes one line just
 //    above the bottom bar (kSimMessageY), SimClearMessage() clears it.
 //    Where the set-up leaves the model's validity, say so there (or in the
-//    scene) in plain Italian, in SimWarningColor, instead of drawing
+//    scene) in plain Italian, in kSimWarningColor, instead of drawing
 //    nonsense.
+//
+// 8. Texts: CP437, written with the "..."_cp437 literal of
+//    common/cp437_literal.h ("Ω" is 234, "²" 253, "·" 250).
+//
+// 9. Tests: the model's as tables of cases; the view's through the
+//    headless presenter with scripted keys (StartHeadlessConsole("{F2}200
+//    {Enter}r{Esc}"), then init(), draw(), run()) and the section's state
+//    or readout texts checked afterwards; to look at the screen while the
+//    view waits, set the presenter's exhausted handler, read Video() there
+//    and AddKeys("{Esc}"). Headless, a waiting key is always there while
+//    the script lasts, so SimFrameKey never returns 0 then and a moving
+//    scene whose script has run out ends the test: test the motion on the
+//    model's time step, and let the view's script stop it (Enter or ESC).
+//    The scene of one test problem as a reference PNG
+//    (tests/course/graph/reference_image.h). See tests/course/modules/s6/.
 //
 // Screen layout: 640 x 480; the bars take y 0..13 and 466..479; the scene
 // is y kSimSceneTop..kSimSceneBottom; text in the 8 x 8 font, CP437.
@@ -103,6 +122,9 @@ std::string SimParamText(const SimParam& param, double value);
 // The value moved by `steps` steps and snapped to the step's grid, kept
 // within the range.
 double SimStep(const SimParam& param, double value, int steps);
+// The steps that a key asks of the chosen parameter: Right and + one up,
+// Left and - one down, PgUp and PgDn ten; 0 for any other key.
+int SimStepKey(int key);
 // The typed text checked against the parameter: an empty message and the
 // number in `value`, or the Italian message (value unchanged).
 std::string SimCheckInput(const SimParam& param, std::string_view text, double& value);
@@ -118,6 +140,9 @@ int SimFrameKey(int frame_ms);
 void SimClearScene();                           // black between the bars
 void SimPanel(int x1, int y1, int x2, int y2);  // a framed black panel
 void SimText(int x, int y, int color, std::string_view cp437);
+// A row of a panel at (x, y): the chosen one in yellow after a marker, the
+// others in `color`, all indented by 12 pixels for the marker.
+void SimChoiceLine(int x, int y, bool chosen, std::string_view cp437, int color);
 // A key panel: lines "R: Registra" written from (x, y) down, 12 pixels apart.
 void SimKeysPanel(int x, int y, const std::string_view* lines, int count);
 void SimMessage(std::string_view cp437, int color);

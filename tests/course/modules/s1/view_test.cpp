@@ -220,7 +220,7 @@ TEST_F(S1ViewTest, ZoomKeepsThePhysicsAndStopsAtItsEnds) {
 
 TEST_F(S1ViewTest, TheSectionKeepsItsSetUpAndScenePastTheTableAndASecondVisit) {
   // Through the frame: Simulazione, problem 1 on the table, ESC to the bar
-  // (the script's end: the scene is taken); the table screen and back (the
+  // (the script's end: the scene is taken); the table screen (its keys ended with Esc, closed with a key) and back (the
   // scene again); ESCI.
   auto scene = [] {
     std::vector<std::uint8_t> pixels;
@@ -234,7 +234,7 @@ TEST_F(S1ViewTest, TheSectionKeepsItsSetUpAndScenePastTheTableAndASecondVisit) {
   p->set_exhausted_handler([&] {
     if (stage == 0) {
       before = scene();
-      p->AddKeys("{Right}{Enter}x");
+      p->AddKeys("{Right}{Enter}{Esc}x");
     } else {
       EXPECT_TRUE(scene() == before);
       p->AddKeys("{Esc}");

@@ -203,7 +203,7 @@ TEST_F(S2ViewTest, RecordAndTheSweepAlongALine) {
 
 TEST_F(S2ViewTest, TOpensTheTableAndTheSceneComesBackAsItWas) {
   // Simulazione with problem 2, ESC to the bar (the scene is taken), then
-  // Simulazione again and T: the table screen (closed with a key), and the
+  // Simulazione again and T: the table screen (its keys ended with Esc, closed with a key), and the
   // bar over the scene drawn again; ESC leaves.
   HeadlessPresenter* p = Start(std::string("{Enter}") + kProblemTwo + "{Esc}");
   std::vector<std::uint8_t> before;
@@ -212,7 +212,7 @@ TEST_F(S2ViewTest, TOpensTheTableAndTheSceneComesBackAsItWas) {
     if (stage == 0) {
       before = Scene();
       TableShown = false;
-      p->AddKeys("{Enter}Tx");
+      p->AddKeys("{Enter}T{Esc}x");
     } else {
       EXPECT_TRUE(TableShown);
       EXPECT_TRUE(Scene() == before);

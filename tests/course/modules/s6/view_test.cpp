@@ -8,11 +8,11 @@
 #include "common/cp437.h"
 #include "common/headless_presenter.h"
 #include "course/graph/graph.h"
-#include "tests/course/graph/reference_image.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/s6/model.h"
 #include "course/modules/table/sheet.h"
+#include "tests/course/graph/reference_image.h"
 
 namespace {
 
@@ -147,6 +147,11 @@ TEST_F(S6ViewTest, TheExperimentSweepsTheVoltageOverFifteenRows) {
 TEST_F(S6ViewTest, TheSceneOfProblemNine) {
   RunKeys("{F2}200{Enter}{F3}1,5{Enter}{Esc}");
   kSimSection6.draw();
+  EXPECT_TRUE(MatchesReference("s6_problem9"));
+  CloseGraph();
+  // Left while the charges flow, the scene is the same, with no charge
+  // left behind.
+  RunKeys("{F2}200{Enter}{F3}1,5{Enter}{Enter}{Esc}");
   EXPECT_TRUE(MatchesReference("s6_problem9"));
 }
 

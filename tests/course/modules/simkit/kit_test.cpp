@@ -57,6 +57,31 @@ TEST(SimParamTest, StepsSnapToTheGridAndStayInRange) {
   EXPECT_EQ(SimParamText(kSection, 2.5), ToCp437("S = 2.5 mm²"));
 }
 
+TEST(SimParamTest, StepKeysAreArrowsPlusMinusAndPages) {
+  struct Case {
+    int key;
+    int steps;
+  };
+  const Case cases[] = {
+      {'+', 1},
+      {'-', -1},
+      {kSimExtended + Scan::kRight, 1},
+      {kSimExtended + Scan::kLeft, -1},
+      {kSimExtended + Scan::kPgUp, 10},
+      {kSimExtended + Scan::kPgDn, -10},
+      {kSimExtended + Scan::kUp, 0},
+      {'r', 0},
+      {Key::kEnter, 0},
+      // 'K' and 'M' are the scan codes of Left and Right as plain letters.
+      {'K', 0},
+      {'M', 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(SimStepKey(c.key), c.steps);
+  }
+}
+
 TEST(SimParamTest, CheckInputSaysWhatIsWrongInItalian) {
   struct Case {
     const char* text;

@@ -201,7 +201,10 @@ void DrawPendulums() {
     Sphere(i, Round(x), Round(y), radius, state.charge_c[i], Round(y) + radius + 4);
     double weight_px = arrow_px(r.weight_n[i]);
     Arrow(x, y + radius, 0, 1, weight_px, LightGreen);
-    SceneText(Round(x) + 4, Round(y + radius + weight_px) - 6, LightGreen, "m\xFAg");
+    // Each label outside its own arrow, so that two spheres hanging close
+    // together keep theirs apart.
+    SceneText(i == 0 ? Round(x) - 28 : Round(x) + 4, Round(y + radius + weight_px) - 6, LightGreen,
+              "m\xFAg");
     if (r.force_n == 0 || len <= 0) continue;
     double ux = dx / len, uy = -dy / len;  // screen y grows downwards
     if (r.force_n < 0) {
@@ -210,8 +213,15 @@ void DrawPendulums() {
     }
     double px = arrow_px(r.force_n);
     Arrow(x + ux * radius, y + uy * radius, ux, uy, px, Yellow);
-    SceneText(Round(x + ux * (radius + px)) + (ux >= 0 ? 4 : -20),
-              Round(y + uy * (radius + px)) - 12, Yellow, SignText(r.force_n));
+    // Repelling, the label stands at the arrow's tip, outside; attracting,
+    // the arrows point at each other and the labels go to the spheres'
+    // outer sides.
+    if (r.force_n > 0)
+      SceneText(Round(x + ux * (radius + px)) + (ux >= 0 ? 4 : -20),
+                Round(y + uy * (radius + px)) - 12, Yellow, SignText(r.force_n));
+    else
+      SceneText(i == 0 ? Round(x) - radius - 20 : Round(x) + radius + 4, Round(y) - 12, Yellow,
+                SignText(r.force_n));
   }
   ScaleBar(scale);
   SceneText(12, 4, LightGray,
@@ -255,7 +265,11 @@ void DrawTable() {
     for (int i = 0; i < 2; ++i) {
       double ux = (i == 0 ? -1.0 : 1.0) * (force > 0 ? 1 : -1);
       Arrow(x[i], ay, ux, 0, px, Yellow);
-      SceneText(Round(x[i] + ux * px) + (ux > 0 ? 4 : -20), ay - 12, Yellow, SignText(force));
+      // At the tip when the arrows point outwards, else beside the tail on
+      // the sphere's outer side.
+      int label_x = force > 0 ? Round(x[i] + ux * px) + (ux > 0 ? 4 : -20)
+                              : (i == 0 ? Round(x[i]) - 20 : Round(x[i]) + 4);
+      SceneText(label_x, ay - 12, Yellow, SignText(force));
     }
     std::string kind = "forza " + std::string(ForceKind(force));
     SceneText(kAnchorX - 4 * static_cast<int>(kind.size()), ay - 64, Yellow, kind);
@@ -306,11 +320,22 @@ void DrawPanel() {
       PanelLine(y, LightGreen, TanAlphaText(i));
       PanelLine(y, LightGreen, ForceOverWeightText(i));
     }
-    const char* state_text = swing == Swing::kHanging    ? "fermi: Invio li lascia andare"
+    const char* state_text = swing == Swing::kHanging    ? "fermi: Invio per lasciarli"
                              : swing == Swing::kSwinging ? "in moto (smorzato)"
                                                          : "in equilibrio";
     PanelLine(y, LightCyan, state_text);
     if (swing == Swing::kSwinging && slowed) PanelLine(y, DarkGray, "(moto rallentato)");
+    // The spheres touched: in the panel's free rows, clear of the scene's
+    // arrows.
+    std::string contact = ContactText();
+    if (!contact.empty()) {
+      y += 4;
+      std::size_t cut = contact.find(": ");
+      PanelLine(y, kSimWarningColor, "Le sferette si sono");
+      PanelLine(y, kSimWarningColor, "toccate: conduttrici,");
+      PanelLine(y, kSimWarningColor, contact.substr(0, cut + 1));
+      PanelLine(y, kSimWarningColor, contact.substr(cut + 2));
+    }
   }
   SimText(kPanelX + 8, 366, LightCyan, "F = k\xFAq1\xFAq2 / (\xEEr\xFAr\xFD)");
   SimText(kPanelX + 8, 380, LightGray,
@@ -337,11 +362,6 @@ void Draw() {
     DrawTable();
   else
     DrawPendulums();
-  std::string contact = ContactText();
-  if (setup.arrangement == Arrangement::kPendulums && !contact.empty()) {
-    SceneText(12, 330, kSimWarningColor, "Le sferette si sono toccate: conduttrici,");
-    SceneText(12, 342, kSimWarningColor, contact);
-  }
   SetViewPort(0, 0, GetMaxX(), GetMaxY(), ClipOn);
   DrawPanel();
   DrawKeys();

@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "common/cp437_literal.h"
 #include "common/pc_key_codes.h"
@@ -265,9 +267,30 @@ void PanelLine(int& y, int color, const std::string& text, bool marked = false) 
   y += 12;
 }
 
+// The characters that fit on a line of the panel after the selection mark.
+constexpr std::size_t kPanelChars = 27;
+
 std::string PlaceText(const ChargeSlot& c) {
   ReadoutStyle style{4, ReadoutForm::kPlain, false, true};
   return "(" + FormatQuantity(c.x_cm, "", style) + "; " + FormatQuantity(c.y_cm, "", style) + ")";
+}
+
+// A charge's line: its name, value and place. A place that would run past
+// the panel (the moving test charge's, or one typed with many decimals) is
+// rounded to a tenth of a centimetre, on the wide grid to a centimetre.
+std::string ChargeLine(std::string_view name, const ChargeSlot& c) {
+  std::string head =
+      std::string(name) + " = " + FormatQuantity(c.q_uc * 1e-6, "C", kChargeStyle) + " ";
+  std::string line = head + PlaceText(c);
+  if (line.size() <= kPanelChars) return line;
+  const double step = setup.wide ? 1.0 : 0.1;
+  ChargeSlot rounded = c;
+  rounded.x_cm = std::round(c.x_cm / step) * step;
+  rounded.y_cm = std::round(c.y_cm / step) * step;
+  // -0 would show its sign.
+  if (rounded.x_cm == 0) rounded.x_cm = 0;
+  if (rounded.y_cm == 0) rounded.y_cm = 0;
+  return head + PlaceText(rounded);
 }
 
 void DrawPanel(const Forces& f) {
@@ -277,17 +300,12 @@ void DrawPanel(const Forces& f) {
   for (int i = 0; i < kMaxCharges; ++i) {
     const ChargeSlot& c = setup.fixed[i];
     std::string text =
-        std::string(kChargeNames[i]) +
-        (c.present ? " = " + FormatQuantity(c.q_uc * 1e-6, "C", kChargeStyle) + " " + PlaceText(c)
-                   : ": nessuna");
+        c.present ? ChargeLine(kChargeNames[i], c) : std::string(kChargeNames[i]) + ": nessuna";
     PanelLine(y, c.present ? kChargeColors[i] : DarkGray, text, setup.selected == i);
   }
   const Setup m = ModelSetup();
   ChargeSlot shown{true, m.test.x_m * 100, m.test.y_m * 100, setup.test.q_uc};
-  PanelLine(
-      y, White,
-      "q0 = " + FormatQuantity(setup.test.q_uc * 1e-6, "C", kChargeStyle) + " " + PlaceText(shown),
-      setup.selected == kTestSlot);
+  PanelLine(y, White, ChargeLine("q0", shown), setup.selected == kTestSlot);
   PanelLine(y, White, "     m = " + FormatQuantity(setup.test_mass_g, "g", kParamStyle));
   PanelLine(y, LightGray,
             setup.wide ? "griglia \xF1"
@@ -316,7 +334,7 @@ void DrawPanel(const Forces& f) {
   if (released)
     PanelLine(y, LightGray,
               "t = " + FormatQuantity(motion.time_s, "s", {4}) +
-                  (motion.stop == StopReason::kNone ? " (in moto)" : ""));
+                  (motion.stop == StopReason::kNone && !timed_out ? " (in moto)" : ""));
   std::string stop = StopText();
   if (!stop.empty()) {
     // Two lines at most, cut where a blank falls.

@@ -13,6 +13,7 @@
 #include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
+#include "course/modules/plot/graph_screen.h"
 #include "course/modules/simkit/kit.h"
 #include "course/modules/table/sheet.h"
 #include "tests/course/graph/reference_image.h"
@@ -166,12 +167,13 @@ TEST_F(S1ViewTest, OppositeChargesMeetShareAndTheScreenSaysSo) {
   EXPECT_NEAR(st.charge_c[1], 1e-7, 1e-15);
   EXPECT_EQ(s1::ContactText(), ToCp437("si sono divise la carica: q1 = q2 = +100.0 nC"));
   EXPECT_EQ(s1::ForceKindText(), "repulsiva");
-  // The warning's red text stands in the scene.
+  // The warning's red text stands in the panel, below the readouts.
   kSimSection1.draw();
   bool red = false;
-  for (int y = 362; y < 384 && !red; ++y)
-    for (int x = 12; x < 400 && !red; ++x) red = Video().framebuffer[y][x] == LightRed;
+  for (int y = 284; y < 360 && !red; ++y)
+    for (int x = 412; x < 630 && !red; ++x) red = Video().framebuffer[y][x] == LightRed;
   EXPECT_TRUE(red);
+  EXPECT_TRUE(MatchesReference("s1_contact"));
   // Reset gives the student's charges back.
   p->AddKeys("{Enter}{Esc}");
   kSimSection1.run();
@@ -220,8 +222,8 @@ TEST_F(S1ViewTest, ZoomKeepsThePhysicsAndStopsAtItsEnds) {
 
 TEST_F(S1ViewTest, TheSectionKeepsItsSetUpAndScenePastTheTableAndASecondVisit) {
   // Through the frame: Simulazione, problem 1 on the table, ESC to the bar
-  // (the script's end: the scene is taken); the table screen (its keys ended with Esc, closed with a key) and back (the
-  // scene again); ESCI.
+  // (the script's end: the scene is taken); the table screen (its keys ended with Esc, closed with
+  // a key) and back (the scene again); ESCI.
   auto scene = [] {
     std::vector<std::uint8_t> pixels;
     for (int y = kSimSceneTop; y <= kSimSceneBottom; ++y)
@@ -260,6 +262,44 @@ TEST_F(S1ViewTest, TheSectionKeepsItsSetUpAndScenePastTheTableAndASecondVisit) {
   RunSimSection(1);
   EXPECT_EQ(stage, 1);
   EXPECT_EQ(s1::CurrentSetup().table_cm, 12.5);
+}
+
+TEST_F(S1ViewTest, TheSweepOnTheGraphFollowsTheStudentsInverseSquare) {
+  // Problem 1's charges on the table; Tabella: Enter on row 0 runs the
+  // sweep of r, Esc and a key; Grafico: F3 the law k*q1*q2/X^2 with the
+  // test's numbers (the script's end: the graph is looked at); ESC, ESCI.
+  HeadlessPresenter* p = Start(
+      "{Enter}{F5}{F2}500{Enter}-2{Enter}d12,5{Enter}{Esc}"
+      "{Right}{Enter}{Up}{Enter}{Esc}x"
+      "{Right}{Enter}{F3}8.98*10^9*5*10^(-4)*(-2*10^(-6))/X^2{Enter}");
+  bool looked = false;
+  p->set_exhausted_handler([&] {
+    if (looked) return;
+    looked = true;
+    const GraphSettings& g = CurrentGraphSettings();
+    EXPECT_EQ(g.x_column, 0);
+    EXPECT_EQ(g.y_column, 1);
+    ASSERT_EQ(g.curves[0].kind, GraphCurveKind::kFormula);
+    // The function goes through every point of the sweep.
+    for (int row = 1; row <= 15; ++row) {
+      SCOPED_TRACE(row);
+      double y = 0;
+      ASSERT_TRUE(GraphCurveValue(g.curves[0], SheetValue(0, row), y));
+      EXPECT_NEAR(y, SheetValue(1, row), 1e-6 * std::fabs(SheetValue(1, row)));
+    }
+    EXPECT_TRUE(MatchesReference("s1_graph"));
+    p->AddKeys("{Esc}{Right}{Enter}");
+  });
+  SimSection2 = false;
+  RunSimSection(1);
+  EXPECT_TRUE(looked);
+  EXPECT_EQ(p->keys_left(), 0u);
+  EXPECT_EQ(MenuKey, 'E');
+  EXPECT_TRUE(TableShown);
+  EXPECT_NEAR(SheetValue(1, 1), -8.98 / (0.05 * 0.05), 1e-6);
+  // The scene kept its set-up through both screens.
+  EXPECT_EQ(s1::ForceText(), "F = -574.72 N");
+  CurrentGraphSettings() = GraphSettings{};
 }
 
 }  // namespace

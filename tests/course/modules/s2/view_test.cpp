@@ -178,6 +178,22 @@ TEST_F(S2ViewTest, ReleasedTheTestChargeMovesUntilItStops) {
   EXPECT_EQ(s2::DirectionText(), "direzione: nessuna");
 }
 
+TEST_F(S2ViewTest, AnOrbitThatNeverEndsIsStoppedAfterAMinute) {
+  // The default pair with q0 above them: it swings round without reaching
+  // a charge or leaving the grid; after a minute of frames it is stopped
+  // and the panel says why, its place rounded to fit the panel's line.
+  HeadlessPresenter* p = Start("{Enter}");
+  int driver = Detect, mode = 0;
+  InitGraph(driver, mode, "");
+  SheetClear();
+  kSimSection2.init();
+  RunUntilWaiting(p);
+  EXPECT_EQ(s2::CurrentMotion().stop, s2::StopReason::kNone);
+  EXPECT_EQ(s2::StopText(), "Fermata dopo un minuto: oscilla senza uscire.");
+  EXPECT_GE(p->elapsed_ms(), 60000);
+  EXPECT_TRUE(MatchesReference("s2_stopped_after_a_minute"));
+}
+
 TEST_F(S2ViewTest, RecordAndTheSweepAlongALine) {
   RunKeys(std::string(kProblemTwo) + "r{Esc}");
   EXPECT_EQ(SheetTitle(0), "x [m]");

@@ -6,16 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "common/console.h"
 #include "common/cp437.h"
 #include "common/headless_presenter.h"
+#include "common/real48.h"
 #include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/plot/graph_screen.h"
 #include "course/modules/simkit/kit.h"
 #include "course/modules/table/sheet.h"
+#include "quiz/question_bank.h"
+#include "quiz/quiz.h"
 #include "tests/course/graph/reference_image.h"
 
 namespace {
@@ -24,6 +29,20 @@ std::string ToCp437(std::string_view utf8) {
   std::string out;
   EXPECT_TRUE(Utf8ToCp437(utf8, out));
   return out;
+}
+
+// The number that a readout such as "F = -574.72 N" shows, as the student
+// would type it into the final test.
+double ShownNumber(const std::string& readout) {
+  std::size_t at = readout.find("= ");
+  EXPECT_NE(at, std::string::npos) << readout;
+  return std::strtod(readout.c_str() + at + 2, nullptr);
+}
+
+// The quiz takes that number as the right answer to its question q.
+bool QuizAccepts(int q, double value) {
+  const Real48 correct = CorrectAnswers()[q];
+  return AnswerIsRight(Real48::FromDouble(value), correct, ToleranceFor(correct));
 }
 
 class S1ViewTest : public testing::Test {
@@ -64,6 +83,7 @@ TEST_F(S1ViewTest, ProblemOneOnTheTableReadsItsForce) {
   RunKeys("{F5}{F2}500{Enter}-2{Enter}d12,5{Enter}{Esc}");
   EXPECT_EQ(s1::CurrentSetup().arrangement, s1::Arrangement::kTable);
   EXPECT_EQ(s1::ForceText(), "F = -574.72 N");
+  EXPECT_TRUE(QuizAccepts(1, ShownNumber(s1::ForceText())));
   EXPECT_EQ(s1::ForceKindText(), "attrattiva");
   EXPECT_EQ(s1::DistanceCmText(), "r = 12.50 cm");
   EXPECT_EQ(s1::DistanceMText(), "  = 0.1250 m");
@@ -265,39 +285,55 @@ TEST_F(S1ViewTest, TheSectionKeepsItsSetUpAndScenePastTheTableAndASecondVisit) {
 }
 
 TEST_F(S1ViewTest, TheSweepOnTheGraphFollowsTheStudentsInverseSquare) {
-  // Problem 1's charges on the table; Tabella: Enter on row 0 runs the
-  // sweep of r, Esc and a key; Grafico: F3 the law k*q1*q2/X^2 with the
-  // test's numbers (the script's end: the graph is looked at); ESC, ESCI.
-  HeadlessPresenter* p = Start(
-      "{Enter}{F5}{F2}500{Enter}-2{Enter}d12,5{Enter}{Esc}"
-      "{Right}{Enter}{Up}{Enter}{Esc}x"
-      "{Right}{Enter}{F3}8.98*10^9*5*10^(-4)*(-2*10^(-6))/X^2{Enter}");
-  bool looked = false;
+  // Problem 1's charges on the table, ESC to the bar (the scene is taken);
+  // Tabella: Enter on row 0 runs the sweep of r, Esc and a key; Grafico: F3
+  // the law k*q1*q2/X^2 with the test's numbers (the graph is looked at);
+  // ESC back to the bar (the scene again); ESCI.
+  auto scene = [] {
+    std::vector<std::uint8_t> pixels;
+    for (int y = kSimSceneTop; y <= kSimSceneBottom; ++y)
+      pixels.insert(pixels.end(), Video().framebuffer[y], Video().framebuffer[y] + 640);
+    return pixels;
+  };
+  HeadlessPresenter* p = Start("{Enter}{F5}{F2}500{Enter}-2{Enter}d12,5{Enter}{Esc}");
+  std::vector<std::uint8_t> before;
+  int stage = 0;
   p->set_exhausted_handler([&] {
-    if (looked) return;
-    looked = true;
-    const GraphSettings& g = CurrentGraphSettings();
-    EXPECT_EQ(g.x_column, 0);
-    EXPECT_EQ(g.y_column, 1);
-    ASSERT_EQ(g.curves[0].kind, GraphCurveKind::kFormula);
-    // The function goes through every point of the sweep.
-    for (int row = 1; row <= 15; ++row) {
-      SCOPED_TRACE(row);
-      double y = 0;
-      ASSERT_TRUE(GraphCurveValue(g.curves[0], SheetValue(0, row), y));
-      EXPECT_NEAR(y, SheetValue(1, row), 1e-6 * std::fabs(SheetValue(1, row)));
+    switch (stage++) {
+      case 0:
+        before = scene();
+        p->AddKeys(
+            "{Right}{Enter}{Up}{Enter}{Esc}x"
+            "{Right}{Enter}{F3}8.98*10^9*5*10^(-4)*(-2*10^(-6))/X^2{Enter}");
+        return;
+      case 1: {
+        p->AddKeys("{Esc}");
+        const GraphSettings& g = CurrentGraphSettings();
+        EXPECT_EQ(g.x_column, 0);
+        EXPECT_EQ(g.y_column, 1);
+        EXPECT_EQ(g.curves[0].kind, GraphCurveKind::kFormula);
+        // The function goes through every point of the sweep.
+        for (int row = 1; row <= 15; ++row) {
+          SCOPED_TRACE(row);
+          double y = 0;
+          EXPECT_TRUE(GraphCurveValue(g.curves[0], SheetValue(0, row), y));
+          EXPECT_NEAR(y, SheetValue(1, row), 1e-6 * std::fabs(SheetValue(1, row)));
+        }
+        EXPECT_TRUE(MatchesReference("s1_graph"));
+        return;
+      }
+      default:
+        EXPECT_TRUE(scene() == before);
+        p->AddKeys("{Right}{Enter}");
     }
-    EXPECT_TRUE(MatchesReference("s1_graph"));
-    p->AddKeys("{Esc}{Right}{Enter}");
   });
   SimSection2 = false;
   RunSimSection(1);
-  EXPECT_TRUE(looked);
+  EXPECT_EQ(stage, 3);
   EXPECT_EQ(p->keys_left(), 0u);
   EXPECT_EQ(MenuKey, 'E');
   EXPECT_TRUE(TableShown);
   EXPECT_NEAR(SheetValue(1, 1), -8.98 / (0.05 * 0.05), 1e-6);
-  // The scene kept its set-up through both screens.
   EXPECT_EQ(s1::ForceText(), "F = -574.72 N");
   CurrentGraphSettings() = GraphSettings{};
 }

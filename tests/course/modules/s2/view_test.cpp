@@ -6,16 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "common/console.h"
 #include "common/cp437.h"
 #include "common/headless_presenter.h"
+#include "common/real48.h"
 #include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/simkit/kit.h"
 #include "course/modules/table/sheet.h"
+#include "quiz/question_bank.h"
+#include "quiz/quiz.h"
 #include "tests/course/graph/reference_image.h"
 
 namespace {
@@ -24,6 +28,20 @@ std::string ToCp437(std::string_view utf8) {
   std::string out;
   EXPECT_TRUE(Utf8ToCp437(utf8, out));
   return out;
+}
+
+// The number that a readout such as "F = -574.72 N" shows, as the student
+// would type it into the final test.
+double ShownNumber(const std::string& readout) {
+  std::size_t at = readout.find("= ");
+  EXPECT_NE(at, std::string::npos) << readout;
+  return std::strtod(readout.c_str() + at + 2, nullptr);
+}
+
+// The quiz takes that number as the right answer to its question q.
+bool QuizAccepts(int q, double value) {
+  const Real48 correct = CorrectAnswers()[q];
+  return AnswerIsRight(Real48::FromDouble(value), correct, ToleranceFor(correct));
 }
 
 // Problem 2: Q1 = 100 µC at (0, 4), Q2 = 200 µC at (5, 0), q0 = 0,01 µC
@@ -82,6 +100,7 @@ TEST_F(S2ViewTest, ProblemTwoReadsTheResultant) {
   EXPECT_EQ(s2::ForceText(1), "F2 = 7.184 N  r = 5.000 cm");
   EXPECT_EQ(s2::ComponentsText(1), "  Fx=-7.184 N Fy=0.000 N");
   EXPECT_EQ(s2::ResultantText(), "F = 9.116 N");
+  EXPECT_TRUE(QuizAccepts(2, ShownNumber(s2::ResultantText())));
   EXPECT_EQ(s2::DirectionText(), ToCp437("direzione: -142.0°"));
   EXPECT_EQ(s2::FieldText(), ToCp437("E = 9.116469·10^8 N/C"));
   EXPECT_TRUE(MatchesReference("s2_problem2"));
@@ -96,6 +115,7 @@ TEST_F(S2ViewTest, ProblemThreeOnTheWideGrid) {
   EXPECT_TRUE(s2::CurrentSetup().wide);
   EXPECT_FALSE(s2::CurrentSetup().fixed[1].present);
   EXPECT_EQ(s2::FieldText(), "E = 14031.25 N/C");
+  EXPECT_TRUE(QuizAccepts(3, ShownNumber(s2::FieldText())));
   // On the narrow grid 80 cm is out of range: the place is refused.
   CloseGraph();
   RunKeys("{F2}0{Enter}0,01{Enter}0{Enter}80{Enter}{Esc}{Esc}");

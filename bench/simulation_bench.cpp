@@ -10,16 +10,15 @@
 // a running animation under 10 %. The X server's own share is reported
 // beside (cpu_percent_x).
 #include <benchmark/benchmark.h>
-#include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/cpu_time.h"
 #include "common/console.h"
 #include "common/headless_presenter.h"
 #include "common/window_presenter.h"
@@ -34,31 +33,6 @@ namespace {
 constexpr double kMeasureSeconds = 4.0;
 constexpr double kIdleGoalPercent = 1.0;
 constexpr double kRunningGoalPercent = 10.0;
-
-double ProcessCpuSeconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double WallSeconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double OtherCpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::size_t end = stat.rfind(')');
-  if (end == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(end + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i)
-    if (i == 14 || i == 15) ticks += std::stod(field);
-  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
 
 XServer& Server() {
   static XServer server(800, 600, 24);

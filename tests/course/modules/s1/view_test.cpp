@@ -6,75 +6,29 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
-#include "common/console.h"
-#include "common/cp437.h"
-#include "common/headless_presenter.h"
-#include "common/real48.h"
-#include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/plot/graph_screen.h"
-#include "course/modules/simkit/kit.h"
-#include "course/modules/table/sheet.h"
-#include "quiz/question_bank.h"
-#include "quiz/quiz.h"
 #include "tests/course/graph/reference_image.h"
+#include "tests/course/modules/simkit/section_view_fixture.h"
 
 namespace {
 
-std::string ToCp437(std::string_view utf8) {
-  std::string out;
-  EXPECT_TRUE(Utf8ToCp437(utf8, out));
-  return out;
-}
+using section_test::QuizAccepts;
+using section_test::ScenePixels;
+using section_test::ShownNumber;
+using section_test::ToCp437;
 
-// The number that a readout such as "F = -574.72 N" shows, as the student
-// would type it into the final test.
-double ShownNumber(const std::string& readout) {
-  std::size_t at = readout.find("= ");
-  EXPECT_NE(at, std::string::npos) << readout;
-  return std::strtod(readout.c_str() + at + 2, nullptr);
-}
-
-// The quiz takes that number as the right answer to its question q.
-bool QuizAccepts(int q, double value) {
-  const Real48 correct = CorrectAnswers()[q];
-  return AnswerIsRight(Real48::FromDouble(value), correct, ToleranceFor(correct));
-}
-
-class S1ViewTest : public testing::Test {
+class S1ViewTest : public section_test::SectionViewTest {
  protected:
-  HeadlessPresenter* Start(std::string_view keys) {
-    HeadlessPresenter* p = StartHeadlessConsole(keys);
-    CheckBreak = false;
-    RegisterBGIdriver(&EgaVgaDriverProc);
-    RegisterBGIfont(&SmallFontProc);
-    return p;
-  }
-  // The section's own keys on a fresh set-up, in graphics mode.
-  HeadlessPresenter* RunKeys(std::string_view keys) {
-    HeadlessPresenter* p = Start(keys);
-    int driver = Detect, mode = 0;
-    InitGraph(driver, mode, "");
-    EXPECT_GE(driver, 0);
-    SheetClear();
-    kSimSection1.init();
-    kSimSection1.draw();
-    kSimSection1.run();
-    EXPECT_EQ(p->keys_left(), 0u);
-    return p;
-  }
+  S1ViewTest() : SectionViewTest(kSimSection1) {}
   // The swing run frame by frame, as the section's loop does between keys.
   static int SwingToRest() {
     int frames = 0;
     while (s1::SwingFrame() && frames < 10000) ++frames;
     return frames;
-  }
-  void TearDown() override {
-    if (Video().mode != VideoMode::kText80x25) CloseGraph();
   }
 };
 
@@ -146,10 +100,7 @@ TEST_F(S1ViewTest, LetGoThePendulumsSwingToTheirEquilibrium) {
     when_waiting = s1::CurrentSwing();
     p->AddKeys("{Esc}");
   });
-  int driver = Detect, mode = 0;
-  InitGraph(driver, mode, "");
-  SheetClear();
-  kSimSection1.init();
+  OpenFresh();
   kSimSection1.run();
   EXPECT_EQ(when_waiting, s1::Swing::kSettled);
   // Real time, paced by the console's delay: some seconds of swinging.
@@ -244,21 +195,15 @@ TEST_F(S1ViewTest, TheSectionKeepsItsSetUpAndScenePastTheTableAndASecondVisit) {
   // Through the frame: Simulazione, problem 1 on the table, ESC to the bar
   // (the script's end: the scene is taken); the table screen (its keys ended with Esc, closed with
   // a key) and back (the scene again); ESCI.
-  auto scene = [] {
-    std::vector<std::uint8_t> pixels;
-    for (int y = kSimSceneTop; y <= kSimSceneBottom; ++y)
-      pixels.insert(pixels.end(), Video().framebuffer[y], Video().framebuffer[y] + 640);
-    return pixels;
-  };
   HeadlessPresenter* p = Start("{Enter}{F5}{F2}500{Enter}-2{Enter}d12,5{Enter}{Esc}");
   std::vector<std::uint8_t> before;
   int stage = 0;
   p->set_exhausted_handler([&] {
     if (stage == 0) {
-      before = scene();
+      before = ScenePixels();
       p->AddKeys("{Right}{Enter}{Esc}x");
     } else {
-      EXPECT_TRUE(scene() == before);
+      EXPECT_TRUE(ScenePixels() == before);
       p->AddKeys("{Esc}");
     }
     ++stage;
@@ -275,7 +220,7 @@ TEST_F(S1ViewTest, TheSectionKeepsItsSetUpAndScenePastTheTableAndASecondVisit) {
   p = Start("");
   stage = 0;
   p->set_exhausted_handler([&] {
-    EXPECT_TRUE(scene() == before);
+    EXPECT_TRUE(ScenePixels() == before);
     ++stage;
     p->AddKeys("{Esc}");
   });
@@ -289,19 +234,13 @@ TEST_F(S1ViewTest, TheSweepOnTheGraphFollowsTheStudentsInverseSquare) {
   // Tabella: Enter on row 0 runs the sweep of r, Esc and a key; Grafico: F3
   // the law k*q1*q2/X^2 with the test's numbers (the graph is looked at);
   // ESC back to the bar (the scene again); ESCI.
-  auto scene = [] {
-    std::vector<std::uint8_t> pixels;
-    for (int y = kSimSceneTop; y <= kSimSceneBottom; ++y)
-      pixels.insert(pixels.end(), Video().framebuffer[y], Video().framebuffer[y] + 640);
-    return pixels;
-  };
   HeadlessPresenter* p = Start("{Enter}{F5}{F2}500{Enter}-2{Enter}d12,5{Enter}{Esc}");
   std::vector<std::uint8_t> before;
   int stage = 0;
   p->set_exhausted_handler([&] {
     switch (stage++) {
       case 0:
-        before = scene();
+        before = ScenePixels();
         p->AddKeys(
             "{Right}{Enter}{Up}{Enter}{Esc}x"
             "{Right}{Enter}{F3}8.98*10^9*5*10^(-4)*(-2*10^(-6))/X^2{Enter}");
@@ -323,7 +262,7 @@ TEST_F(S1ViewTest, TheSweepOnTheGraphFollowsTheStudentsInverseSquare) {
         return;
       }
       default:
-        EXPECT_TRUE(scene() == before);
+        EXPECT_TRUE(ScenePixels() == before);
         p->AddKeys("{Right}{Enter}");
     }
   });

@@ -6,43 +6,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <string>
 #include <vector>
 
-#include "common/console.h"
-#include "common/cp437.h"
-#include "common/headless_presenter.h"
-#include "common/real48.h"
-#include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
-#include "course/modules/simkit/kit.h"
-#include "course/modules/table/sheet.h"
-#include "quiz/question_bank.h"
-#include "quiz/quiz.h"
 #include "tests/course/graph/reference_image.h"
+#include "tests/course/modules/simkit/section_view_fixture.h"
 
 namespace {
 
-std::string ToCp437(std::string_view utf8) {
-  std::string out;
-  EXPECT_TRUE(Utf8ToCp437(utf8, out));
-  return out;
-}
-
-// The number that a readout such as "F = -574.72 N" shows, as the student
-// would type it into the final test.
-double ShownNumber(const std::string& readout) {
-  std::size_t at = readout.find("= ");
-  EXPECT_NE(at, std::string::npos) << readout;
-  return std::strtod(readout.c_str() + at + 2, nullptr);
-}
-
-// The quiz takes that number as the right answer to its question q.
-bool QuizAccepts(int q, double value) {
-  const Real48 correct = CorrectAnswers()[q];
-  return AnswerIsRight(Real48::FromDouble(value), correct, ToleranceFor(correct));
-}
+using section_test::QuizAccepts;
+using section_test::ScenePixels;
+using section_test::ShownNumber;
+using section_test::ToCp437;
 
 // Problem 2: Q1 = 100 µC at (0, 4), Q2 = 200 µC at (5, 0), q0 = 0,01 µC
 // at the origin, all in cm.
@@ -51,43 +28,14 @@ constexpr const char* kProblemTwo =
     "{F2}2{Enter}200{Enter}5{Enter}0{Enter}"
     "{F2}0{Enter}0,01{Enter}0{Enter}0{Enter}";
 
-std::vector<std::uint8_t> Scene() {
-  std::vector<std::uint8_t> pixels;
-  for (int y = kSimSceneTop; y <= kSimSceneBottom; ++y)
-    pixels.insert(pixels.end(), Video().framebuffer[y], Video().framebuffer[y] + 640);
-  return pixels;
-}
-
-class S2ViewTest : public testing::Test {
+class S2ViewTest : public section_test::SectionViewTest {
  protected:
-  HeadlessPresenter* Start(std::string_view keys) {
-    HeadlessPresenter* p = StartHeadlessConsole(keys);
-    CheckBreak = false;
-    RegisterBGIdriver(&EgaVgaDriverProc);
-    RegisterBGIfont(&SmallFontProc);
-    return p;
-  }
-  // The section's own keys on a fresh set-up, in graphics mode.
-  HeadlessPresenter* RunKeys(std::string_view keys) {
-    HeadlessPresenter* p = Start(keys);
-    int driver = Detect, mode = 0;
-    InitGraph(driver, mode, "");
-    EXPECT_GE(driver, 0);
-    SheetClear();
-    kSimSection2.init();
-    kSimSection2.draw();
-    kSimSection2.run();
-    EXPECT_EQ(p->keys_left(), 0u);
-    return p;
-  }
+  S2ViewTest() : SectionViewTest(kSimSection2) {}
   // Keys, then the loop left to run until it waits for a key again (the
   // released charge has stopped), then ESC.
   static void RunUntilWaiting(HeadlessPresenter* p) {
     p->set_exhausted_handler([p] { p->AddKeys("{Esc}"); });
     kSimSection2.run();
-  }
-  void TearDown() override {
-    if (Video().mode != VideoMode::kText80x25) CloseGraph();
   }
 };
 
@@ -166,10 +114,7 @@ TEST_F(S2ViewTest, ReleasedTheTestChargeMovesUntilItStops) {
   // down to the origin is pushed by the one and pulled by the other until
   // it reaches Q2.
   HeadlessPresenter* p = Start("0{Down}{Down}{Down}{Down}{Down}{Enter}");
-  int driver = Detect, mode = 0;
-  InitGraph(driver, mode, "");
-  SheetClear();
-  kSimSection2.init();
+  OpenFresh();
   RunUntilWaiting(p);
   EXPECT_TRUE(s2::Released());
   EXPECT_EQ(s2::CurrentMotion().stop, s2::StopReason::kReachedCharge);
@@ -203,10 +148,7 @@ TEST_F(S2ViewTest, AnOrbitThatNeverEndsIsStoppedAfterAMinute) {
   // a charge or leaving the grid; after a minute of frames it is stopped
   // and the panel says why, its place rounded to fit the panel's line.
   HeadlessPresenter* p = Start("{Enter}");
-  int driver = Detect, mode = 0;
-  InitGraph(driver, mode, "");
-  SheetClear();
-  kSimSection2.init();
+  OpenFresh();
   RunUntilWaiting(p);
   EXPECT_EQ(s2::CurrentMotion().stop, s2::StopReason::kNone);
   EXPECT_EQ(s2::StopText(), "Fermata dopo un minuto: oscilla senza uscire.");
@@ -246,12 +188,12 @@ TEST_F(S2ViewTest, TOpensTheTableAndTheSceneComesBackAsItWas) {
   int stage = 0;
   p->set_exhausted_handler([&] {
     if (stage == 0) {
-      before = Scene();
+      before = ScenePixels();
       TableShown = false;
       p->AddKeys("{Enter}T{Esc}x");
     } else {
       EXPECT_TRUE(TableShown);
-      EXPECT_TRUE(Scene() == before);
+      EXPECT_TRUE(ScenePixels() == before);
       p->AddKeys("{Esc}");
     }
     ++stage;
@@ -267,7 +209,7 @@ TEST_F(S2ViewTest, TOpensTheTableAndTheSceneComesBackAsItWas) {
   p = Start("");
   stage = 0;
   p->set_exhausted_handler([&] {
-    EXPECT_TRUE(Scene() == before);
+    EXPECT_TRUE(ScenePixels() == before);
     ++stage;
     p->AddKeys("{Esc}");
   });

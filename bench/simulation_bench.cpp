@@ -118,8 +118,12 @@ class TimedScript : public Presenter {
 
 // One section's run() through the timed script; the CPU share of the
 // measured step against the goal.
+// `measured_what_it_says` looks at the section once it has left: false
+// when the scene was not what the benchmark means to measure (a swing
+// that ended too soon, a scene still moving).
 void Measure(benchmark::State& state, const SimSection& section,
-             std::vector<TimedScript::StepKeys> steps, double goal_percent) {
+             std::vector<TimedScript::StepKeys> steps, double goal_percent,
+             bool (*measured_what_it_says)()) {
   if (!Server().ok()) {
     state.SkipWithError(Server().error().c_str());
     return;
@@ -146,25 +150,55 @@ void Measure(benchmark::State& state, const SimSection& section,
   state.counters["cpu_percent"] = percent;
   state.counters["cpu_percent_x"] = 100 * timed->x_cpu_s / timed->wall_s;
   state.counters["seconds"] = timed->wall_s;
-  if (percent > goal_percent) {
+  if (!measured_what_it_says()) {
+    state.SkipWithError("the scene was not in the state measured");
+  } else if (percent > goal_percent) {
     char text[96];
     std::snprintf(text, sizeof text, "%.2f %% of a core, goal %.1f %%", percent, goal_percent);
     state.SkipWithError(text);
   }
 }
 
+bool S1Hanging() {
+  return s1::CurrentSwing() == s1::Swing::kHanging;
+}
+bool S1Settled() {
+  return s1::CurrentSwing() == s1::Swing::kSettled;
+}
+// ESC during the swing pauses it: still swinging when the section left.
+bool S1Swinging() {
+  return s1::CurrentSwing() == s1::Swing::kSwinging;
+}
+bool S2Waiting() {
+  return !s2::Released();
+}
+bool S2Moving() {
+  return s2::Released() && s2::StopText().empty();
+}
+
 void BM_S1SceneWaitingForAKey(benchmark::State& state) {
   Measure(state, kSimSection1, {{0.5, "", true}, {kMeasureSeconds, "{Esc}", false}},
-          kIdleGoalPercent);
+          kIdleGoalPercent, S1Hanging);
 }
 BENCHMARK(BM_S1SceneWaitingForAKey)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+void BM_S1SettledSceneWaitingForAKey(benchmark::State& state) {
+  // Weak charges: the swing is over in about six seconds, then the scene
+  // of the equilibrium waits for a key.
+  Measure(state, kSimSection1,
+          {{0.5, "{F2}0,05{Enter}0,05{Enter}{Enter}", false},
+           {9.0, "", true},
+           {kMeasureSeconds, "{Esc}", false}},
+          kIdleGoalPercent, S1Settled);
+}
+BENCHMARK(BM_S1SettledSceneWaitingForAKey)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_S1PendulumsSwinging(benchmark::State& state) {
-  // Strong charges close together: the swing lasts well beyond the
-  // measurement and takes many model steps a frame.
+  // Strong charges: the swing lasts beyond the measurement and takes many
+  // model steps a frame.
   Measure(state, kSimSection1,
           {{0.5, "{F2}0,5{Enter}0,5{Enter}{Enter}", true}, {kMeasureSeconds, "{Esc}", false}},
-          kRunningGoalPercent);
+          kRunningGoalPercent, S1Swinging);
 }
 BENCHMARK(BM_S1PendulumsSwinging)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -172,13 +206,13 @@ void BM_S2TestChargeMoving(benchmark::State& state) {
   // The default pair with the test charge above them: it swings round for
   // a minute.
   Measure(state, kSimSection2, {{0.5, "{Enter}", true}, {kMeasureSeconds, "{Esc}", false}},
-          kRunningGoalPercent);
+          kRunningGoalPercent, S2Moving);
 }
 BENCHMARK(BM_S2TestChargeMoving)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_S2SceneWaitingForAKey(benchmark::State& state) {
   Measure(state, kSimSection2, {{0.5, "", true}, {kMeasureSeconds, "{Esc}", false}},
-          kIdleGoalPercent);
+          kIdleGoalPercent, S2Waiting);
 }
 BENCHMARK(BM_S2SceneWaitingForAKey)->Iterations(1)->Unit(benchmark::kMillisecond);
 

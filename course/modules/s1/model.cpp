@@ -177,18 +177,23 @@ bool Touching(const Setup& setup, const State& state) {
   return Distance_m(setup, state) <= 2.0 * setup.radius_m * (1.0 + kTouchingSlack);
 }
 
-bool Settled(const Setup& setup, const State& state) {
+double RestDistance_rad(const Setup& setup, const State& state) {
   const double w = std::sqrt(physics::kGravity / setup.thread_m);
   const Accelerations a = AccelerationsOf(setup, state);
+  double farthest = 0.0;
   for (int i = 0; i < 2; ++i) {
-    if (std::abs(state.omega_rad_s[i]) > kRestFraction * w) return false;
+    farthest = std::max(farthest, std::abs(state.omega_rad_s[i]) / w);
     // Held by the other sphere: a push into it is not a motion (sphere 0
     // hangs on the left, so it pushes with a positive acceleration).
     const double inward = i == 0 ? a.angular_rad_s2[i] : -a.angular_rad_s2[i];
     const bool held = inward > 0.0 && Touching(setup, state);
-    if (std::abs(a.angular_rad_s2[i]) > kRestFraction * w * w && !held) return false;
+    if (!held) farthest = std::max(farthest, std::abs(a.angular_rad_s2[i]) / (w * w));
   }
-  return true;
+  return farthest;
+}
+
+bool Settled(const Setup& setup, const State& state) {
+  return RestDistance_rad(setup, state) <= kRestFraction;
 }
 
 StopReason RunUntilSettled(const Setup& setup, State& state, double max_time_s) {

@@ -56,6 +56,7 @@ bool slowed = false;  // the last frame could not keep up with real time
 
 constexpr int kFrameMs = 40;
 constexpr int kMaxStepsPerFrame = 4000;
+constexpr int kMaxTailSteps = 50000;  // the unseen end of a swing, in one frame
 constexpr int kZoomFactors[] = {1, 2, 4, 8, 16};
 constexpr int kZoomCount = 5;
 
@@ -632,6 +633,13 @@ bool SwingFrame() {
     ++steps;
   }
   slowed = state.time_s < until;
+  // The last of a damped swing moves the spheres by less than half a pixel
+  // for many seconds while the numbers creep to their equilibrium: that
+  // tail is run at once (the same steps, only not paced), so the student
+  // does not wait for a motion that cannot be seen.
+  if (!Settled(m, state) && RestDistance_rad(m, state) * kPendulumPx * Zoom() < 0.5) {
+    for (int tail = 0; tail < kMaxTailSteps && !Settled(m, state); ++tail) Step(m, state);
+  }
   if (Settled(m, state)) {
     swing = Swing::kSettled;
     return false;

@@ -103,8 +103,10 @@ TEST_F(S1ViewTest, LetGoThePendulumsSwingToTheirEquilibrium) {
   OpenFresh();
   kSimSection1.run();
   EXPECT_EQ(when_waiting, s1::Swing::kSettled);
-  // Real time, paced by the console's delay: some seconds of swinging.
+  // Real time, paced by the console's delay: some seconds of swinging, but
+  // no long wait for the end of a swing too small to see.
   EXPECT_GT(p->elapsed_ms(), 2000);
+  EXPECT_LT(p->elapsed_ms(), 15000);
   // At rest tan α = F / (m g) for both (equal masses, repelling).
   const s1::Readouts r = s1::Read(s1::ModelSetup(), s1::CurrentState());
   for (int i = 0; i < 2; ++i) {

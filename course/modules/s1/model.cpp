@@ -18,8 +18,11 @@ constexpr double kTouchingSlack = 1e-6;
 constexpr double kStepsPerPeriod = 100.0;
 constexpr double kStepMin_s = 1e-8, kStepMax_s = 2e-3;
 // At rest: speeds and accelerations below this fraction of the pendulum's
-// own scale (sqrt(g/L) and g/L).
+// own scale (sqrt(g/L) and g/L) times the threads' angle (at least
+// kRestAngleFloor), so that tan alpha and F / (m g) agree to far more than
+// the four digits shown, small angles included.
 constexpr double kRestFraction = 1e-6;
+constexpr double kRestAngleFloor_rad = 1e-4;
 
 // Angular accelerations of the two pendulums.
 struct Accelerations {
@@ -193,7 +196,9 @@ double RestDistance_rad(const Setup& setup, const State& state) {
 }
 
 bool Settled(const Setup& setup, const State& state) {
-  return RestDistance_rad(setup, state) <= kRestFraction;
+  const double angle = std::max({std::abs(state.theta_rad[0]), std::abs(state.theta_rad[1]),
+                                  kRestAngleFloor_rad});
+  return RestDistance_rad(setup, state) <= kRestFraction * angle;
 }
 
 StopReason RunUntilSettled(const Setup& setup, State& state, double max_time_s) {

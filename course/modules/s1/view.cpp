@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "common/cp437_literal.h"
 #include "common/pc_key_codes.h"
@@ -143,8 +144,14 @@ void Sphere(int sphere, int x, int y, int r, double q_c, int label_y) {
     SetTextJustify(LeftText, TopText);
   }
   std::string label = ChargeText(sphere, q_c);
-  int width = 8 * static_cast<int>(label.size());
-  SceneText(sphere == 0 ? x - r - 6 - width : x + r + 6, label_y, ChargeColor(q_c), label);
+  // On the sphere's outer side; where that leaves the scene (zoomed in),
+  // on the inner side, towards the other sphere.
+  const int width = 8 * static_cast<int>(label.size());
+  const int left = x - r - 6 - width, right = x + r + 6;
+  const int scene_width = kSceneX2 - kSceneX1;
+  int label_x = sphere == 0 ? left : right;
+  if (label_x < 2 || label_x + width > scene_width - 2) label_x = sphere == 0 ? right : left;
+  SceneText(label_x, label_y, ChargeColor(q_c), label);
 }
 
 // A scale bar of 1 or 10 cm at the bottom left of the scene.
@@ -599,8 +606,30 @@ std::string AlphaText(int sphere) {
                                    "1"
                                  : "\xE0"
                                    "2";
-  return name + " = " + FormatQuantity(r.alpha_deg[sphere], "", {4, ReadoutForm::kPlain}) + "\xF8";
+  // Under a degree three decimals, as the angle is read on a protractor
+  // (a hair's breadth from the vertical is 0.000°, not a power of ten that
+  // would not fit the panel); above, four significant digits.
+  const double alpha = r.alpha_deg[sphere];
+  std::string value;
+  if (std::abs(alpha) < 1) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.3f", std::abs(alpha) < 0.0005 ? 0.0 : alpha);
+    value = text;
+  } else {
+    value = FormatQuantity(alpha, "", {4, ReadoutForm::kPlain});
+  }
+  return name + " = " + value + "\xF8";
 }
+
+namespace {
+
+// tan α and F/(m·g) to four significant digits; both below 5·10^-6 are 0,
+// under what the settled swing is exact to, so that they read alike.
+std::string RatioText(double v) {
+  return FormatQuantity(std::abs(v) < 5e-6 ? 0.0 : v, "", {4, ReadoutForm::kPlain, true});
+}
+
+}  // namespace
 
 std::string TanAlphaText(int sphere) {
   const Readouts r = Read(ModelSetup(), state);
@@ -608,13 +637,13 @@ std::string TanAlphaText(int sphere) {
                                    "1"
                                  : "tan \xE0"
                                    "2") +
-         " = " + FormatQuantity(r.tan_alpha[sphere], "", {4, ReadoutForm::kPlain, true});
+         " = " + RatioText(r.tan_alpha[sphere]);
 }
 
 std::string ForceOverWeightText(int sphere) {
   const Readouts r = Read(ModelSetup(), state);
   return std::string(sphere == 0 ? "F/(m1\xFAg)" : "F/(m2\xFAg)") + " = " +
-         FormatQuantity(r.force_over_weight[sphere], "", {4, ReadoutForm::kPlain, true});
+         RatioText(r.force_over_weight[sphere]);
 }
 
 std::string ContactText() {

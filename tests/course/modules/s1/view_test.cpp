@@ -154,6 +154,33 @@ TEST_F(S1ViewTest, OppositeChargesMeetShareAndTheScreenSaysSo) {
   EXPECT_NEAR(s1::CurrentState().charge_c[0], 3e-7, 1e-18);
 }
 
+TEST_F(S1ViewTest, AnglesAndRatiosFitThePanelFromTinyToWide) {
+  // Equal and opposite charges meet and leave both neutral: the threads
+  // hang straight again, within what the swing settles to. Weak charges
+  // open them by a quarter of a degree, strong ones by some fifteen; tan α
+  // and F/(m·g) read alike to the last digit shown.
+  struct Case {
+    const char* keys;
+    const char *alpha, *tan_alpha;
+  };
+  const Case cases[] = {
+      {"{F2}0,3{Enter}-0,3{Enter}{Enter}{Esc}", "α1 = 0.000°", "tan α1 = 0.000"},
+      {"{F2}0,01{Enter}0,01{Enter}{Enter}{Esc}", "α1 = 0.264°", "tan α1 = +0.004602"},
+      {"{F2}0,5{Enter}0,5{Enter}{Enter}{Esc}", "α1 = 14.76°", "tan α1 = +0.2634"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    RunKeys(c.keys);
+    SwingToRest();
+    EXPECT_EQ(s1::AlphaText(0), ToCp437(c.alpha));
+    EXPECT_EQ(s1::TanAlphaText(0), ToCp437(c.tan_alpha));
+    EXPECT_EQ(s1::TanAlphaText(0).substr(9), s1::ForceOverWeightText(0).substr(11));
+    // Both angles on one line of the panel (26 characters).
+    EXPECT_LE((s1::AlphaText(0) + " " + s1::AlphaText(1)).size(), 26u);
+    CloseGraph();
+  }
+}
+
 TEST_F(S1ViewTest, RecordAndTheSweepOfTheDistance) {
   RunKeys("{F5}{F2}500{Enter}-2{Enter}d12,5{Enter}r{Esc}");
   EXPECT_EQ(SheetTitle(0), "r [m]");

@@ -85,6 +85,8 @@ int trail_count = 0;
 constexpr int kGridX = 202, kGridY = 214, kGridHalfPx = 170;
 constexpr int kPanelX = 398;
 constexpr double kMinArrowPx = 12, kDecadePx = 30, kLargestArrowPx = 120, kMaxArrowPx = 160;
+constexpr double kArrowMarginPx = 14;  // room for an arrow's label inside the grid
+constexpr double kLeastShrink = 0.6;
 constexpr int kChargeColors[kMaxCharges] = {LightRed, LightMagenta, LightGreen, LightBlue};
 
 const char* const kChargeNames[kMaxCharges] = {"Q1", "Q2", "Q3", "Q4"};
@@ -222,11 +224,32 @@ void DrawTestCharge(const Forces& f) {
   double strongest = 0;
   for (const Force& each : f.each) strongest = std::max(strongest, each.magnitude_n);
   const double reference = strongest / std::pow(10.0, (kLargestArrowPx - kMinArrowPx) / kDecadePx);
+  auto length = [&](double magnitude_n) {
+    return ArrowLength(magnitude_n, reference, kMinArrowPx, kDecadePx, kMaxArrowPx);
+  };
+  // Near the grid's edge all the arrows are shortened alike (down to
+  // kLeastShrink) so that the one that would run out, and its label, stay
+  // on the grid.
+  double shrink = 1;
+  auto fit = [&](double fx_n, double fy_n, double magnitude_n) {
+    const double ux = fx_n / magnitude_n, uy = -fy_n / magnitude_n;
+    const double lo = kArrowMarginPx, hi = 2 * kGridHalfPx - kArrowMarginPx;
+    double room = 1e9;
+    if (ux > 1e-9) room = std::min(room, (hi - x) / ux);
+    if (ux < -1e-9) room = std::min(room, (lo - x) / ux);
+    if (uy > 1e-9) room = std::min(room, (hi - y) / uy);
+    if (uy < -1e-9) room = std::min(room, (lo - y) / uy);
+    shrink = std::min(shrink, std::max(room, 0.0) / length(magnitude_n));
+  };
   if (!f.total.coincident && strongest > 0) {
+    for (const Force& each : f.each)
+      if (each.magnitude_n > 0) fit(each.fx_n, each.fy_n, each.magnitude_n);
+    if (!f.balanced) fit(f.total.fx_n, f.total.fy_n, f.total.magnitude_n);
+    shrink = std::max(shrink, kLeastShrink);
     for (int i = 0; i < kMaxCharges; ++i) {
       const Force& each = f.each[i];
       if (each.magnitude_n <= 0) continue;
-      double len = ArrowLength(each.magnitude_n, reference, kMinArrowPx, kDecadePx, kMaxArrowPx);
+      double len = length(each.magnitude_n) * shrink;
       double dx = each.fx_n / each.magnitude_n * len, dy = -each.fy_n / each.magnitude_n * len;
       // The components: the arrow's projections on the two axes, dotted.
       SetLineStyle(DottedLn, 0, NormWidth);
@@ -243,7 +266,7 @@ void DrawTestCharge(const Forces& f) {
               kChargeColors[i], std::string("F") + static_cast<char>('1' + i));
     }
     if (!f.balanced) {
-      double len = ArrowLength(f.total.magnitude_n, reference, kMinArrowPx, kDecadePx, kMaxArrowPx);
+      double len = length(f.total.magnitude_n) * shrink;
       double dx = f.total.fx_n / f.total.magnitude_n * len;
       double dy = -f.total.fy_n / f.total.magnitude_n * len;
       SetLineStyle(SolidLn, 0, ThickWidth);

@@ -70,6 +70,24 @@ TEST_F(S2ViewTest, ProblemThreeOnTheWideGrid) {
   EXPECT_EQ(s2::CurrentSetup().test.y_cm, 5);
 }
 
+TEST_F(S2ViewTest, ArrowsNearTheGridsEdgeStayOnItWithTheirLabels) {
+  // Four charges, q0 at (0, 5): the resultant points up, towards the
+  // grid's top edge 5 cm away. All the arrows are shortened alike so that
+  // it ends, with its "F", below the edge; nothing yellow (the resultant's
+  // colour) in the grid's top 10 rows.
+  RunKeys("{F2}3{Enter}1{Enter}0{Enter}-5{Enter}{F2}4{Enter}-3{Enter}-8{Enter}8{Enter}{Esc}");
+  const int top = 44, left = 32, right = 372;
+  int yellow_at_edge = 0, yellow = 0;
+  for (int y = top; y < top + 170; ++y)
+    for (int x = left; x <= right; ++x) {
+      if (Video().framebuffer[y][x] != Yellow) continue;
+      ++yellow;
+      if (y < top + 10) ++yellow_at_edge;
+    }
+  EXPECT_EQ(yellow_at_edge, 0);
+  EXPECT_GT(yellow, 100);  // the resultant is there, and thick
+}
+
 TEST_F(S2ViewTest, KeysSelectMoveAndSetTheCharges) {
   struct Case {
     const char* keys;

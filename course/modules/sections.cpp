@@ -12,7 +12,11 @@
 #include "course/modules/entries.h"
 #include "course/modules/s1/view.h"
 #include "course/modules/s2/view.h"
+#include "course/modules/s3/view.h"
+#include "course/modules/s4/view.h"
+#include "course/modules/s5/view.h"
 #include "course/modules/s6/view.h"
+#include "course/modules/s7/view.h"
 #include "course/modules/simkit/section.h"
 #include "course/modules/table/sheet.h"
 
@@ -173,15 +177,15 @@ const SimSection& FindSimSection(int n) {
     case 2:
       return kSimSection2;
     case 3:
-      return kPlaceholders[3];
+      return kSimSection3;
     case 4:
-      return kPlaceholders[4];
+      return kSimSection4;
     case 5:
-      return kPlaceholders[5];
+      return kSimSection5;
     case 6:
       return kSimSection6;
     case 7:
-      return kPlaceholders[7];
+      return kSimSection7;
     default:
       return kPlaceholders[0];
   }

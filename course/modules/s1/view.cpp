@@ -356,10 +356,12 @@ void DrawKeys() {
   static constexpr std::string_view kLines[] = {
       "F1: masse  F2: cariche  L: fili  D: distanza  M: aria/acqua  F5: tavolo",
       "Sin/Des: distanza di 1 cm  PgSu/PgGi\x97: di 10 cm   +/-: zoom   R: Registra",
-      "Invio: lascia andare i pendoli / rimettili fermi     ESC: Menu",
   };
+  // Two lines: Enter and ESC are in the help line below, and in a terminal
+  // a third line would be pushed onto the help line's row by the panel's
+  // lines above it.
   SimPanel(8, 408, 632, 450);
-  SimKeysPanel(14, 413, kLines, 3);
+  SimKeysPanel(14, 417, kLines, 2);
 }
 
 void Draw() {

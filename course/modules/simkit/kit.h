@@ -87,7 +87,7 @@
 //    model's time step, and let the view's script stop it (Enter or ESC).
 //    The scene of one test problem as a reference PNG
 //    (tests/course/graph/reference_image.h). The fixture
-//    tests/course/modules/simkit/section_view_fixture.h does the set-up,
+//    tests/course/modules/simkit/sim_view_fixture.h does the set-up,
 //    takes the scene's pixels and checks a readout the way the quiz checks
 //    the student's answer; see tests/course/modules/s1/ and s2/.
 //

@@ -12,18 +12,17 @@
 #include "course/modules/entries.h"
 #include "course/modules/plot/graph_screen.h"
 #include "tests/course/graph/reference_image.h"
-#include "tests/course/modules/simkit/section_view_fixture.h"
+#include "tests/course/modules/simkit/sim_view_fixture.h"
 
 namespace {
 
-using section_test::QuizAccepts;
-using section_test::ScenePixels;
-using section_test::ShownNumber;
-using section_test::ToCp437;
+using sim_view_test::QuizAccepts;
+using sim_view_test::ScenePixels;
+using sim_view_test::ToCp437;
 
-class S1ViewTest : public section_test::SectionViewTest {
+class S1ViewTest : public sim_view_test::SimViewTest {
  protected:
-  S1ViewTest() : SectionViewTest(kSimSection1) {}
+  S1ViewTest() : SimViewTest(kSimSection1) {}
   // The swing run frame by frame, as the section's loop does between keys.
   static int SwingToRest() {
     int frames = 0;
@@ -37,7 +36,7 @@ TEST_F(S1ViewTest, ProblemOneOnTheTableReadsItsForce) {
   RunKeys("{F5}{F2}500{Enter}-2{Enter}d12,5{Enter}{Esc}");
   EXPECT_EQ(s1::CurrentSetup().arrangement, s1::Arrangement::kTable);
   EXPECT_EQ(s1::ForceText(), "F = -574.72 N");
-  EXPECT_TRUE(QuizAccepts(1, ShownNumber(s1::ForceText())));
+  EXPECT_TRUE(QuizAccepts(1, s1::ForceText()));
   EXPECT_EQ(s1::ForceKindText(), "attrattiva");
   EXPECT_EQ(s1::DistanceCmText(), "r = 12.50 cm");
   EXPECT_EQ(s1::DistanceMText(), "  = 0.1250 m");

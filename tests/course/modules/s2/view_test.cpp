@@ -12,14 +12,13 @@
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "tests/course/graph/reference_image.h"
-#include "tests/course/modules/simkit/section_view_fixture.h"
+#include "tests/course/modules/simkit/sim_view_fixture.h"
 
 namespace {
 
-using section_test::QuizAccepts;
-using section_test::ScenePixels;
-using section_test::ShownNumber;
-using section_test::ToCp437;
+using sim_view_test::QuizAccepts;
+using sim_view_test::ScenePixels;
+using sim_view_test::ToCp437;
 
 // Problem 2: Q1 = 100 µC at (0, 4), Q2 = 200 µC at (5, 0), q0 = 0,01 µC
 // at the origin, all in cm.
@@ -28,9 +27,9 @@ constexpr const char* kProblemTwo =
     "{F2}2{Enter}200{Enter}5{Enter}0{Enter}"
     "{F2}0{Enter}0,01{Enter}0{Enter}0{Enter}";
 
-class S2ViewTest : public section_test::SectionViewTest {
+class S2ViewTest : public sim_view_test::SimViewTest {
  protected:
-  S2ViewTest() : SectionViewTest(kSimSection2) {}
+  S2ViewTest() : SimViewTest(kSimSection2) {}
   // Keys, then the loop left to run until it waits for a key again (the
   // released charge has stopped), then ESC.
   static void RunUntilWaiting(HeadlessPresenter* p) {
@@ -48,7 +47,7 @@ TEST_F(S2ViewTest, ProblemTwoReadsTheResultant) {
   EXPECT_EQ(s2::ForceText(1), "F2 = 7.184 N  r = 5.000 cm");
   EXPECT_EQ(s2::ComponentsText(1), "  Fx=-7.184 N Fy=0.000 N");
   EXPECT_EQ(s2::ResultantText(), "F = 9.116 N");
-  EXPECT_TRUE(QuizAccepts(2, ShownNumber(s2::ResultantText())));
+  EXPECT_TRUE(QuizAccepts(2, s2::ResultantText()));
   EXPECT_EQ(s2::DirectionText(), ToCp437("direzione: -142.0°"));
   EXPECT_EQ(s2::FieldText(), ToCp437("E = 9.116469·10^8 N/C"));
   EXPECT_TRUE(MatchesReference("s2_problem2"));
@@ -63,7 +62,7 @@ TEST_F(S2ViewTest, ProblemThreeOnTheWideGrid) {
   EXPECT_TRUE(s2::CurrentSetup().wide);
   EXPECT_FALSE(s2::CurrentSetup().fixed[1].present);
   EXPECT_EQ(s2::FieldText(), "E = 14031.25 N/C");
-  EXPECT_TRUE(QuizAccepts(3, ShownNumber(s2::FieldText())));
+  EXPECT_TRUE(QuizAccepts(3, s2::FieldText()));
   // On the narrow grid 80 cm is out of range: the place is refused.
   CloseGraph();
   RunKeys("{F2}0{Enter}0,01{Enter}0{Enter}80{Enter}{Esc}{Esc}");

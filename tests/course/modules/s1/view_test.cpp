@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/screen_text.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/plot/graph_screen.h"
@@ -255,6 +256,34 @@ TEST_F(S1ViewTest, TheSectionKeepsItsSetUpAndScenePastTheTableAndASecondVisit) {
   RunSimSection(1);
   EXPECT_EQ(stage, 1);
   EXPECT_EQ(s1::CurrentSetup().table_cm, 12.5);
+}
+
+TEST_F(S1ViewTest, InATerminalTheHelpLinesKeepTheirRow) {
+  // A terminal shows graphics text on 80 x 25 cells, lines closer than a
+  // cell's height pushed down a row: the scene's panels must leave the
+  // bottom row to the help line, for S1 and for S2.
+  struct Case {
+    int section;
+    const char* help;
+  };
+  const Case cases[] = {
+      {1, "Start/Reset: <┘  Pesi: F1   Cariche: F2   Zoom:+/-   Orizzont.: F5   ESC: Menu"},
+      {2, "Start/Reset: <┘  Pesi: F1  Cariche seleziona/valori: F2  Tabella: T  ESC: Menu"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section);
+    HeadlessPresenter* p = Start("");
+    std::string last;
+    p->set_exhausted_handler([&] {
+      std::string text = TextRunsScreen(Video());
+      last = text.substr(text.rfind('\n') + 1);
+      p->AddKeys("{End}{Enter}");
+    });
+    SimSection2 = c.section == 2;
+    RunSimSection(static_cast<std::int16_t>(c.section));
+    EXPECT_EQ(last, std::string(" ") + c.help);
+  }
+  SimSection2 = false;
 }
 
 TEST_F(S1ViewTest, TheSweepOnTheGraphFollowsTheStudentsInverseSquare) {

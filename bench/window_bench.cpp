@@ -13,7 +13,6 @@
 // blinking line and the cursor). Goal: at most 0.5 % of one core, counted
 // for this process; the X server's share is reported beside it.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +24,7 @@
 #include <memory>
 #include <sstream>
 
+#include "bench/cpu_time.h"
 #include "common/window_presenter.h"
 #include "tests/common/window_xvfb.h"
 
@@ -32,32 +32,6 @@ namespace {
 
 constexpr double kFrameGoalMs = 0.15;
 constexpr double kIdleGoalPercent = 0.5;
-
-double ProcessCpuSeconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double WallSeconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// CPU seconds another process has used so far (from /proc).
-double OtherCpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::size_t end = stat.rfind(')');
-  if (end == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(end + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i)
-    if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
-  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
 
 // One X server for all the benchmarks, large enough for a window at twice
 // the VGA's size.

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <string>
 
+#include "common/exec.h"
 #include "common/runtime.h"
 #include "common/term_keys.h"
 #include "common/term_screen.h"
@@ -35,9 +36,12 @@ constexpr char kSyncQuery[] = "\x1b[?2026$p";
 // main screen.
 constexpr char kLeaveSequence[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
-// Signals that end the program: the terminal is given back first.
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Signals whose usual effect ends the program: the terminal is given back
+// first. The real-time signals (which end it too) are added in a loop.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGPIPE,   SIGALRM,
+                               SIGUSR1, SIGUSR2, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
+                               SIGIO,   SIGPWR,  SIGSTKFLT, SIGSYS};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP};
 // Signals that only raise flags for the presenter (or stop the process).
 constexpr int kJobSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
@@ -82,18 +86,52 @@ void Wake() {
   }
 }
 
+// True while this process's group owns the terminal (a shell has not taken
+// it back for itself).
+bool InForeground() {
+  return tcgetpgrp(g_tty.in) == getpgrp();
+}
+
+// Blocks SIGTTOU for the life of the guard, so that writing to the terminal
+// or changing its settings never stops the program half-way; the kernel
+// then lets the call through even from the background.
+class TtouBlocked {
+ public:
+  TtouBlocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &set, &previous_);
+  }
+  ~TtouBlocked() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  TtouBlocked(const TtouBlocked&) = delete;
+  TtouBlocked& operator=(const TtouBlocked&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 // Gives the terminal back: main screen, settings from before the start.
+// The settings are put back only while the terminal is still ours: once a
+// shell has taken it (the whole job was stopped and the shell noticed
+// first), the settings are the shell's and stay as they are.
 // Async-signal-safe.
 void RestoreTerminal() {
   if (!g_tty.raw_on) return;
   g_tty.raw_on = 0;
+  TtouBlocked guard;
   WriteAll(g_tty.out, kLeaveSequence, sizeof kLeaveSequence - 1);
-  tcsetattr(g_tty.in, TCSADRAIN, &g_tty.saved);
+  if (InForeground()) tcsetattr(g_tty.in, TCSADRAIN, &g_tty.saved);
 }
 
 // Takes the terminal (again): raw mode and the alternate screen, whose
-// contents are then unknown. Async-signal-safe.
+// contents are then unknown. Only in the foreground: a job continued in the
+// background leaves the terminal to the shell, and takes it when it is
+// brought back to the foreground (that continues it once more).
+// Async-signal-safe.
 void TakeTerminal() {
+  TtouBlocked guard;
+  if (!InForeground()) return;
   tcsetattr(g_tty.in, TCSADRAIN, &g_tty.raw);
   WriteAll(g_tty.out, kEnterSequence, sizeof kEnterSequence - 1);
   g_tty.raw_on = 1;
@@ -103,6 +141,7 @@ void TakeTerminal() {
 
 void OnEndSignal(int sig) {
   RestoreTerminal();
+  SignalRunningChild();
   // Then let the signal do what it would have done without us; it is
   // blocked here, so it strikes as soon as the handler returns.
   struct sigaction previous = g_tty.old[sig];
@@ -164,6 +203,7 @@ void InstallSignals() {
   // A signal ignored from the start (nohup, a shell without job control)
   // stays ignored.
   for (int s : kEndSignals) Install(s, OnEndSignal, true);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) Install(s, OnEndSignal, true);
   for (int s : kCrashSignals) Install(s, OnEndSignal, false);
   Install(SIGTSTP, OnStop, true);
   Install(SIGCONT, OnContinue, false);
@@ -187,6 +227,7 @@ class TerminalPresenter final : public Presenter {
   void WaitKeys(int timeout_ms, KeyQueue& keys) override;
   void Delay(int delay_ms, KeyQueue& keys) override;
   void Close() override;
+  void Retake() override;
 
  private:
   void QuerySize();
@@ -248,6 +289,12 @@ void TerminalPresenter::Present(const VideoMemory& video) {
   RenderFrame(state_, video, cols_, rows_, frame_);
   last_generation_ = generation;
   if (frame_.empty()) return;
+  // Stopped or continued in the background: the terminal is the shell's
+  // until the program is back in the foreground, and is then drawn anew.
+  if (!g_tty.raw_on) {
+    state_.valid = false;
+    return;
+  }
   // One write per frame, not cut by a stop in the middle.
   sigset_t job, previous;
   sigemptyset(&job);
@@ -318,6 +365,18 @@ void TerminalPresenter::Delay(int delay_ms, KeyQueue& keys) {
     Pump(left > 0 ? static_cast<int>(left) : 0, keys);
     if (Clock::now() >= deadline) return;
   }
+}
+
+void TerminalPresenter::Retake() {
+  if (closed_) return;
+  sigset_t job, previous;
+  sigemptyset(&job);
+  for (int s : kJobSignals) sigaddset(&job, s);
+  sigprocmask(SIG_BLOCK, &job, &previous);
+  TakeTerminal();
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  TakeSignals();
+  state_.valid = false;
 }
 
 // Safe on a signal handler's path: only async-signal-safe calls.

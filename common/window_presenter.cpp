@@ -19,6 +19,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -32,7 +33,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -106,50 +109,51 @@ std::string FindOnPath(const char* name) {
   return "";
 }
 
-// Runs `program` with `input` on its standard input (its output thrown
-// away) and waits for it; true when it ended with exit code 0.
-bool RunWithInput(const std::string& program, const std::string& input) {
+// Starts `program` with `input` on its standard input (its output thrown
+// away), in a process group of its own so that it can be stopped whole;
+// its process, or -1 when it could not be started.
+pid_t StartWithInput(const std::string& program, const std::string& input) {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
   std::string arg0 = "lp";
   char* argv[] = {arg0.data(), nullptr};
   pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
   ::close(fds[0]);
   if (rc != 0) {
     ::close(fds[1]);
-    return false;
+    return -1;
   }
-  // A program that ends without reading must not end this one by SIGPIPE.
+  // The text (a few kilobytes) fits in the pipe: writing never waits for
+  // the program. A program that ends without reading must not end this one
+  // by SIGPIPE.
+  ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
   struct sigaction ignore {
   }, old{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, &old);
-  bool written = true;
   std::size_t done = 0;
   while (done < input.size()) {
     ssize_t n = ::write(fds[1], input.data() + done, input.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      written = false;
-      break;
-    }
+    if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
   ::close(fds[1]);
   ::sigaction(SIGPIPE, &old, nullptr);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return written && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return pid;
 }
 
 // A new file name for a saved screen in `folder`.
@@ -342,16 +346,68 @@ std::string PicturesFolder() {
   return home;
 }
 
-std::string PrintScreen(const VideoMemory& video) {
-  if (video.mode == VideoMode::kText80x25) {
-    std::string lp = FindOnPath("lp");
-    if (!lp.empty() && RunWithInput(lp, ScreenText(video) + "\n"))
-      return "schermo inviato alla stampante";
-  }
+namespace {
+
+std::string SavePicture(const VideoMemory& video) {
   std::string path = NewPicturePath(PicturesFolder());
   std::string error;
   if (!WriteScreenPng(video, path, &error)) return "schermo non salvato (" + error + ")";
   return "schermo salvato in " + path;
+}
+
+}  // namespace
+
+std::uint64_t PrintJobNowMs() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+std::string StartPrintScreen(const VideoMemory& video, PrintJob& job, int limit_ms) {
+  if (job.pid > 0) return "stampa in corso";
+  if (video.mode == VideoMode::kText80x25) {
+    std::string lp = FindOnPath("lp");
+    pid_t pid = lp.empty() ? -1 : StartWithInput(lp, ScreenText(video) + "\n");
+    if (pid > 0) {
+      job.pid = pid;
+      job.deadline_ms = PrintJobNowMs() + static_cast<std::uint64_t>(std::max(limit_ms, 0));
+      if (!job.screen) job.screen = std::make_unique<VideoMemory>();
+      ResetTextMode(*job.screen);
+      std::memcpy(job.screen->cells, video.cells, sizeof video.cells);
+      return "";
+    }
+  }
+  return SavePicture(video);
+}
+
+std::string FinishPrintScreen(PrintJob& job) {
+  if (job.pid <= 0) return "";
+  int status = 0;
+  pid_t w = ::waitpid(job.pid, &status, WNOHANG);
+  if (w == 0) {
+    if (PrintJobNowMs() < job.deadline_ms) return "";
+    // Over its time: lp and whatever it started are stopped.
+    ::kill(-job.pid, SIGKILL);
+    while (::waitpid(job.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    status = -1;
+  } else if (w < 0) {
+    status = -1;
+  }
+  job.pid = -1;
+  if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    return "schermo inviato alla stampante";
+  return SavePicture(*job.screen);
+}
+
+std::string PrintScreen(const VideoMemory& video, int limit_ms) {
+  PrintJob job;
+  std::string note = StartPrintScreen(video, job, limit_ms);
+  while (note.empty()) {
+    ::poll(nullptr, 0, 20);
+    note = FinishPrintScreen(job);
+  }
+  return note;
 }
 
 namespace {
@@ -364,15 +420,42 @@ int OnDisplayLost(void*) {
   std::_Exit(0);
 }
 
-// SDL loads Xlib itself; its handler for a lost display is set in the copy
-// SDL loaded.
+// The start of Xlib's report of a failed request (its layout is fixed).
+struct XErrorReport {
+  int type;
+  void* display;
+  unsigned long resource;
+  unsigned long serial;
+  unsigned char error_code;
+};
+constexpr unsigned char kBadWindow = 3;
+constexpr unsigned char kBadDrawable = 9;
+
+volatile std::sig_atomic_t g_window_gone = 0;
+
+// A failed request never ends the program (Xlib's own handler would end it
+// with exit code 1, in the middle of whatever it does). A request on a
+// window or drawable that no longer exists means that something else
+// destroyed the window: the program then ends as when it is closed.
+int OnXError(void*, void* report) {
+  unsigned char code = static_cast<const XErrorReport*>(report)->error_code;
+  if (code == kBadWindow || code == kBadDrawable) g_window_gone = 1;
+  return 0;
+}
+
+// SDL loads Xlib itself; the handlers for a lost display and for failed
+// requests are set in the copy SDL loaded.
 void HandleLostDisplay() {
   using IOErrorHandler = int (*)(void*);
+  using ErrorHandler = int (*)(void*, void*);
   void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
   if (xlib == nullptr) return;
   auto set_handler =
       reinterpret_cast<IOErrorHandler (*)(IOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
   if (set_handler != nullptr) set_handler(&OnDisplayLost);
+  auto set_error_handler =
+      reinterpret_cast<ErrorHandler (*)(ErrorHandler)>(dlsym(xlib, "XSetErrorHandler"));
+  if (set_error_handler != nullptr) set_error_handler(&OnXError);
   dlclose(xlib);
 }
 
@@ -481,7 +564,8 @@ void WindowPresenter::ShowRunError(const std::string& message) {
   // Until a key or the window's close: the program is ending in any case,
   // so nothing here may end it another way.
   SDL_Event event;
-  while (SDL_WaitEvent(&event)) {
+  while (!g_window_gone) {
+    if (!SDL_WaitEventTimeout(&event, 200)) continue;
     if (event.type == SDL_QUIT || event.type == SDL_KEYDOWN) break;
     if (event.type == SDL_WINDOWEVENT) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) break;
@@ -495,10 +579,16 @@ void WindowPresenter::ShowRunError(const std::string& message) {
 }
 
 void WindowPresenter::Close() {
-  if (closed_) return;
+  // Once: an end of the program while closing (a failed request, a signal)
+  // comes back here through the run time.
+  if (closed_ || closing_) return;
+  closing_ = true;
   // A run-time error is shown in the window too, until a key is pressed,
-  // since the message on standard output may be in no terminal at all.
-  if (!PendingRunError().empty() && window_ != nullptr && video_ != nullptr) {
+  // since the message on standard output may be in no terminal at all. The
+  // message is printed first: the display may fail while the window shows
+  // it or closes.
+  PrintPendingRunError();
+  if (!PendingRunError().empty() && window_ != nullptr && video_ != nullptr && !g_window_gone) {
     ShowRunError(PendingRunError());
   }
   closed_ = true;
@@ -533,6 +623,11 @@ void WindowPresenter::Pump(std::uint64_t deadline, bool stop_at_key, KeyQueue& k
       while (!closed_ && SDL_PollEvent(&event)) HandleEvent(event, keys);
     }
     if (closed_) return;
+    if (g_window_gone) Halt(0);
+    if (print_job_.pid > 0) {
+      std::string note = FinishPrintScreen(print_job_);
+      if (!note.empty()) SetTitleNote(note);
+    }
     now = Now();
     TypematicDue(typematic_, now, keys);
     if (title_until_ != 0 && now >= title_until_) {
@@ -559,6 +654,8 @@ std::uint64_t WindowPresenter::NextWakeMs() const {
   }
   take(TypematicNextMs(typematic_));
   take(title_until_);
+  // A running PrtSc is looked at ten times a second.
+  if (print_job_.pid > 0) take(Now() + 100);
   return wake;
 }
 
@@ -608,7 +705,10 @@ void WindowPresenter::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
       }
       if (key.scancode == SDL_SCANCODE_PRINTSCREEN) {
         TypematicForget(typematic_);
-        if (video_ != nullptr) SetTitleNote(PrintScreen(*video_));
+        if (video_ != nullptr) {
+          std::string note = StartPrintScreen(*video_, print_job_, print_limit_ms_);
+          SetTitleNote(note.empty() ? "stampa in corso" : note);
+        }
         break;
       }
       KeyQueue codes;

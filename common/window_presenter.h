@@ -72,7 +72,24 @@ std::string PicturesFolder();
 // found on PATH and takes the text; otherwise (and in graphics mode, where
 // there is no text to print) the screen is saved as a new PNG file in the
 // pictures folder.
-std::string PrintScreen(const VideoMemory& video);
+// `lp` runs on its own, without holding the window up, and is given a time
+// limit: when it has not ended by then it is stopped, and the screen is
+// saved as a PNG instead. PrintScreen() waits for it (up to the limit).
+std::string PrintScreen(const VideoMemory& video, int limit_ms = 10000);
+
+// A PrtSc whose `lp` is still running.
+struct PrintJob {
+  int pid = -1;                         // lp's process (and process group); -1: none
+  std::uint64_t deadline_ms = 0;        // on the steady clock of PrintJobNowMs()
+  std::unique_ptr<VideoMemory> screen;  // the screen as it was at PrtSc
+};
+std::uint64_t PrintJobNowMs();
+// Starts PrtSc on `video`: returns the note to show now, with `job` left
+// running when `lp` was started (the note is then empty).
+std::string StartPrintScreen(const VideoMemory& video, PrintJob& job, int limit_ms);
+// The note of a job that has come to its end (lp ended, or its limit
+// passed and it was stopped); "" while it still runs or when there is none.
+std::string FinishPrintScreen(PrintJob& job);
 
 // The screen a window shows while a run-time error ends the program: the
 // text screen as it was (blank after graphics), the message on the bottom
@@ -98,6 +115,8 @@ class WindowPresenter : public Presenter {
   std::int64_t updates() const { return updates_; }
   // Replaces the clock (milliseconds) that drives blinking and key repeat.
   void set_clock_for_test(std::uint64_t (*clock)()) { clock_ = clock; }
+  // Replaces the time limit of PrtSc's `lp`.
+  void set_print_limit_for_test(int limit_ms) { print_limit_ms_ = limit_ms; }
 
  private:
   WindowPresenter() = default;
@@ -156,4 +175,7 @@ class WindowPresenter : public Presenter {
   std::uint64_t title_until_ = 0;
   std::int64_t updates_ = 0;
   bool closed_ = false;
+  bool closing_ = false;
+  PrintJob print_job_;
+  int print_limit_ms_ = 10000;
 };

@@ -10,9 +10,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 class TmuxSession : public testing::Test {
  protected:
@@ -38,6 +40,13 @@ class TmuxSession : public testing::Test {
   void Keys(const std::string& keys) { Tmux("send-keys -t t " + keys); }
   void KillServer() { Tmux("kill-server"); }
   std::string Pane() { return Tmux("capture-pane -p -t t"); }
+  // A value of the pane as tmux's format `#{name}` gives it (for example
+  // "pane_tty", or "alternate_on": 1 while the alternate screen is shown).
+  std::string PaneValue(const std::string& name) {
+    std::string value = Tmux("display-message -p -t t '#{" + name + "}'");
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+    return value;
+  }
   // Waits (at most `seconds`) until the pane shows `text`.
   bool WaitFor(const std::string& text, int seconds = 10) { return WaitFor(text, "", seconds); }
   // Waits until the pane shows `text` and, when `gone` is not empty, no
@@ -81,6 +90,35 @@ class TmuxSession : public testing::Test {
 
   std::string socket_;
 };
+
+// The processes whose current folder is `dir` and whose name is `name`
+// (all of them when `name` is empty).
+inline std::vector<pid_t> ProcessesNamed(const std::filesystem::path& dir,
+                                         const std::string& name = "") {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::string pid = entry.path().filename();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code ec;
+    auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", ec);
+    if (ec || cwd != dir) continue;
+    std::ifstream comm(entry.path() / "comm");
+    std::string command;
+    std::getline(comm, command);
+    if (name.empty() || command == name) found.push_back(std::stoi(pid));
+  }
+  return found;
+}
+
+// The state letter of a process ('T' while stopped, 'S' while sleeping...),
+// or 0 when it is gone.
+inline char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
+}
 
 // The number of processes whose current folder is `dir`.
 inline int ProcessesIn(const std::filesystem::path& dir) {

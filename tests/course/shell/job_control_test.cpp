@@ -89,14 +89,16 @@ class JobControlTest : public TmuxCourse {
     for (int round = 1; round <= kRounds; ++round) {
       SCOPED_TRACE(round);
       Keys("C-z");
-      ASSERT_TRUE(WaitFor("Stopped", "Menu principale")) << Pane();
       ASSERT_TRUE(Eventually([&] { return ProcessState(pid) == 'T'; })) << ProcessState(pid);
+      ASSERT_TRUE(Eventually([&] { return PaneValue("alternate_on") == "0"; }));
       termios stopped{};
       ASSERT_TRUE(Eventually([&] { return PaneSettings(stopped) && Same(stopped, shell); }));
-      EXPECT_EQ(PaneValue("alternate_on"), "0");
-      // The shell answers at once.
-      Keys("'echo ALIVE-" + std::to_string(round) + "' Enter");
-      ASSERT_TRUE(WaitFor("ALIVE-" + std::to_string(round))) << Pane();
+      // The shell answers at once. (Its notice of the stop may have gone to
+      // the alternate screen, when the shell was quicker than the course
+      // in leaving it.)
+      std::string alive = "ALIVE-" + std::to_string(round);
+      Keys("'echo " + alive + "' Enter");
+      ASSERT_TRUE(WaitFor(alive + "\nPROMPT:", "Menu principale")) << Pane();
 
       Keys("fg Enter");
       ASSERT_TRUE(WaitFor("Menu principale", "PROMPT:")) << Pane();

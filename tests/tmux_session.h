@@ -38,7 +38,7 @@ class TmuxSession : public testing::Test {
     Tmux("new-session -d -s t -x 80 -y 25 \"cd '" + dir_.string() + "' && " + command + "\"");
   }
   void Keys(const std::string& keys) { Tmux("send-keys -t t " + keys); }
-  void KillServer() { Tmux("kill-server"); }
+  void KillServer() { Tmux("kill-server 2>/dev/null"); }
   std::string Pane() { return Tmux("capture-pane -p -t t"); }
   // A value of the pane as tmux's format `#{name}` gives it (for example
   // "pane_tty", or "alternate_on": 1 while the alternate screen is shown).

@@ -1,0 +1,20 @@
+// A child program that no longer reads keys, for the program-execution
+// tests: it draws "SORDO" on the shared screen, closes its end of the
+// doorbell and waits without end. With DEAF_CHILD_IGNORES_TERM set it also
+// ignores being asked to end.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "common/console.h"
+
+int main() {
+  CheckBreak = false;
+  InitConsole();
+  GotoXY(1, 1);
+  Write("SORDO");
+  ::close(4);
+  if (std::getenv("DEAF_CHILD_IGNORES_TERM") != nullptr) ::signal(SIGTERM, SIG_IGN);
+  for (;;) ::pause();
+}

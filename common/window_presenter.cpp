@@ -444,12 +444,22 @@ int OnXError(void*, void* report) {
 }
 
 // SDL loads Xlib itself; the handlers for a lost display and for failed
-// requests are set in the copy SDL loaded.
-void HandleLostDisplay() {
+// requests are set in the copy SDL loads. The handler for failed requests is
+// set before SDL starts as well (Xlib is loaded for it and stays loaded):
+// SDL keeps the handler it finds, calls it from its own and puts it back
+// when it ends, so that no failed request reaches Xlib's default handler,
+// not even while SDL closes the display.
+void HandleLostDisplay(bool before_sdl = false) {
   using IOErrorHandler = int (*)(void*);
   using ErrorHandler = int (*)(void*, void*);
-  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | (before_sdl ? 0 : RTLD_NOLOAD));
   if (xlib == nullptr) return;
+  if (before_sdl) {
+    auto set_error_handler =
+        reinterpret_cast<ErrorHandler (*)(ErrorHandler)>(dlsym(xlib, "XSetErrorHandler"));
+    if (set_error_handler != nullptr) set_error_handler(&OnXError);
+    return;
+  }
   auto set_handler =
       reinterpret_cast<IOErrorHandler (*)(IOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
   if (set_handler != nullptr) set_handler(&OnDisplayLost);
@@ -476,6 +486,7 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (NonEmptyEnv("DISPLAY")) HandleLostDisplay(true);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   const char* driver = SDL_GetCurrentVideoDriver();
   bool desktop =

@@ -3,14 +3,23 @@
 // scaling, keys, PrtSc, and closing the window.
 #include "common/window_presenter.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <thread>
 
 #include "common/headless_presenter.h"
+#include "common/runtime.h"
 #include "tests/common/window_xlib.h"
 #include "tests/common/window_xvfb.h"
 
@@ -477,6 +486,73 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithCodeZero) {
         std::_Exit(5);  // a key arrived instead
       },
       testing::ExitedWithCode(0), "");
+}
+
+// Destroys the X window `id` from a connection of its own, as another
+// program (a tool, a window manager) can do, after `delay_ms`. Xlib is
+// called without the test helpers, which would put their own error handler
+// in place of the window's.
+void DestroyFromOutside(unsigned long id, int delay_ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+  void* xlib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (xlib == nullptr) return;
+  auto open = reinterpret_cast<void* (*)(const char*)>(::dlsym(xlib, "XOpenDisplay"));
+  auto destroy = reinterpret_cast<int (*)(void*, unsigned long)>(::dlsym(xlib, "XDestroyWindow"));
+  auto sync = reinterpret_cast<int (*)(void*, int)>(::dlsym(xlib, "XSync"));
+  auto close = reinterpret_cast<int (*)(void*)>(::dlsym(xlib, "XCloseDisplay"));
+  void* display = open(nullptr);
+  if (display == nullptr) return;
+  destroy(display, id);
+  sync(display, 0);
+  close(display);
+}
+
+// A run-time error in the window while something else destroys the window
+// (before the error, or while the window shows it): the message is printed,
+// the exit code is the error's, and no X error report or exit code 1 comes
+// from the display on the way out.
+TEST(WindowConsole, RunTimeErrorIsPrintedWhenTheWindowIsDestroyedFromOutside) {
+  XServer server(1024, 768, 24);
+  ASSERT_TRUE(server.ok()) << server.error();
+  char tmpl[] = "/tmp/winerrorXXXXXX";
+  std::filesystem::path dir = mkdtemp(tmpl);
+  for (int delay_ms : {0, 300}) {
+    SCOPED_TRACE(delay_ms);
+    std::filesystem::path log = dir / "output.txt";
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::alarm(20);
+      int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+      static std::unique_ptr<WindowPresenter> window = WindowPresenter::Open();
+      if (window == nullptr) std::_Exit(3);
+      SetScreenRestorer([] { window->Close(); });
+      static VideoMemory video;
+      ResetTextMode(video);
+      video.cells[0][0] = TextCell{'A', 0x1E};
+      window->Present(video);
+      KeyQueue keys;
+      window->Delay(50, keys);
+      unsigned long id = X11WindowOf(window->window());
+      if (id == 0) std::_Exit(4);
+      if (delay_ms == 0) {
+        DestroyFromOutside(id, 0);  // the error comes before the program notices
+      } else {
+        std::thread(DestroyFromOutside, id, delay_ms).detach();
+      }
+      RunError(100);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    std::ifstream in(log);
+    std::string output((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 100) << status << "\n" << output;
+    EXPECT_NE(output.find("Runtime error 100 at "), std::string::npos) << output;
+    EXPECT_EQ(output.find("X Error"), std::string::npos) << output;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

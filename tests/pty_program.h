@@ -56,8 +56,9 @@ class PtyProgram {
       // leave the crash signals to the program.
       rlimit none{0, 0};
       ::setrlimit(RLIMIT_CORE, &none);
-      const char* keep = "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:"
-                         "handle_abort=0:handle_sigtrap=0";
+      const char* keep =
+          "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:"
+          "handle_abort=0:handle_sigtrap=0";
       for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
         const char* old = std::getenv(name);
         std::string value = old != nullptr && *old != '\0' ? std::string(old) + ":" + keep : keep;

@@ -79,7 +79,8 @@ TEST_F(TmuxTest, CtrlCThreeTimesEndsAChildThatReadsNoKeys) {
   for (bool stubborn : {false, true}) {
     SCOPED_TRACE(stubborn);
     Start(std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") +
-          (stubborn ? "DEAF_CHILD_IGNORES_TERM=1 " : "") + "./Parent.exe; echo EXIT=\\$?; sleep 30");
+          (stubborn ? "DEAF_CHILD_IGNORES_TERM=1 " : "") +
+          "./Parent.exe; echo EXIT=\\$?; sleep 30");
     ASSERT_TRUE(WaitFor("SORDO")) << Pane();
     for (const char* key : {"a", "b", "Enter", "c"}) Keys(key);
     Keys("C-c C-c C-c");
@@ -101,8 +102,8 @@ TEST_F(TmuxTest, TheChildEndsWithItsParent) {
   struct Case {
     bool deaf;
     int sig;
-  } cases[] = {{false, SIGTERM}, {false, SIGHUP}, {false, SIGUSR1}, {false, SIGKILL},
-               {true, SIGTERM},  {true, SIGKILL}};
+  } cases[] = {{false, SIGTERM}, {false, SIGHUP}, {false, SIGUSR1},
+               {false, SIGKILL}, {true, SIGTERM}, {true, SIGKILL}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.deaf << " " << c.sig);
     ChildIs(c.deaf ? EXEC_DEAF_CHILD : EXEC_CHILD);

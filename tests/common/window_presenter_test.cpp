@@ -453,6 +453,41 @@ TEST_F(WindowTest, PrintScreenShowsWhereTheScreenWentInTheTitle) {
   EXPECT_EQ(std::string(SDL_GetWindowTitle(window_->window())), kWindowTitle);
 }
 
+// PrtSc with an lp that takes long: the window goes on taking keys while
+// lp runs, and at the time limit lp is stopped and the screen saved.
+TEST_F(WindowTest, PrintScreenDoesNotHoldTheWindowWhileLpRuns) {
+  Open();
+  char pattern[] = "/tmp/window-slowlp-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  std::string home = pattern;
+  std::ofstream(home + "/lp") << "#!/bin/sh\ncat > /dev/null\nexec sleep 60\n";
+  std::filesystem::permissions(home + "/lp", std::filesystem::perms::owner_all);
+  std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("PATH", (home + ":/usr/bin:/bin").c_str(), 1);
+  window_->set_print_limit_for_test(5000);
+  auto video = TextScreen();
+  window_->Present(*video);
+  KeyQueue keys = Push({KeyDown(SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN)});
+  EXPECT_TRUE(keys.empty());
+  EXPECT_EQ(std::string(SDL_GetWindowTitle(window_->window())),
+            std::string(kWindowTitle) + " - stampa in corso");
+  keys = Push({Text("a")});
+  EXPECT_EQ(keys, KeyQueue{'a'});
+  std::string title;
+  for (int i = 0; i < 300 && title.find("schermo salvato in") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Push({});
+    title = SDL_GetWindowTitle(window_->window());
+  }
+  ::setenv("HOME", old_home.c_str(), 1);
+  ::setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(title.rfind(std::string(kWindowTitle) + " - schermo salvato in " + home, 0), 0u)
+      << title;
+  std::filesystem::remove_all(home);
+}
+
 TEST_F(WindowTest, NoDisplayNoWindow) {
   std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
   std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";

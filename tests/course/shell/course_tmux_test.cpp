@@ -2,6 +2,8 @@
 // folder with a small course text of its own: the loading line, the splash
 // program, the opening, the menu, the reader with each kind of link and
 // paging, the quiz, and leaving.
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "common/record_file.h"
@@ -155,6 +157,23 @@ TEST_F(CourseTmuxTest, WithoutTheSplashProgramTheOpeningFollowsTheLoadingLine) {
   ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
   Keys("0");
   ASSERT_TRUE(WaitFor("EXIT=0")) << Pane();
+}
+
+// A FIFO in place of the course text: the reader refuses it at once with
+// the error of a file that cannot be used, instead of waiting in the open
+// for someone to write into it.
+TEST_F(CourseTmuxTest, AFifoInPlaceOfTheCourseTextEndsWithError5) {
+  std::filesystem::remove(Path("testo2.txt"));
+  ASSERT_EQ(::mkfifo(Path("testo2.txt").c_str(), 0600), 0);
+  StartCourse();
+  ASSERT_TRUE(WaitFor("Tabrelli - Voltaria - Quarnel", 20)) << Pane();
+  Keys("x");
+  ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
+  Keys("1");
+  ASSERT_TRUE(WaitFor("EXIT=")) << Pane();
+  std::string pane = Pane();
+  EXPECT_NE(pane.find("Runtime error 5 at "), std::string::npos) << pane;
+  EXPECT_NE(pane.find("EXIT=5"), std::string::npos) << pane;
 }
 
 }  // namespace

@@ -73,7 +73,9 @@ class JobControlTest : public TmuxCourse {
   void StopAndContinue(const std::string& command) {
     // An interactive shell with job control and without line editing, so
     // that at its prompt the terminal has the settings the course found.
-    Start("exec env -u DISPLAY -u WAYLAND_DISPLAY PS1=PROMPT: bash --norc --noprofile --noediting -i");
+    Start(
+        "exec env -u DISPLAY -u WAYLAND_DISPLAY PS1=PROMPT: bash --norc --noprofile --noediting "
+        "-i");
     ASSERT_TRUE(WaitFor("PROMPT:")) << Pane();
     termios shell{};
     ASSERT_TRUE(PaneSettings(shell));

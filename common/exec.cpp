@@ -359,9 +359,10 @@ std::unique_ptr<Presenter> MakeChildPresenter() {
   SetInherited(kChildVideoFd, false);
   SetInherited(kChildDoorbellFd, false);
   // The child ends with its parent, however the parent ends (even killed):
-  // asked to end when the parent dies, and at once when that has already
-  // happened (nobody holds the doorbell's other end any more).
-  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // killed when the parent dies (it has nothing of its own to put away: the
+  // screen is the parent's), and at once when that has already happened
+  // (nobody holds the doorbell's other end any more).
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   pollfd bell{kChildDoorbellFd, POLLIN, 0};
   if (::poll(&bell, 1, 0) == 1 && (bell.revents & POLLHUP) != 0) std::_Exit(0);
   // The child's own output would land in the middle of the parent's

@@ -1,7 +1,7 @@
 // A child program that no longer reads keys, for the program-execution
 // tests: it draws "SORDO" on the shared screen, closes its end of the
 // doorbell and waits without end. With DEAF_CHILD_IGNORES_TERM set it also
-// ignores being asked to end.
+// ignores being asked to end, and the hangup of its terminal.
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,6 +15,9 @@ int main() {
   GotoXY(1, 1);
   Write("SORDO");
   ::close(4);
-  if (std::getenv("DEAF_CHILD_IGNORES_TERM") != nullptr) ::signal(SIGTERM, SIG_IGN);
+  if (std::getenv("DEAF_CHILD_IGNORES_TERM") != nullptr) {
+    ::signal(SIGTERM, SIG_IGN);
+    ::signal(SIGHUP, SIG_IGN);
+  }
   for (;;) ::pause();
 }

@@ -110,6 +110,7 @@ class JobControlTest : public TmuxCourse {
       // Alive and reading keys: the help page, and back.
       Keys("F1");
       ASSERT_TRUE(WaitFor("COME SI USA IL CORSO")) << Pane();
+      EXPECT_NE(Pane().find("premi Ctrl-C tre volte"), std::string::npos) << Pane();
       Keys("x");
       ASSERT_TRUE(WaitFor("Menu principale", "COME SI USA")) << Pane();
       char state = ProcessState(pid);

@@ -422,6 +422,8 @@ std::unique_ptr<Presenter> MakeTerminalPresenter() {
   InstallSignals();
   g_tty.open = 1;
   TakeTerminal();
-  WriteAll(g_tty.out, kSyncQuery, sizeof kSyncQuery - 1);
+  // (Started in the background, the program asks nothing of the shell's
+  // terminal: its answer would reach the shell.)
+  if (g_tty.raw_on) WriteAll(g_tty.out, kSyncQuery, sizeof kSyncQuery - 1);
   return presenter;
 }

@@ -6,21 +6,32 @@ ASAN     ?= build-asan
 BENCHDIR ?= build-bench
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup configure build run test test-sanitize bench clean
+.PHONY: all setup setup-run configure build build-dist run test test-sanitize bench clean
 
 all: build
 
-setup:
-	@sh tools/setup-deps.sh
+# The packages of the run folder alone, or those and the tests' ones.
+setup-run:
+	@sh tools/setup-deps.sh run
 
+setup:
+	@sh tools/setup-deps.sh test
+
+# The tests are configured only where GoogleTest is installed, so that the
+# run folder builds without it.
 configure: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Only what the run folder holds: the programs, the overlay, the course text.
+build-dist: setup-run
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target dist
+
 # Starts the course in the run folder, where all its files lie side by side.
-run: build
+run: build-dist
 	@cd $(BUILD)/dist && if [ -x ./course ]; then exec ./course; else exec ./Test.exe; fi
 
 test: build

@@ -142,10 +142,17 @@ void ReportFrame(benchmark::State& state, double ms, double goal_ms) {
   }
 }
 
-// Argument: the scale (1 or 2).
+// The window for a scale argument: 1 or 2 times the picture, or 0 for
+// 960 x 720, a sharp scale (a laptop's 1366 x 768 desktop).
+std::unique_ptr<WindowPresenter> OpenScaled(benchmark::State& state, int scale) {
+  if (scale == 0) return OpenWindow(state, 960, 720);
+  return OpenWindow(state, kGraphicsWidth * scale, kGraphicsHeight * scale);
+}
+
+// Argument: the scale (see OpenScaled).
 void BM_WindowGraphicsFrame(benchmark::State& state) {
   int scale = static_cast<int>(state.range(0));
-  auto window = OpenWindow(state, kGraphicsWidth * scale, kGraphicsHeight * scale);
+  auto window = OpenScaled(state, scale);
   if (!window) return;
   auto video = std::make_unique<VideoMemory>();
   ResetTextMode(*video);
@@ -170,12 +177,12 @@ void BM_WindowGraphicsFrame(benchmark::State& state) {
   }
   ReportFrame(state, ms, scale == 1 ? kFrameGoalMs : 0);
 }
-BENCHMARK(BM_WindowGraphicsFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowGraphicsFrame)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
 
-// Argument: the scale (1 or 2).
+// Argument: the scale (see OpenScaled).
 void BM_WindowTextFrame(benchmark::State& state) {
   int scale = static_cast<int>(state.range(0));
-  auto window = OpenWindow(state, kGraphicsWidth * scale, kGraphicsHeight * scale);
+  auto window = OpenScaled(state, scale);
   if (!window) return;
   window->set_clock_for_test(FakeClock);
   auto video = std::make_unique<VideoMemory>();
@@ -198,7 +205,7 @@ void BM_WindowTextFrame(benchmark::State& state) {
   }
   ReportFrame(state, ms, 0);
 }
-BENCHMARK(BM_WindowTextFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowTextFrame)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // One blink phase of a waiting read, in a window at twice the VGA's size.
 void BM_WindowBlinkPhase(benchmark::State& state) {

@@ -125,13 +125,16 @@ void StoreArrived() {
   s.arrived.clear();
 }
 
-// Waits without limit until a key is queued, with the cursor shown.
-void WaitForKey() {
+// Waits without limit until a key is queued. The cursor is shown only
+// while a typed line is read: a screen that reads single keys (a menu, the
+// reader's pages) has no place where typing goes, and a blinking cursor
+// left at the last place written would suggest one.
+void WaitForKey(bool show_cursor) {
   ConsoleState& s = State();
   Presenter& p = Active();
   VideoMemory& v = Video();
   while (!KeysWaiting(v)) {
-    v.cursor_visible = true;
+    v.cursor_visible = show_cursor;
     v.Touch();
     PresentNow();
     p.WaitKeys(-1, s.arrived);
@@ -141,8 +144,8 @@ void WaitForKey() {
   v.Touch();
 }
 
-std::uint8_t PopKey() {
-  WaitForKey();
+std::uint8_t PopKey(bool show_cursor = false) {
+  WaitForKey(show_cursor);
   std::uint8_t key = 0;
   TakeKeyCode(Video(), key);
   // With the Ctrl-Break check on, Ctrl-C ends the program as the PC's
@@ -335,9 +338,9 @@ void ReadLine(ShortString<255>& line) {
   ShortString<255> typed;
   VideoMemory& v = Video();
   for (;;) {
-    std::uint8_t key = PopKey();
+    std::uint8_t key = PopKey(true);
     if (key == 0) {
-      PopKey();  // an extended key does nothing while a line is typed
+      PopKey(true);  // an extended key does nothing while a line is typed
       continue;
     }
     if (key == 13) break;

@@ -4,8 +4,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,8 +33,12 @@ namespace {
 // put in the ring; closed when the parent is gone.
 constexpr int kChildVideoFd = 3;
 constexpr int kChildDoorbellFd = 4;
+// The other way: an event counter the child adds to when it has changed
+// the screen, so that the parent presents it.
+constexpr int kChildScreenBellFd = 5;
 
-// How often the parent looks at the screen and the keys while a child runs.
+// How often the parent looks at the screen and the keys while a child runs,
+// where it cannot wait for them.
 constexpr int kWaitSlice_ms = 20;
 
 // Ctrl-Break for a child that no longer reads keys: Ctrl-C pressed this many
@@ -146,9 +153,17 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 // and the doorbell pipe wakes the child when the parent has put some there.
 class ChildPresenter : public Presenter {
  public:
-  explicit ChildPresenter(int doorbell_fd) : doorbell_fd_(doorbell_fd) {}
+  ChildPresenter(int doorbell_fd, int screen_bell_fd)
+      : doorbell_fd_(doorbell_fd), screen_bell_fd_(screen_bell_fd) {}
 
-  void Present(const VideoMemory&) override {}
+  // The parent presents; it is told when there is something new to show.
+  void Present(const VideoMemory& video) override {
+    std::uint32_t now = video.generation.load(std::memory_order_acquire);
+    if (screen_bell_fd_ < 0 || now == rung_) return;
+    rung_ = now;
+    const std::uint64_t one = 1;
+    (void)!::write(screen_bell_fd_, &one, sizeof one);
+  }
 
   void WaitKeys(int timeout_ms, KeyQueue&) override {
     if (KeysWaiting(Video())) return;
@@ -195,10 +210,72 @@ class ChildPresenter : public Presenter {
     }
     if (doorbell_fd_ >= 0) ::close(doorbell_fd_);
     doorbell_fd_ = -1;
+    if (screen_bell_fd_ >= 0) ::close(screen_bell_fd_);
+    screen_bell_fd_ = -1;
   }
 
  private:
   int doorbell_fd_;
+  int screen_bell_fd_;
+  std::uint32_t rung_ = 0;
+};
+
+// The parent's wait for a child costs nothing while nothing happens: one
+// descriptor (an epoll set) turns readable when the child ends (its process
+// descriptor) or rings that it changed the screen, and the presenter waits
+// on it beside its own input. Where the kernel gives no process descriptor,
+// the wait looks every kWaitSlice_ms instead.
+struct ChildWatch {
+  int screen_bell = -1;
+  int process = -1;
+  int any = -1;
+
+  ChildWatch() {
+    // Above the child's fixed places, like the other two descriptors, so
+    // that putting those there cannot overwrite it.
+    int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0) return;
+    screen_bell = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    ::close(fd);
+  }
+  ~ChildWatch() {
+    for (int fd : {any, process, screen_bell})
+      if (fd >= 0) ::close(fd);
+  }
+  ChildWatch(const ChildWatch&) = delete;
+  ChildWatch& operator=(const ChildWatch&) = delete;
+
+  // After the child started: true when its end can be waited for.
+  bool Watch(pid_t pid) {
+#ifdef SYS_pidfd_open
+    process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#endif
+    if (process < 0 || screen_bell < 0) return false;
+    any = ::epoll_create1(EPOLL_CLOEXEC);
+    if (any < 0) return false;
+    for (int fd : {process, screen_bell}) {
+      epoll_event e{};
+      e.events = EPOLLIN;
+      e.data.fd = fd;
+      if (::epoll_ctl(any, EPOLL_CTL_ADD, fd, &e) != 0) {
+        ::close(any);
+        any = -1;
+        return false;
+      }
+    }
+    return true;
+  }
+  // Waits for keys, the child's end or its ring; the ring is taken.
+  void Wait(Presenter& presenter, KeyQueue& keys) {
+    if (any >= 0) {
+      presenter.WaitKeysOr(any, keys);
+    } else {
+      presenter.WaitKeys(0, keys);
+      ::poll(nullptr, 0, kWaitSlice_ms);
+    }
+    std::uint64_t rings;
+    if (screen_bell >= 0) (void)!::read(screen_bell, &rings, sizeof rings);
+  }
 };
 
 bool IsPlainFileName(std::string_view name) {
@@ -279,6 +356,9 @@ void ExecProgram(std::string_view name, std::string_view command_line) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, video_copy, kChildVideoFd);
   posix_spawn_file_actions_adddup2(&actions, doorbell_copy, kChildDoorbellFd);
+  ChildWatch watch;
+  if (watch.screen_bell >= 0)
+    posix_spawn_file_actions_adddup2(&actions, watch.screen_bell, kChildScreenBellFd);
 
   if (presenter) presenter->Present(video);
   pid_t pid = -1;
@@ -295,11 +375,12 @@ void ExecProgram(std::string_view name, std::string_view command_line) {
     g_child = pid;
     ChainEndSignals(true);
     BreakCounter breaks;
+    watch.Watch(pid);
     KeyQueue arrived;
     std::uint32_t shown = video.generation.load(std::memory_order_acquire) - 1;
     for (;;) {
       int status;
-      pid_t w = ::waitpid(pid, &status, WNOHANG);
+      pid_t w = ::waitpid(pid, &status, presenter ? WNOHANG : 0);
       if (w == pid || (w < 0 && errno != EINTR)) break;
       if (presenter) {
         std::uint32_t now = video.generation.load(std::memory_order_acquire);
@@ -307,7 +388,7 @@ void ExecProgram(std::string_view name, std::string_view command_line) {
           presenter->Present(video);
           shown = now;
         }
-        presenter->WaitKeys(0, arrived);
+        watch.Wait(*presenter, arrived);
         if (breaks.Count(arrived)) {
           // The student's way out of a child that hangs: it is ended, and
           // the keys typed for it are dropped.
@@ -322,7 +403,6 @@ void ExecProgram(std::string_view name, std::string_view command_line) {
           WriteAll(doorbell[1], &ring, 1);
         }
       }
-      ::poll(nullptr, 0, kWaitSlice_ms);
     }
     g_child = -1;
     ChainEndSignals(false);
@@ -365,6 +445,15 @@ std::unique_ptr<Presenter> MakeChildPresenter() {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   pollfd bell{kChildDoorbellFd, POLLIN, 0};
   if (::poll(&bell, 1, 0) == 1 && (bell.revents & POLLHUP) != 0) std::_Exit(0);
+  // The screen bell is there when the parent can be woken by it.
+  int screen_bell = -1;
+  char link[64] = {};
+  const std::string fd_path = "/proc/self/fd/" + std::to_string(kChildScreenBellFd);
+  if (::readlink(fd_path.c_str(), link, sizeof link - 1) > 0 &&
+      std::strcmp(link, "anon_inode:[eventfd]") == 0) {
+    screen_bell = kChildScreenBellFd;
+    SetInherited(screen_bell, false);
+  }
   // The child's own output would land in the middle of the parent's
   // screen: everything it shows goes through the shared screen instead.
   int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -376,5 +465,5 @@ std::unique_ptr<Presenter> MakeChildPresenter() {
   end.sa_handler = EndOnRequest;
   sigemptyset(&end.sa_mask);
   ::sigaction(SIGTERM, &end, nullptr);
-  return std::make_unique<ChildPresenter>(kChildDoorbellFd);
+  return std::make_unique<ChildPresenter>(kChildDoorbellFd, screen_bell);
 }

@@ -110,7 +110,10 @@ void HeadlessPresenter::Present(const VideoMemory& video) {
 }
 
 void HeadlessPresenter::WaitKeys(int timeout_ms, KeyQueue& keys) {
-  if (timeout_ms < 0 && last_video_ != nullptr) screens_.push_back(ScreenText(*last_video_));
+  if (timeout_ms < 0 && last_video_ != nullptr) {
+    screens_.push_back(ScreenText(*last_video_));
+    cursor_shown_.push_back(last_video_->cursor_visible);
+  }
   if (next_ < script_.size()) {
     keys.push_back(script_[next_++]);
     // An extended key arrives whole.

@@ -43,6 +43,8 @@ class HeadlessPresenter : public Presenter {
   // The screen as text, taken each time the program waited for a key
   // without a limit (one entry per key read or line character read).
   const std::vector<std::string>& Screens() const { return screens_; }
+  // Whether the cursor was shown at each of those waits.
+  const std::vector<bool>& CursorShown() const { return cursor_shown_; }
   // Sum of all delays and timed waits so far.
   std::int64_t elapsed_ms() const { return elapsed_ms_; }
   bool closed() const { return closed_; }
@@ -53,6 +55,7 @@ class HeadlessPresenter : public Presenter {
   std::vector<std::uint8_t> script_;
   std::size_t next_ = 0;
   std::vector<std::string> screens_;
+  std::vector<bool> cursor_shown_;
   std::int64_t elapsed_ms_ = 0;
   std::int64_t polls_without_key_ = 0;
   bool closed_ = false;

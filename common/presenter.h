@@ -31,6 +31,13 @@ class Presenter {
   // limit.
   virtual void WaitKeys(int timeout_ms, KeyQueue& keys) = 0;
 
+  // Waits as WaitKeys(-1, keys) does, but returns as well when `fd` can be
+  // read: a parent waiting for its child, where `fd` tells of the child's
+  // end and of changes to the screen. A presenter that can wait on a
+  // descriptor beside its own input costs nothing while nothing happens;
+  // this default looks at both in turns, every 20 milliseconds.
+  virtual void WaitKeysOr(int fd, KeyQueue& keys);
+
   // Lets `delay_ms` milliseconds pass, keeping the screen alive; keys that
   // arrive meanwhile are appended to `keys`.
   virtual void Delay(int delay_ms, KeyQueue& keys) = 0;

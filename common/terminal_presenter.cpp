@@ -225,6 +225,7 @@ class TerminalPresenter final : public Presenter {
 
   void Present(const VideoMemory& video) override;
   void WaitKeys(int timeout_ms, KeyQueue& keys) override;
+  void WaitKeysOr(int fd, KeyQueue& keys) override;
   void Delay(int delay_ms, KeyQueue& keys) override;
   void Close() override;
   void Retake() override;
@@ -232,7 +233,8 @@ class TerminalPresenter final : public Presenter {
  private:
   void QuerySize();
   void TakeSignals();
-  void Pump(int wait_ms, KeyQueue& keys);
+  // True when `also` (when not -1) became readable.
+  bool Pump(int wait_ms, KeyQueue& keys, int also = -1);
   [[noreturn]] void TerminalLost();
 
   TermState state_;
@@ -307,7 +309,7 @@ void TerminalPresenter::Present(const VideoMemory& video) {
 
 // Waits up to `wait_ms` (negative: no limit) for input or a signal, and
 // decodes what arrived.
-void TerminalPresenter::Pump(int wait_ms, KeyQueue& keys) {
+bool TerminalPresenter::Pump(int wait_ms, KeyQueue& keys, int also) {
   TakeSignals();
   if (!state_.valid && last_video_ != nullptr) Present(*last_video_);
   if (KeysPending(decoder_)) {
@@ -316,13 +318,14 @@ void TerminalPresenter::Pump(int wait_ms, KeyQueue& keys) {
             .count();
     if (left <= 0) {
       FlushKeys(decoder_, keys);
-      return;
+      return false;
     }
     if (wait_ms < 0 || left < wait_ms) wait_ms = static_cast<int>(left);
   }
-  pollfd fds[2] = {{g_tty.in, POLLIN, 0}, {g_tty.wake[0], POLLIN, 0}};
-  int ready = poll(fds, 2, wait_ms);
-  if (ready <= 0) return;  // time out, or a signal: the caller loops
+  pollfd fds[3] = {{g_tty.in, POLLIN, 0}, {g_tty.wake[0], POLLIN, 0}, {also, POLLIN, 0}};
+  int ready = poll(fds, also >= 0 ? 3 : 2, wait_ms);
+  if (ready <= 0) return false;  // time out, or a signal: the caller loops
+  const bool also_ready = also >= 0 && fds[2].revents != 0;
   if (fds[0].revents & POLLIN) {
     char buffer[256];
     ssize_t n = read(g_tty.in, buffer, sizeof buffer);
@@ -336,6 +339,15 @@ void TerminalPresenter::Pump(int wait_ms, KeyQueue& keys) {
     }
   } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
     TerminalLost();
+  }
+  return also_ready;
+}
+
+void TerminalPresenter::WaitKeysOr(int fd, KeyQueue& keys) {
+  if (closed_) return;
+  const std::size_t before = keys.size();
+  while (keys.size() == before) {
+    if (Pump(-1, keys, fd)) return;
   }
 }
 

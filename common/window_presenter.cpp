@@ -40,11 +40,13 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <thread>
 
 #include "common/exec.h"
 #include "common/glyphs.h"
 #include "common/headless_presenter.h"
 #include "common/runtime.h"
+#include "common/window_x11.h"
 
 extern char** environ;
 
@@ -235,61 +237,71 @@ void ConvertIndices(const std::uint8_t* in, std::uint8_t* keep, std::uint32_t* o
   ConvertPlain(in, keep, out, n, t);
 }
 
-// Writes each of `n` pixels twice.
-void Double(const std::uint32_t* src, std::uint32_t* dest, int n) {
-  int i = 0;
-#if defined(__x86_64__)
-  for (; i + 4 <= n; i += 4) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + 2 * i), _mm_unpacklo_epi32(v, v));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + 2 * i + 4), _mm_unpackhi_epi32(v, v));
-  }
-#endif
-  for (; i < n; ++i) dest[2 * i] = dest[2 * i + 1] = src[i];
+// Mixes two 32-bit pixels channel by channel: `w` 256ths of `a`, the rest
+// of `b` (any layout of four 8-bit channels).
+inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, unsigned w) {
+  if (w >= 256) return a;
+  const unsigned v = 256 - w;
+  std::uint32_t rb = ((a & 0x00FF00FFu) * w + (b & 0x00FF00FFu) * v) >> 8;
+  std::uint32_t ga = ((a >> 8) & 0x00FF00FFu) * w + ((b >> 8) & 0x00FF00FFu) * v;
+  return (rb & 0x00FF00FFu) | (ga & 0xFF00FF00u);
 }
 
-// Enlarges the picture rectangle (px, py, pw, ph) into `surface` as
-// `place` puts it; sets `shown` to the surface rectangle drawn. False when
-// none of it lies in the surface.
-bool ScaleRect(const std::uint32_t* picture, int pic_w, const Placement& place,
-               SDL_Surface* surface, int px, int py, int pw, int ph, SDL_Rect& shown) {
-  const int k = place.scale;
-  int x0 = std::max(place.x + px * k, 0);
-  int y0 = std::max(place.y + py * k, 0);
-  int x1 = std::min(place.x + (px + pw) * k, surface->w);
-  int y1 = std::min(place.y + (py + ph) * k, surface->h);
+// Enlarges the picture rectangle (px, py, pw, ph) into `surface` as the
+// axis maps of `place` put it; sets `shown` to the surface rectangle drawn.
+// False when none of it lies in the surface.
+bool ScaleRect(const std::uint32_t* picture, int pic_w, int pic_h, const Placement& place,
+               const AxisMap& map_x, const AxisMap& map_y, SDL_Surface* surface, int px, int py,
+               int pw, int ph, SDL_Rect& shown, std::vector<std::uint32_t>& row_buffer) {
+  // The output pixels that take something of the rectangle, one more on
+  // each side for the pixels mixed with a neighbour.
+  auto span = [](const AxisMap& m, int from, int to, int& o0, int& o1) {
+    const int n = static_cast<int>(m.first.size());
+    o0 = 0;
+    while (o0 < n && m.first[o0] + 1 < from) ++o0;
+    o1 = o0;
+    while (o1 < n && m.first[o1] < to) ++o1;
+  };
+  int ox0, ox1, oy0, oy1;
+  span(map_x, px, px + pw, ox0, ox1);
+  span(map_y, py, py + ph, oy0, oy1);
+  int x0 = std::max(place.x + ox0, 0), x1 = std::min(place.x + ox1, surface->w);
+  int y0 = std::max(place.y + oy0, 0), y1 = std::min(place.y + oy1, surface->h);
   if (x0 >= x1 || y0 >= y1) return false;
   auto* base = static_cast<std::uint8_t*>(surface->pixels);
   auto row = [&](int y) {
     return reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * surface->pitch);
   };
   const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4;
+  row_buffer.resize(static_cast<std::size_t>(pic_w));
+  int last_src = -1, last_weight = -1;
   for (int dy = y0; dy < y1; ++dy) {
     std::uint32_t* dest = row(dy);
-    if (dy > y0 && (dy - place.y) % k != 0) {
+    const int oy = dy - place.y;
+    const int sy = map_y.first[oy];
+    const int wy = map_y.weight[oy];
+    // A row made of the same source rows as the one above is a copy of it.
+    if (dy > y0 && sy == last_src && wy == last_weight) {
       std::memcpy(dest + x0, row(dy - 1) + x0, bytes);
       continue;
     }
-    const std::uint32_t* src = picture + static_cast<std::size_t>((dy - place.y) / k) * pic_w;
-    if (k == 1) {
-      std::memcpy(dest + x0, src + (x0 - place.x), bytes);
-      continue;
+    last_src = sy;
+    last_weight = wy;
+    // The source row, mixed with the next one where the output row takes
+    // both.
+    const std::uint32_t* src = picture + static_cast<std::size_t>(sy) * pic_w;
+    const int sx0 = map_x.first[x0 - place.x];
+    const int sx1 = std::min(map_x.first[x1 - 1 - place.x] + 2, pic_w);
+    if (wy < 256 && sy + 1 < pic_h) {
+      const std::uint32_t* next = src + pic_w;
+      for (int sx = sx0; sx < sx1; ++sx) row_buffer[sx] = Mix(src[sx], next[sx], wy);
+      src = row_buffer.data();
     }
-    int sx = (x0 - place.x) / k;
-    int dx = x0;
-    int run = k - (x0 - place.x) % k;  // copies left of the first pixel
-    if (k == 2) {
-      if (run == 1) dest[dx++] = src[sx++];
-      int pairs = (x1 - dx) / 2;
-      Double(src + sx, dest + dx, pairs);
-      dx += 2 * pairs;
-      sx += pairs;
-      if (dx < x1) dest[dx] = src[sx];
-      continue;
-    }
-    for (; dx < x1; ++sx, run = k) {
-      std::uint32_t p = src[sx];
-      for (int end = std::min(dx + run, x1); dx < end; ++dx) dest[dx] = p;
+    for (int dx = x0; dx < x1; ++dx) {
+      const int ox = dx - place.x;
+      const int sx = map_x.first[ox];
+      const int wx = map_x.weight[ox];
+      dest[dx] = wx >= 256 || sx + 1 >= pic_w ? src[sx] : Mix(src[sx], src[sx + 1], wx);
     }
   }
   shown = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
@@ -300,12 +312,70 @@ bool ScaleRect(const std::uint32_t* picture, int pic_w, const Placement& place,
 
 Placement PlacePicture(int out_w, int out_h, int pic_w, int pic_h) {
   Placement p;
-  p.scale = std::max(1, std::min(out_w / pic_w, out_h / pic_h));
-  p.width = pic_w * p.scale;
-  p.height = pic_h * p.scale;
+  const int whole = std::min(out_w / pic_w, out_h / pic_h);
+  if (whole >= 2) {
+    // A whole-number enlargement fits: every picture pixel the same square.
+    p.scale = whole;
+    p.width = pic_w * whole;
+    p.height = pic_h * whole;
+  } else {
+    // Otherwise the largest picture of the same shape that fits.
+    p.scale = 0;
+    if (static_cast<std::int64_t>(out_w) * pic_h <= static_cast<std::int64_t>(out_h) * pic_w) {
+      p.width = out_w;
+      p.height = static_cast<int>(static_cast<std::int64_t>(out_w) * pic_h / pic_w);
+    } else {
+      p.height = out_h;
+      p.width = static_cast<int>(static_cast<std::int64_t>(out_h) * pic_w / pic_h);
+    }
+    p.width = std::max(p.width, 1);
+    p.height = std::max(p.height, 1);
+    if (p.width == pic_w && p.height == pic_h) p.scale = 1;
+  }
   p.x = (out_w - p.width) / 2;
   p.y = (out_h - p.height) / 2;
   return p;
+}
+
+WindowSize FirstWindowSize(int usable_w, int usable_h) {
+  // Room for the frame that the window manager puts around the window.
+  constexpr int kFrameWidth = 16;
+  constexpr int kFrameHeight = 48;
+  Placement p = PlacePicture(std::max(usable_w - kFrameWidth, kGraphicsWidth),
+                             std::max(usable_h - kFrameHeight, kGraphicsHeight), kGraphicsWidth,
+                             kGraphicsHeight);
+  return WindowSize{p.width, p.height};
+}
+
+AxisMap MakeAxisMap(int source, int shown) {
+  // Sharp scaling: each source pixel is first repeated m times, m the
+  // smallest whole number that reaches the shown size, and that is then
+  // reduced smoothly. An output pixel so covers at most two source pixels,
+  // and mixes them only where it straddles their edge.
+  AxisMap map;
+  map.first.resize(static_cast<std::size_t>(shown));
+  map.weight.resize(static_cast<std::size_t>(shown));
+  if (shown < source) {
+    // Smaller than the picture (a desktop below 640 x 480): the nearest.
+    for (int i = 0; i < shown; ++i) {
+      map.first[i] = static_cast<int>(static_cast<std::int64_t>(i) * source / shown);
+      map.weight[i] = 256;
+    }
+    return map;
+  }
+  const std::int64_t m = (shown + source - 1) / source;
+  const std::int64_t enlarged = m * source;
+  for (int i = 0; i < shown; ++i) {
+    // The output pixel covers [i, i + 1) * enlarged / shown of the enlarged
+    // row, in units of 1/shown.
+    const std::int64_t from = i * enlarged, to = (i + 1) * enlarged;
+    const std::int64_t a = from / (m * shown);  // the source pixel it starts in
+    const std::int64_t edge = (a + 1) * m * shown;
+    map.first[i] = static_cast<int>(a);
+    map.weight[i] =
+        to <= edge ? 256 : static_cast<std::uint16_t>((edge - from) * 256 / (to - from));
+  }
+  return map;
 }
 
 bool CursorPhaseOn(std::uint64_t ms) {
@@ -443,6 +513,11 @@ int OnXError(void*, void* report) {
   return 0;
 }
 
+// The window is gone: a failed request said so, or its destruction was seen.
+bool Gone() {
+  return g_window_gone || WindowGone();
+}
+
 // SDL loads Xlib itself; the handlers for a lost display and for failed
 // requests are set in the copy SDL loads. The handler for failed requests is
 // set before SDL starts as well (Xlib is loaded for it and stays loaded):
@@ -502,13 +577,13 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open() {
     HandleLostDisplay();
   }
 
-  // Twice the VGA's size where the desktop has room for it and a frame.
+  // The largest picture that the desktop's work area holds with a frame.
   int width = kGraphicsWidth, height = kGraphicsHeight;
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * kGraphicsWidth + 16 &&
-      usable.h >= 2 * kGraphicsHeight + 48) {
-    width *= 2;
-    height *= 2;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    WindowSize size = FirstWindowSize(usable.w, usable.h);
+    width = size.width;
+    height = size.height;
   }
   SDL_Window* window =
       SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
@@ -526,6 +601,9 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open() {
       return nullptr;
     }
   }
+  WatchWindow(window);
+  SetWindowNames(window, kWindowTitle, kWindowTitle);
+  SetCourseIcon(window);
   SDL_StartTextInput();
   std::unique_ptr<WindowPresenter> presenter(new WindowPresenter());
   presenter->window_ = window;
@@ -555,6 +633,39 @@ void WindowPresenter::WaitKeys(int timeout_ms, KeyQueue& keys) {
   Pump(deadline, true, keys);
 }
 
+void WindowPresenter::WaitKeysOr(int fd, KeyQueue& keys) {
+  if (closed_) return;
+  if (wake_event_ == 0) wake_event_ = SDL_RegisterEvents(1);
+  int stop[2];
+  if (wake_event_ == static_cast<std::uint32_t>(-1) || ::pipe2(stop, O_CLOEXEC) != 0)
+    return Presenter::WaitKeysOr(fd, keys);
+  // The thread only waits and pushes one event (SDL_PushEvent may be
+  // called from any thread); everything else stays on this one.
+  const std::uint32_t type = wake_event_;
+  std::thread watcher([fd, type, stop_fd = stop[0]] {
+    pollfd p[2] = {{fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+    int r;
+    do {
+      r = ::poll(p, 2, -1);
+    } while (r < 0 && errno == EINTR);
+    if (r > 0 && p[0].revents != 0) {
+      SDL_Event event{};
+      event.type = type;
+      SDL_PushEvent(&event);
+    }
+  });
+  woken_ = false;
+  wake_waited_ = true;
+  Pump(UINT64_MAX, true, keys);
+  wake_waited_ = false;
+  const char done = 1;
+  while (::write(stop[1], &done, 1) < 0 && errno == EINTR) {
+  }
+  watcher.join();
+  ::close(stop[0]);
+  ::close(stop[1]);
+}
+
 void WindowPresenter::Delay(int delay_ms, KeyQueue& keys) {
   Pump(delay_ms > 0 ? Now() + static_cast<std::uint64_t>(delay_ms) : 0, false, keys);
 }
@@ -571,13 +682,13 @@ void WindowPresenter::ShowRunError(const std::string& message) {
   video_ = &shown;
   valid_ = false;
   Draw();
-  SDL_SetWindowTitle(window_, ("Elettricità - " + message).c_str());
+  SetWindowNames(window_, std::string(kWindowTitle) + " - " + message, kWindowTitle);
   // Until a key or the window's close: the program is ending in any case,
   // so nothing here may end it another way.
   SDL_Event event;
-  while (!g_window_gone) {
+  while (!Gone()) {
     if (!SDL_WaitEventTimeout(&event, 200)) continue;
-    if (event.type == SDL_QUIT || event.type == SDL_KEYDOWN) break;
+    if (event.type == SDL_QUIT || event.type == SDL_KEYDOWN || WindowDestroyed(event)) break;
     if (event.type == SDL_WINDOWEVENT) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) break;
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -599,7 +710,7 @@ void WindowPresenter::Close() {
   // message is printed first: the display may fail while the window shows
   // it or closes.
   PrintPendingRunError();
-  if (!PendingRunError().empty() && window_ != nullptr && video_ != nullptr && !g_window_gone) {
+  if (!PendingRunError().empty() && window_ != nullptr && video_ != nullptr && !Gone()) {
     ShowRunError(PendingRunError());
   }
   closed_ = true;
@@ -634,7 +745,8 @@ void WindowPresenter::Pump(std::uint64_t deadline, bool stop_at_key, KeyQueue& k
       while (!closed_ && SDL_PollEvent(&event)) HandleEvent(event, keys);
     }
     if (closed_) return;
-    if (g_window_gone) Halt(0);
+    // A request found the window destroyed: a close, too.
+    if (Gone()) Halt(0);
     if (print_job_.pid > 0) {
       std::string note = FinishPrintScreen(print_job_);
       if (!note.empty()) SetTitleNote(note);
@@ -644,10 +756,11 @@ void WindowPresenter::Pump(std::uint64_t deadline, bool stop_at_key, KeyQueue& k
     if (title_until_ != 0 && now >= title_until_) {
       title_until_ = 0;
       title_ = kWindowTitle;
-      SDL_SetWindowTitle(window_, title_.c_str());
+      SetWindowNames(window_, title_, kWindowTitle);
     }
     Draw();
     if (stop_at_key && keys.size() > start) return;
+    if (wake_waited_ && woken_) return;
     if (deadline != UINT64_MAX && now >= deadline) return;
   }
 }
@@ -674,7 +787,7 @@ void WindowPresenter::SetTitleNote(const std::string& note) {
   // A plain hyphen: SDL leaks the title property of characters beyond
   // Latin-1 on X11.
   title_ = std::string(kWindowTitle) + " - " + note;
-  SDL_SetWindowTitle(window_, title_.c_str());
+  SetWindowNames(window_, title_, kWindowTitle);
   title_until_ = Now() + kTitleNoteMs;
 }
 
@@ -682,6 +795,10 @@ void WindowPresenter::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
   switch (event.type) {
     case SDL_QUIT:
       Halt(0);
+    case SDL_SYSWMEVENT:
+      // Destroyed by another program: the same as the user's close.
+      if (WindowDestroyed(event)) Halt(0);
+      break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
@@ -744,12 +861,13 @@ void WindowPresenter::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
       break;
     }
     default:
+      if (wake_event_ != 0 && event.type == wake_event_) woken_ = true;
       break;
   }
 }
 
 void WindowPresenter::Draw() {
-  if (closed_ || video_ == nullptr) return;
+  if (closed_ || video_ == nullptr || Gone()) return;
   const VideoMemory& video = *video_;
   SDL_Surface* window_surface = SDL_GetWindowSurface(window_);
   if (window_surface == nullptr) return;
@@ -785,13 +903,18 @@ void WindowPresenter::Draw() {
     out_h_ = window_surface->h;
     pic_w_ = kGraphicsWidth;
     pic_h_ = mode == VideoMode::kGraphics640 ? kGraphicsHeight : kTextHeight;
-    place_ = PlacePicture(out_w_, out_h_, pic_w_, pic_h_);
+    // Both modes fill the monitor's 4:3 shape, as on the PC, so switching
+    // modes does not make the picture jump; text's 400 lines are drawn
+    // taller for it.
+    place_ = PlacePicture(out_w_, out_h_, kGraphicsWidth, kGraphicsHeight);
+    map_x_ = MakeAxisMap(pic_w_, place_.width);
+    map_y_ = MakeAxisMap(pic_h_, place_.height);
   }
   if (all) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
   // At scale 1 the picture is drawn straight into the framebuffer.
-  bool direct = place_.scale == 1 && place_.x >= 0 && place_.y >= 0 &&
-                place_.x + pic_w_ <= target->w && place_.y + pic_h_ <= target->h;
+  bool direct = place_.width == pic_w_ && place_.height == pic_h_ && place_.x >= 0 &&
+                place_.y >= 0 && place_.x + pic_w_ <= target->w && place_.y + pic_h_ <= target->h;
   if (direct) {
     canvas_stride_ = target->pitch / 4;
     canvas_ = static_cast<std::uint32_t*>(target->pixels) +
@@ -812,8 +935,8 @@ void WindowPresenter::Draw() {
   shown.clear();
   for (std::size_t i = 0; i + 3 < rects_.size(); i += 4) {
     SDL_Rect r{rects_[i] + place_.x, rects_[i + 1] + place_.y, rects_[i + 2], rects_[i + 3]};
-    if (direct || ScaleRect(picture_.data(), pic_w_, place_, target, rects_[i], rects_[i + 1],
-                            rects_[i + 2], rects_[i + 3], r))
+    if (direct || ScaleRect(picture_.data(), pic_w_, pic_h_, place_, map_x_, map_y_, target,
+                            rects_[i], rects_[i + 1], rects_[i + 2], rects_[i + 3], r, row_mixed_))
       shown.push_back(r);
   }
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);

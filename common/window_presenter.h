@@ -3,9 +3,12 @@
 //
 // Text mode is drawn as 640 x 400 pixels with the 8 x 16 glyphs, graphics
 // mode as the 640 x 480 framebuffer through the palette: the same picture as
-// the headless presenter's. The picture is enlarged by the largest whole
-// factor that fits the window's real pixels (so a high-DPI screen stays
-// sharp), centred, with black bars around it. Attribute bit 7 blinks the
+// the headless presenter's. Both fill the monitor's 4:3 shape, as on the PC.
+// The picture is enlarged by the largest whole factor of 2 or more that fits
+// the window's real pixels, otherwise to the largest size that fits by a
+// sharp scale (a whole-number enlargement reduced smoothly), centred, with
+// black bars around it. The window opens at the largest picture that the
+// desktop's work area holds. Attribute bit 7 blinks the
 // character's foreground and the underline cursor blinks while a read
 // waits, both at the VGA's rates.
 //
@@ -18,8 +21,9 @@
 // Alt+Enter toggles full screen. PrtSc prints the text screen through `lp`
 // when that command exists, else saves the screen as a PNG in the user's
 // pictures folder and tells where in the window title for a few seconds.
-// Closing the window ends the program with exit code 0 (through Halt, which
-// also ends a child program that is running).
+// Closing the window, or its destruction by another program, ends the
+// program with exit code 0 (through Halt, which also ends a child program
+// that is running).
 #pragma once
 
 #include <SDL_rect.h>
@@ -42,9 +46,11 @@ std::unique_ptr<Presenter> MakeWindowPresenter();
 constexpr char kWindowTitle[] = "Elettricità";
 constexpr std::uint64_t kTitleNoteMs = 5000;
 
-// Where a picture of pic_w x pic_h pixels goes in an output of out_w x
-// out_h: enlarged by the largest whole factor that fits (at least 1), and
-// centred (x and y are negative when even factor 1 does not fit).
+// Where a picture of the shape pic_w x pic_h (the monitor's 4:3, 640 x
+// 480, for both modes) goes in an output of out_w x out_h, centred: at the
+// largest whole-number enlargement when one of 2 or more fits (`scale`),
+// otherwise at the largest size of that shape that fits (`scale` 1 when that
+// is the picture's own size, else 0: a sharp scale).
 struct Placement {
   int scale = 1;
   int x = 0;
@@ -53,6 +59,26 @@ struct Placement {
   int height = 0;
 };
 Placement PlacePicture(int out_w, int out_h, int pic_w, int pic_h);
+
+// The window's first size on a desktop whose work area is usable_w x
+// usable_h: the largest picture that fits it with the window's frame.
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+};
+WindowSize FirstWindowSize(int usable_w, int usable_h);
+
+// How `source` pixels of one axis of the picture become `shown` pixels:
+// for each shown pixel the source pixel it takes (`first`) and its share in
+// 256ths (`weight`; the rest comes from the next source pixel). A whole
+// multiple repeats each source pixel; any other size is a sharp scale, a
+// whole-number enlargement reduced smoothly, so a pixel mixes two source
+// pixels only where it straddles their edge.
+struct AxisMap {
+  std::vector<int> first;
+  std::vector<std::uint16_t> weight;
+};
+AxisMap MakeAxisMap(int source, int shown);
 
 // The VGA's blink timing at `ms` milliseconds: the cursor is on for 8 of
 // every 16 frames, blinking characters visible for 16 of every 32, at 70
@@ -106,6 +132,8 @@ class WindowPresenter : public Presenter {
 
   void Present(const VideoMemory& video) override;
   void WaitKeys(int timeout_ms, KeyQueue& keys) override;
+  // A helper thread waits on `fd` and wakes the event wait with an event.
+  void WaitKeysOr(int fd, KeyQueue& keys) override;
   void Delay(int delay_ms, KeyQueue& keys) override;
   void Close() override;
 
@@ -152,6 +180,8 @@ class WindowPresenter : public Presenter {
   int canvas_stride_ = 0;  // pixels from one row to the next
   int pic_w_ = 0, pic_h_ = 0;
   Placement place_;
+  AxisMap map_x_, map_y_;                 // the picture's pixels to the window's
+  std::vector<std::uint32_t> row_mixed_;  // a picture row mixed with the next
   int out_w_ = 0, out_h_ = 0;
   std::vector<int> rects_;       // picture rectangles drawn: x, y, w, h
   std::vector<SDL_Rect> shown_;  // their framebuffer rectangles
@@ -178,4 +208,8 @@ class WindowPresenter : public Presenter {
   bool closing_ = false;
   PrintJob print_job_;
   int print_limit_ms_ = 10000;
+  // The event that wakes WaitKeysOr, and whether it came during that wait.
+  std::uint32_t wake_event_ = 0;
+  bool wake_waited_ = false;
+  bool woken_ = false;
 };

@@ -2,9 +2,25 @@
 # Installs the Debian packages that building and testing need, when any is
 # missing. As root it installs them itself; otherwise it prints the exact
 # command to run and stops.
+#
+#   sh tools/setup-deps.sh run    what the run folder needs (make run)
+#   sh tools/setup-deps.sh test   that and what the tests and benchmarks need
+#                                 (make test, the default)
 set -e
 
-PACKAGES="cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev unifont tmux libncurses-dev libmuparser-dev clang libclang-rt-14-dev console-data hershey-fonts-data libsdl2-dev xvfb"
+# Building the programs, their glyphs and their fonts.
+RUN_PACKAGES="cmake make g++ pkg-config libpng-dev zlib1g-dev libsdl2-dev unifont console-data hershey-fonts-data"
+# The tests, the sanitizer and fuzzing builds, and the benchmarks.
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev libncurses-dev tmux clang libclang-rt-14-dev xvfb"
+
+case "${1:-test}" in
+  run) PACKAGES="$RUN_PACKAGES" ;;
+  test) PACKAGES="$RUN_PACKAGES $TEST_PACKAGES" ;;
+  *)
+    echo "usage: sh tools/setup-deps.sh [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=""
 for p in $PACKAGES; do

@@ -77,6 +77,45 @@ bool PowerBySquaring(Real48 base, std::int64_t count, Real48& out) {
   return true;
 }
 
+// A power held as a fraction of magnitude 1 to 2 times 2^twos, so that it
+// may pass the top of the range on its way: each product is rounded as the
+// Real48 product of the same values is, whatever their size.
+struct WidePower {
+  Real48 fraction;
+  std::int64_t twos = 0;
+};
+
+WidePower Widen(Real48 x, std::int64_t twos) {
+  int e = 0;
+  const double f = std::frexp(x.ToDouble(), &e);  // 0.5 to 1
+  return WidePower{Real48::FromDouble(f * 2), twos + e - 1};
+}
+
+WidePower WideMul(const WidePower& a, const WidePower& b) {
+  // Two fractions below 2 give a product below 4: always in range.
+  return Widen(a.fraction * b.fraction, a.twos + b.twos);
+}
+
+// Base (not 0) to the power `count` (2 or more), by the same products as
+// RaiseToCount makes.
+WidePower WideRaise(Real48 base, std::int64_t count) {
+  const WidePower b = Widen(base, 0);
+  if (count >= kStepwiseCounts) {
+    WidePower acc = Widen(kOne, 0);
+    WidePower square = b;
+    for (;;) {
+      if ((count & 1) != 0) acc = WideMul(acc, square);
+      count >>= 1;
+      if (count == 0) break;
+      square = WideMul(square, square);
+    }
+    return acc;
+  }
+  WidePower result = b;
+  for (std::int64_t i = 1; i < count; ++i) result = WideMul(result, b);
+  return result;
+}
+
 void Operand(Real48& Result) {
   if (ErrorFlag) return;
   if (TokenKind == NumberToken) {
@@ -287,9 +326,16 @@ std::int16_t PowerResult(Real48 Base, Real48 Exponent, Real48& Out) {
     Out = result;
     return 0;
   }
-  // A negative exponent: the reciprocal of the power.
+  // A negative exponent: the reciprocal of the power. A power past the top
+  // of the range may still have a reciprocal within it (2^-127 is about
+  // 5.88e-39), so it is taken from the power kept beyond the range; a
+  // reciprocal below the range is 0, as every too small result.
   if (beyond) {
-    Out = Real48();  // too small for Real48
+    const WidePower p = WideRaise(Base, count);
+    const Real48 inverse = kOne / p.fraction;  // 0.5 to 1
+    const double exact =
+        p.twos > 1000 ? 0.0 : std::ldexp(inverse.ToDouble(), -static_cast<int>(p.twos));
+    if (!Real48::TryFromDouble(exact, Out)) Out = Real48();
     return 0;
   }
   if (result.IsZero()) {

@@ -6,6 +6,7 @@
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/sections.h"
+#include "course/modules/table/table_screen.h"
 
 namespace {
 
@@ -107,6 +108,9 @@ void EnterMenuItem(std::int16_t ItemNo) {
   SetColor(LightGray);
   Rectangle(0, 0, max_x, h);
   DrawMenuItems(ItemNo);
+  // The table's keys run here, between ShowTableScreen and the key that the
+  // menu bar reads itself; the graph runs its keys in RunGraphScreen.
+  if (ItemNo == 2) RunTableKeys();
 }
 
 // A sunken frame just outside the panel: dark above and to the left, light

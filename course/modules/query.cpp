@@ -4,11 +4,13 @@
 //
 // The student answers a choice with its letter (or its number), or types a
 // number and presses Enter; Esc goes back to the text at any time. The
-// feedback then says whether the answer was right, gives the right answer
-// and the explanation, and waits for a key. The reader redraws the text
-// window afterwards, so the screen is left as it is; only the attribute is
-// put back.
+// feedback then says whether the answer was right, shows the answer given
+// beside the right one, the explanation and, for a number, how much
+// stricter the final test is, and waits for a key. The reader redraws the
+// text window afterwards, so the screen is left as it is; only the
+// attribute is put back.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "common/console.h"
@@ -31,6 +33,11 @@ constexpr int kWindowWidth = 70;
 constexpr int kTitleRow = 1;
 constexpr int kFirstTextRow = 3;
 constexpr int kNoticeRow = 14;
+// The feedback of a number: the typed text and the right value side by
+// side, from this column.
+constexpr int kValueColumn = 25;
+constexpr int kToleranceRow = 14;
+constexpr int kCommaRow = 15;
 constexpr int kHelpRow = 16;
 // The number being typed: at most this many characters.
 constexpr int kAnswerWidth = 14;
@@ -183,18 +190,58 @@ void WriteLines(int& row, int colour, const std::array<std::string_view, 7>& lin
   }
 }
 
-void ShowFeedback(const QueryItem& q, bool right, std::string_view right_answer, bool used_comma) {
+void ShowVerdict(bool right) {
   ShowTitle();
   if (right)
     WriteAt(2, 3, kRightColour, "Esatto!");
   else
     WriteAt(2, 3, kWrongColour, "Non è così."_cp437);
-  WriteAt(2, 4, kTextColour, "La risposta giusta è:"_cp437);
-  WriteAt(4, 5, kChoiceColour, right_answer);
+}
+
+// A choice: the one taken and the right one, each on a row of its own
+// (a choice's text is nearly as wide as the window), then the explanation.
+void ShowChoiceFeedback(const QueryItem& q, int chosen) {
+  int right = q.right_choice - 'a';
+  ShowVerdict(chosen == right);
+  WriteAt(2, 4, kTextColour, "Hai scelto:");
+  WriteAt(4, 5, kChoiceColour, ChoiceLine(q, chosen));
+  WriteAt(2, 6, kTextColour, "La risposta giusta è:"_cp437);
+  WriteAt(4, 7, kChoiceColour, ChoiceLine(q, right));
+  int row = 9;
+  WriteLines(row, kTextColour, q.explanation);
+}
+
+// The tolerance of a question as a whole percentage ("2%").
+std::string TolerancePercent(const QueryItem& q) {
+  Real48 tolerance;
+  int code = 0;
+  ValReal(q.tolerance, tolerance, code);
+  long percent = std::lround(tolerance.ToDouble() * 100);
+  return std::to_string(percent < 1 ? 1 : percent) + "%";
+}
+
+// A number: what the student typed beside the right value, the
+// explanation, and a reminder that the final test accepts far less than
+// the percentage allowed here.
+void ShowNumberFeedback(const QueryItem& q, bool right, std::string_view typed, bool used_comma) {
+  ShowVerdict(right);
+  WriteAt(2, 4, kTextColour, "Hai scritto:");
+  WriteAt(kValueColumn, 4, kChoiceColour, typed);
+  WriteAt(2, 5, kTextColour, "La risposta giusta è:"_cp437);
+  WriteAt(kValueColumn, 5, kChoiceColour, q.shown);
   int row = 7;
   WriteLines(row, kTextColour, q.explanation);
+  std::string tolerance = "Qui va bene un errore del " + TolerancePercent(q);
+  tolerance += "; il test finale è molto più severo."_cp437;
+  WriteAt(2, kToleranceRow, kHelpColour, tolerance);
   if (used_comma)
-    WriteAt(2, 14, kHelpColour, "Nel test finale scrivi i decimali con il punto: 0.5, non 0,5.");
+    WriteAt(2, kCommaRow, kHelpColour,
+            "Nel test finale scrivi i decimali con il punto: 0.5, non 0,5.");
+  else
+    WriteAt(2, kCommaRow, kHelpColour, "Nel test finale scrivi almeno 4 o 5 cifre significative.");
+}
+
+void WaitForKey() {
   WriteAt(2, kHelpRow, kTitleColour, "Premi un tasto per tornare al testo.");
   ReadOneKey();
 }
@@ -221,15 +268,17 @@ void ShowQuery(std::int16_t n) {
   if (q->kind == AnswerKind::kChoice) {
     int chosen = AskChoice(*q, row);
     if (chosen >= 0) {
-      int right = q->right_choice - 'a';
-      ShowFeedback(*q, chosen == right, ChoiceLine(*q, right), false);
+      ShowChoiceFeedback(*q, chosen);
+      WaitForKey();
     }
   } else {
     Real48 given;
     std::string typed;
     bool used_comma = false;
-    if (AskNumber(*q, row, given, typed, used_comma))
-      ShowFeedback(*q, NumberIsRight(*q, given), q->shown, used_comma);
+    if (AskNumber(*q, row, given, typed, used_comma)) {
+      ShowNumberFeedback(*q, NumberIsRight(*q, given), typed, used_comma);
+      WaitForKey();
+    }
   }
   TextAttr = saved_attr;
 }

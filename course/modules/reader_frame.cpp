@@ -37,6 +37,12 @@ void ShowReaderFrame() {
   PutText(38, 24, kLabel, "lo segue");
   PutText(48, 24, kKey, "PagSu PagGiù"_cp437);
   PutText(61, 24, kLabel, "sfogliano le pagine");
+  // No key goes back by itself: the way back is PgDn at the end of a card
+  // (it returns where the card was opened from) or the index link.
+  PutText(3, 25, kLabel, "Per tornare:");
+  PutText(16, 25, kKey, "PagGiù"_cp437);
+  PutText(23, 25, kLabel, "a fine scheda, oppure il collegamento");
+  PutText(61, 25, kKey, "INDICE");
   TextAttr = 0x07;
   GotoXY(1, 1);
 }

@@ -10,6 +10,9 @@
 #include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
+#include "course/modules/s6/view.h"
+#include "course/modules/simkit/section.h"
+#include "course/modules/table/sheet.h"
 
 using namespace cp437_literal;
 
@@ -32,7 +35,7 @@ constexpr SectionText kSections[8] = {
     {"La forza di Coulomb",
      "due pendolini carichi",
      {"Due sferette cariche, appese a fili isolanti, si respingono o si attraggono",
-      "e si fermano dove la forza elettrica e il peso si bilanciano.",
+      "e si fermano dove la tensione del filo bilancia peso e forza elettrica.",
       "Sceglierai le masse (F1) e le cariche (F2), ingrandirai la scena (+/-),",
       "disporrai i pendoli in orizzontale (F5); Invio avvia e riporta all'inizio."_cp437},
      {"F = k·q1·q2 / r²"_cp437, "tan α = F / (m·g)"_cp437}},
@@ -126,30 +129,99 @@ void DrawSectionScreen(int section) {
                "Scegli Simulazione nella barra in alto, ESCI per tornare al testo.");
 }
 
+// The seven sections as they stand: a section whose simulation is not
+// built yet shows its page and the place where the simulation opens, and
+// has the real table and graph screens, empty until it records. S1 and S2
+// keep the menu bar's own help lines; the others, whose page has only ESC
+// for now, say so.
+namespace {
+
+constexpr std::string_view kPlaceholderHelp =
+    "Simulazione in preparazione: qui c'è solo la sua descrizione.       ESC: Menu"_cp437;
+
+void PlaceholderDraw() {
+  DrawSectionScreen(CurrentSection);
+}
+
+void PlaceholderRun() {
+  ShowSimulationPlace();
+  DrawSectionScreen(CurrentSection);
+}
+
+constexpr SimSection kPlaceholders[8] = {
+    {0, {}, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
+    {1, {}, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
+    {2, {}, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
+    {3, kPlaceholderHelp, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
+    {4, kPlaceholderHelp, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
+    {5, kPlaceholderHelp, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
+    {6, {}, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
+    {7, kPlaceholderHelp, nullptr, PlaceholderDraw, PlaceholderRun, nullptr, 0, 1},
+};
+
+const SimSection* shown_section = nullptr;
+
+}  // namespace
+
+const SimSection& FindSimSection(int n) {
+  switch (n) {
+    case 1:
+      return kPlaceholders[1];
+    case 2:
+      return kPlaceholders[2];
+    case 3:
+      return kPlaceholders[3];
+    case 4:
+      return kPlaceholders[4];
+    case 5:
+      return kPlaceholders[5];
+    case 6:
+      return kSimSection6;
+    case 7:
+      return kPlaceholders[7];
+    default:
+      return kPlaceholders[0];
+  }
+}
+
+const SimSection* ShownSimSection() {
+  return shown_section;
+}
+
+// A section's visit: graphics mode, the section's own sheet loaded (its
+// defaults and titles on the first visit of the run), the scene, and the
+// menu bar until ESCI; the sheet is kept for the next visit.
 void RunSimSection(std::int16_t n) {
   if (n < 1 || n > 7) return;
   int driver = Detect;
   int mode = 0;
   InitGraph(driver, mode, "");
   if (driver < 0) return;
+  const SimSection& section = FindSimSection(n);
   CurrentSection = n;
   CurrentMenuItem = 1;
-  DrawSectionScreen(n);
+  bool first_visit = !SheetSectionVisited(n);
+  SheetLoadForSection(n);
+  if (first_visit && section.init) section.init();
+  shown_section = &section;
+  section.draw();
   InitMenuBarTexts();
+  if (!section.help_line.empty()) MenuItems[1].HelpLine = section.help_line;
   for (;;) {
     SimulationMenuBar();
     if (MenuKey != '1') break;
-    ShowSimulationPlace();
-    DrawSectionScreen(n);
+    section.run();
   }
+  SheetSaveForSection(n);
+  shown_section = nullptr;
   CloseGraph();
   CurrentSection = 0;
 }
 
 void RedrawSimulationS1() {
-  DrawSectionScreen(CurrentSection);
+  if (shown_section) shown_section->draw();
 }
 
 void RedrawSimulationS2() {
-  DrawSectionScreen(CurrentSection);
+  if (shown_section) shown_section->draw();
 }

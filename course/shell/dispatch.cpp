@@ -78,7 +78,7 @@ void RunReader() {
   Close(r.CourseText);
 }
 
-void FollowLink(ShortString<42>& choice, std::int16_t& position) {
+void FollowLink(const ShortString<42>& choice, std::int16_t& position) {
   ReaderState& r = Reader;
   if (choice.Empty()) return;
   std::int16_t n = 0;
@@ -108,17 +108,22 @@ void FollowLink(ShortString<42>& choice, std::int16_t& position) {
       if (choice == name) OpenSimulation(s);
     }
   }
-  int query_at = Pos("?", choice);
+  // The link itself stays as it was chosen: the reader's loop reads it
+  // afterwards, and a question link such as "?0" must not turn into the
+  // link "0" that ends the reader. Its question number and its name are
+  // worked out on a copy.
+  ShortString<42> name = choice;
+  int query_at = Pos("?", name);
   if (query_at > 0) {
-    Delete(choice, query_at, 1);
+    Delete(name, query_at, 1);
     std::int16_t number = 0;
-    r.QueryNumber = IsNumericLink(choice.view(), number) ? number : 0;
+    r.QueryNumber = IsNumericLink(name.view(), number) ? number : 0;
     ShowQuery(r.QueryNumber);
   }
   Reset(r.CourseText, kTextRecordSize);
-  RemoveBlanks(choice);
+  RemoveBlanks(name);
   int k = 1;
-  if (!r.QueryLink && !r.SimLink) k = FindHeading(choice, position);
+  if (!r.QueryLink && !r.SimLink) k = FindHeading(name, position);
   if (r.SectionMode) {
     // The section after the one found; after the 35th of a full table, the
     // end of the file.

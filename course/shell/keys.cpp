@@ -154,8 +154,13 @@ void ShowTrail() {
   ShortString<255> number = StrInt(r.TrailCount - 1);
   int from = Pos(number, r.Trail);
   r.TrailShown = from > 0 ? Copy(r.Trail, from, 255) : r.Trail;
+  // A trail longer than its row shows its newest part, the end that fits
+  // in columns 31 to 79: written on, it would wrap over the rows below,
+  // which nothing redraws.
+  constexpr int kTrailRoom = 79 - 31 + 1;
+  int skip = r.TrailShown.Length() > kTrailRoom ? r.TrailShown.Length() - kTrailRoom : 0;
   GotoXY(31, 22);
-  Write(r.TrailShown);
+  Write(r.TrailShown.view().substr(static_cast<std::size_t>(skip)));
   SelectTextWindow();
   GotoXY(1, row);
 }

@@ -82,7 +82,7 @@ void GoBack();
 
 // Link dispatch and the reader loop.
 void RunReader();
-void FollowLink(ShortString<42>& choice, std::int16_t& position);
+void FollowLink(const ShortString<42>& choice, std::int16_t& position);
 void OpenSimulation(std::int16_t n);
 
 // A link text counts as numeric when, after leading blanks, it is an

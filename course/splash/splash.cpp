@@ -1,7 +1,11 @@
 // The title animation of the splash program.
 //
-// A positive and a negative sphere with the field lines between them; the
-// lines are traced once from the field of the two charges. Electrons run
+// A positive and a negative sphere, with charges equal and opposite, and
+// the field lines between them; the lines are traced once from the field of
+// the two charges. Each sphere has the same number of lines: those that
+// leave the + sphere and run off the picture are mirrored to lines that
+// come in from outside to the - sphere, as the field of two equal and
+// opposite charges is mirror-symmetric. Electrons run
 // along them from the negative sphere to the positive one, each drawn over
 // a saved copy of the screen under it and wiped out by putting that copy
 // back; now and then a spark jumps between the spheres, drawn and taken
@@ -24,7 +28,10 @@ constexpr int kPlusX = 150, kMinusX = 490, kChargeY = 315, kSphereRadius = 26;
 // The region the field lines stay in.
 constexpr int kFieldTop = 175, kFieldBottom = 455, kFieldLeft = 24, kFieldRight = 615;
 
-constexpr int kLines = 14;
+// Lines leaving the + sphere; with their mirror images at most twice as
+// many are drawn.
+constexpr int kPlusLines = 14;
+constexpr int kLines = 2 * kPlusLines;
 constexpr int kMaxLinePoints = 600;
 constexpr double kStep = 2.5;
 
@@ -34,10 +41,12 @@ struct FieldLine {
   int count;
 };
 FieldLine g_lines[kLines];
+int g_line_count = 0;
 
 // Traces a field line from the positive charge at the given angle until it
-// reaches the negative sphere or leaves the region.
-void TraceLine(FieldLine& line, double angle) {
+// reaches the negative sphere or leaves the region; true when it reached
+// the sphere.
+bool TraceLine(FieldLine& line, double angle) {
   double x = kPlusX + (kSphereRadius + 2) * std::cos(angle);
   double y = kChargeY - (kSphereRadius + 2) * std::sin(angle);
   line.count = 0;
@@ -48,15 +57,39 @@ void TraceLine(FieldLine& line, double angle) {
     double dx1 = x - kPlusX, dy1 = y - kChargeY;
     double dx2 = x - kMinusX, dy2 = y - kChargeY;
     double r1 = std::hypot(dx1, dy1), r2 = std::hypot(dx2, dy2);
-    if (r2 < kSphereRadius + 3) break;
-    if (x < kFieldLeft || x > kFieldRight || y < kFieldTop || y > kFieldBottom) break;
+    if (r2 < kSphereRadius + 3) return true;
+    if (x < kFieldLeft || x > kFieldRight || y < kFieldTop || y > kFieldBottom) return false;
     double ex = dx1 / (r1 * r1 * r1) - dx2 / (r2 * r2 * r2);
     double ey = dy1 / (r1 * r1 * r1) - dy2 / (r2 * r2 * r2);
     double e = std::hypot(ex, ey);
-    if (e == 0) break;
+    if (e == 0) return false;
     x += kStep * ex / e;
     y += kStep * ey / e;
   }
+  return false;
+}
+
+// The mirror image of a line that left the picture from the + sphere: it
+// comes in from outside and ends on the - sphere. The points are kept in the
+// field's direction, from the outer end to the sphere.
+void MirrorLine(const FieldLine& from, FieldLine& line) {
+  line.count = from.count;
+  for (int i = 0; i < from.count; ++i) {
+    int j = from.count - 1 - i;
+    line.x[i] = static_cast<std::int16_t>(kPlusX + kMinusX - from.x[j]);
+    line.y[i] = from.y[j];
+  }
+}
+
+void TraceField() {
+  g_line_count = 0;
+  int leaving[kPlusLines];
+  int left = 0;
+  for (int i = 0; i < kPlusLines; ++i) {
+    FieldLine& line = g_lines[g_line_count++];
+    if (!TraceLine(line, 2 * M_PI * (i + 0.5) / kPlusLines)) leaving[left++] = g_line_count - 1;
+  }
+  for (int i = 0; i < left; ++i) MirrorLine(g_lines[leaving[i]], g_lines[g_line_count++]);
 }
 
 void DrawSphere(int x, int y, int color, bool plus) {
@@ -74,7 +107,8 @@ void DrawSphere(int x, int y, int color, bool plus) {
 
 void DrawField() {
   SetColor(Cyan);
-  for (const FieldLine& line : g_lines) {
+  for (int n = 0; n < g_line_count; ++n) {
+    const FieldLine& line = g_lines[n];
     for (int i = 1; i < line.count; ++i) Line(line.x[i - 1], line.y[i - 1], line.x[i], line.y[i]);
   }
   DrawSphere(kPlusX, kChargeY, LightRed, true);
@@ -82,6 +116,9 @@ void DrawField() {
 }
 
 // The electrons: a few on each field line, each with the screen under it.
+// They run against the field, from each line's last point to its first:
+// from the - sphere to the + sphere, in towards the + sphere from outside,
+// and out from the - sphere.
 constexpr int kPerLine = 3;
 constexpr int kElectrons = kLines * kPerLine;
 constexpr int kDot = 2;  // radius
@@ -94,9 +131,10 @@ struct Electron {
   std::uint8_t under[4 + kSaveSide * kSaveSide];
 };
 Electron g_electrons[kElectrons];
+int g_electron_count = 0;
 
 void HideElectrons() {
-  for (int i = kElectrons - 1; i >= 0; --i) {
+  for (int i = g_electron_count - 1; i >= 0; --i) {
     Electron& e = g_electrons[i];
     if (e.shown) PutImage(e.x - kDot, e.y - kDot, e.under, CopyPut);
     e.shown = false;
@@ -104,7 +142,8 @@ void HideElectrons() {
 }
 
 void ShowElectrons(double advance) {
-  for (Electron& e : g_electrons) {
+  for (int n = 0; n < g_electron_count; ++n) {
+    Electron& e = g_electrons[n];
     const FieldLine& line = g_lines[e.line];
     if (line.count < 2) continue;
     e.at = std::fmod(e.at + advance, line.count);
@@ -188,13 +227,12 @@ bool KeyWasPressed() {
 }  // namespace
 
 void RunSplash() {
-  for (int i = 0; i < kLines; ++i) {
-    TraceLine(g_lines[i], 2 * M_PI * (i + 0.5) / kLines);
-  }
-  for (int i = 0; i < kElectrons; ++i) {
+  TraceField();
+  g_electron_count = g_line_count * kPerLine;
+  for (int i = 0; i < g_electron_count; ++i) {
     Electron& e = g_electrons[i];
-    e.line = i % kLines;
-    e.at = (i / kLines) * g_lines[e.line].count / double(kPerLine);
+    e.line = i % g_line_count;
+    e.at = (i / g_line_count) * g_lines[e.line].count / double(kPerLine);
     e.shown = false;
   }
   SetBkColor(Black);

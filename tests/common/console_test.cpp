@@ -139,6 +139,18 @@ TEST_F(ConsoleTest, ReadLineEchoesEditsAndEndsTheLine) {
   EXPECT_FALSE(Video().cursor_visible);
 }
 
+TEST_F(ConsoleTest, TheCursorIsShownOnlyWhileALineIsRead) {
+  HeadlessPresenter* p = Start("a{Down}b{Enter}c");
+  EXPECT_EQ(ReadKey(), 'a');
+  WaitKeyPress();
+  ShortString<10> line;
+  ReadLn(line);
+  EXPECT_EQ(ReadKey(), 'c');
+  // One wait for each key: the two single keys, the line's two, the last.
+  EXPECT_EQ(p->CursorShown(), (std::vector<bool>{false, false, true, true, false}));
+  EXPECT_FALSE(Video().cursor_visible);
+}
+
 TEST_F(ConsoleTest, ReadLineKeepsTheFirstCharactersAndBackspacesAcrossRows) {
   Start("abcdefghij{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}XY{Enter}");
   Window(1, 1, 4, 5);

@@ -1,6 +1,6 @@
 // A child program that no longer reads keys, for the program-execution
-// tests: it draws "SORDO" on the shared screen, closes its end of the
-// doorbell and waits without end. With DEAF_CHILD_IGNORES_TERM set it also
+// tests: it draws "SORDO" on the shared screen and has it shown, closes its
+// end of the doorbell and waits without end. With DEAF_CHILD_IGNORES_TERM set it also
 // ignores being asked to end, and the hangup of its terminal.
 #include <signal.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@ int main() {
   InitConsole();
   GotoXY(1, 1);
   Write("SORDO");
+  Delay(50);  // what it wrote is shown (the parent is told)
   ::close(4);
   if (std::getenv("DEAF_CHILD_IGNORES_TERM") != nullptr) {
     ::signal(SIGTERM, SIG_IGN);

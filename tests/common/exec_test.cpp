@@ -1,6 +1,7 @@
 #include "common/exec.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,45 @@ TEST_F(ExecTest, ChildDrawsOnTheSharedScreenAndGetsTheKeys) {
   EXPECT_EQ(ScreenAttr(Video(), 1, 1), 0x0C);
   EXPECT_EQ(TextAttr, 0x07);
   EXPECT_EQ(p->keys_left(), 0u);
+}
+
+// A presenter that, while a child runs, only waits on the descriptor the
+// parent gives it (as the terminal and the window do), and types "Q" once
+// the child's frame has been presented.
+class WaitingPresenter : public Presenter {
+ public:
+  void Present(const VideoMemory& video) override { row1_ = ScreenRow(video, 1); }
+  void WaitKeys(int, KeyQueue&) override {}
+  void WaitKeysOr(int fd, KeyQueue& keys) override {
+    if (!typed_ && row1_.rfind("╔══╗", 0) == 0) {
+      typed_ = true;
+      keys.push_back('Q');
+      return;
+    }
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 10000) == 0) timed_out_ = true;
+  }
+  void Delay(int, KeyQueue&) override {}
+  void Close() override {}
+
+  bool typed_ = false;
+  bool timed_out_ = false;
+
+ private:
+  std::string row1_;
+};
+
+TEST_F(ExecTest, TheParentWakesForTheChildsScreenAndItsEnd) {
+  auto owned = std::make_unique<WaitingPresenter>();
+  WaitingPresenter* p = owned.get();
+  ResetTextMode(Video());
+  InitConsole(std::move(owned));
+  ExecProgram("Child.exe", " ");
+  // The child's frame woke the parent, which presented it and typed; the
+  // child's end woke it again. No wait ran out.
+  EXPECT_TRUE(p->typed_);
+  EXPECT_FALSE(p->timed_out_);
+  EXPECT_EQ(ScreenRow(Video(), 1).substr(0, std::string("╔Q═╗").size()), "╔Q═╗");
 }
 
 TEST_F(ExecTest, MissingOrUnusableProgramsAreSkippedInSilence) {

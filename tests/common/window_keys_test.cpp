@@ -168,24 +168,70 @@ TEST(WindowTiming, CursorAndBlinkFollowTheVgaFrameRate) {
   EXPECT_EQ(blink_turns, 60 * 70 / 16);
 }
 
-TEST(WindowPlacement, LargestWholeFactorCentred) {
+TEST(WindowPlacement, WholeEnlargementWhereOneFitsElseTheLargestPicture) {
   struct Case {
-    int out_w, out_h, pic_w, pic_h;
-    int scale, x, y;
+    int out_w, out_h;
+    int scale, x, y, width, height;
   } cases[] = {
-      {640, 480, 640, 480, 1, 0, 0},      {640, 480, 640, 400, 1, 0, 40},
-      {1280, 960, 640, 400, 2, 0, 80},    {1280, 960, 640, 480, 2, 0, 0},
-      {1000, 900, 640, 400, 1, 180, 250}, {1920, 1080, 640, 480, 2, 320, 60},
-      {3840, 2160, 640, 400, 5, 320, 80}, {600, 400, 640, 480, 1, -20, -40},
+      {640, 480, 1, 0, 0, 640, 480},       {1280, 960, 2, 0, 0, 1280, 960},
+      {1920, 1080, 2, 320, 60, 1280, 960}, {3840, 2160, 4, 640, 120, 2560, 1920},
+      {1000, 900, 0, 0, 75, 1000, 750},    {1350, 720, 0, 195, 0, 960, 720},
+      {1279, 959, 0, 0, 0, 1278, 959},     {600, 400, 0, 33, 0, 533, 400},
   };
   for (const Case& c : cases) {
-    Placement p = PlacePicture(c.out_w, c.out_h, c.pic_w, c.pic_h);
-    EXPECT_EQ(p.scale, c.scale) << c.out_w << "x" << c.out_h;
-    EXPECT_EQ(p.x, c.x) << c.out_w << "x" << c.out_h;
-    EXPECT_EQ(p.y, c.y) << c.out_w << "x" << c.out_h;
-    EXPECT_EQ(p.width, c.pic_w * c.scale);
-    EXPECT_EQ(p.height, c.pic_h * c.scale);
+    SCOPED_TRACE(std::to_string(c.out_w) + "x" + std::to_string(c.out_h));
+    Placement p = PlacePicture(c.out_w, c.out_h, 640, 480);
+    EXPECT_EQ(p.scale, c.scale);
+    EXPECT_EQ(p.x, c.x);
+    EXPECT_EQ(p.y, c.y);
+    EXPECT_EQ(p.width, c.width);
+    EXPECT_EQ(p.height, c.height);
   }
+}
+
+TEST(WindowPlacement, FirstSizeIsTheLargestPictureTheWorkAreaHolds) {
+  // Work areas of common desktops (the panels taken off).
+  struct Case {
+    int usable_w, usable_h, width, height;
+  } cases[] = {
+      {1366, 740, 922, 692},    {1280, 996, 1264, 948}, {1920, 1050, 1280, 960},
+      {2560, 1400, 1280, 960},  {1024, 740, 922, 692},  {800, 570, 696, 522},
+      {3840, 2100, 2560, 1920},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.usable_w) + "x" + std::to_string(c.usable_h));
+    WindowSize size = FirstWindowSize(c.usable_w, c.usable_h);
+    EXPECT_EQ(size.width, c.width);
+    EXPECT_EQ(size.height, c.height);
+  }
+}
+
+TEST(WindowPlacement, SharpScaleMixesOnlyAcrossSourceEdges) {
+  // Whole multiples repeat; 400 lines into 960 (x 2.4): each line first
+  // three times, then reduced to 4/5, so a window row mixes two lines only
+  // where it straddles their edge, and every line gets its share.
+  AxisMap twice = MakeAxisMap(640, 1280);
+  for (int i = 0; i < 1280; ++i) {
+    ASSERT_EQ(twice.first[i], i / 2);
+    ASSERT_EQ(twice.weight[i], 256);
+  }
+  AxisMap text = MakeAxisMap(400, 960);
+  std::vector<double> share(400, 0.0);
+  for (int i = 0; i < 960; ++i) {
+    ASSERT_GE(text.first[i], 0);
+    ASSERT_LT(text.first[i], 400);
+    if (i > 0) {
+      ASSERT_GE(text.first[i], text.first[i - 1]);
+    }
+    share[text.first[i]] += text.weight[i] / 256.0;
+    if (text.weight[i] < 256) share[text.first[i] + 1] += 1 - text.weight[i] / 256.0;
+  }
+  for (int line = 0; line < 400; ++line) EXPECT_NEAR(share[line], 2.4, 0.02) << line;
+  // Row 0 and 1 are line 0 whole; row 2 is 0.6 of line 0 and 0.4 of line 1.
+  EXPECT_EQ(text.weight[0], 256);
+  EXPECT_EQ(text.weight[1], 256);
+  EXPECT_EQ(text.first[2], 0);
+  EXPECT_NEAR(text.weight[2], 0.4 * 256, 1);
 }
 
 }  // namespace

@@ -67,16 +67,40 @@ std::vector<std::uint8_t> HiddenBlinkPicture(const VideoMemory& video) {
   return RenderScreen(*copy, w, h);
 }
 
-// The picture enlarged by `scale` and placed at (x, y) in a black
-// window of width x height.
+// The picture at shown_w x shown_h, placed at (x, y) in a black window of
+// width x height. A sharp scale, worked out in floating point: each pixel
+// repeated the smallest whole number of times that reaches the size, then
+// reduced by averaging the area each window pixel covers.
 std::vector<std::uint8_t> Placed(const std::vector<std::uint8_t>& picture, int pic_w, int pic_h,
-                                 int scale, int x, int y, int width, int height) {
+                                 int shown_w, int shown_h, int x, int y, int width, int height) {
+  auto cover = [](int source, int shown, int i, int& a, double& share) {
+    const int m = (shown + source - 1) / source;
+    const double from = double(i) * m * source / shown, to = double(i + 1) * m * source / shown;
+    a = static_cast<int>(from / m);
+    const double edge = double(a + 1) * m;
+    share = to <= edge ? 1.0 : (edge - from) / (to - from);
+  };
   std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 3, 0);
-  for (int py = 0; py < pic_h * scale; ++py)
-    for (int px = 0; px < pic_w * scale; ++px)
-      for (int c = 0; c < 3; ++c)
-        out[((static_cast<std::size_t>(y + py)) * width + x + px) * 3 + c] =
-            picture[(static_cast<std::size_t>(py / scale) * pic_w + px / scale) * 3 + c];
+  for (int oy = 0; oy < shown_h; ++oy) {
+    int sy;
+    double wy;
+    cover(pic_h, shown_h, oy, sy, wy);
+    for (int ox = 0; ox < shown_w; ++ox) {
+      int sx;
+      double wx;
+      cover(pic_w, shown_w, ox, sx, wx);
+      for (int c = 0; c < 3; ++c) {
+        auto at = [&](int px, int py) {
+          px = std::min(px, pic_w - 1), py = std::min(py, pic_h - 1);
+          return double(picture[(static_cast<std::size_t>(py) * pic_w + px) * 3 + c]);
+        };
+        double v = wy * (wx * at(sx, sy) + (1 - wx) * at(sx + 1, sy)) +
+                   (1 - wy) * (wx * at(sx, sy + 1) + (1 - wx) * at(sx + 1, sy + 1));
+        out[((static_cast<std::size_t>(y + oy)) * width + x + ox) * 3 + c] =
+            static_cast<std::uint8_t>(v + 0.5);
+      }
+    }
+  }
   return out;
 }
 
@@ -97,7 +121,7 @@ std::string FirstDifference(const std::vector<std::uint8_t>& got,
 class WindowTest : public testing::Test {
  protected:
   // Starts the X server and opens the window on it.
-  void Open(int width = 1024, int height = 768, int depth = 24) {
+  void Open(int width = 1296, int height = 1008, int depth = 24) {
     server_ = std::make_unique<XServer>(width, height, depth);
     ASSERT_TRUE(server_->ok()) << server_->error();
     window_ = WindowPresenter::Open();
@@ -178,19 +202,23 @@ TEST_F(WindowTest, TextScreenShowsTheHeadlessPictureInBothBlinkPhases) {
   window_->Present(*video);
   Settle();
   std::vector<std::uint8_t> shown = Shown();
-  ASSERT_EQ(width_, 640) << "a 1024 x 768 desktop has no room for twice the size";
-  ASSERT_EQ(height_, 480);
-  EXPECT_EQ(FirstDifference(shown, Placed(visible, 640, 400, 1, 0, 40, 640, 480), 640), "");
+  // Twice the size fits this desktop's work area with a frame.
+  ASSERT_EQ(width_, 1280);
+  ASSERT_EQ(height_, 960);
+  EXPECT_EQ(FirstDifference(shown, Placed(visible, 640, 400, 1280, 960, 0, 0, 1280, 960), 1280, 3),
+            "");
 
   // Half a blink period later the blinking characters are hidden; then back.
   g_now = NextBlinkPhaseMs(0);
   Settle();
-  EXPECT_EQ(FirstDifference(Shown(),
-                            Placed(HiddenBlinkPicture(*video), 640, 400, 1, 0, 40, 640, 480), 640),
+  EXPECT_EQ(FirstDifference(
+                Shown(), Placed(HiddenBlinkPicture(*video), 640, 400, 1280, 960, 0, 0, 1280, 960),
+                1280, 3),
             "");
   g_now = NextBlinkPhaseMs(g_now);
   Settle();
-  EXPECT_EQ(FirstDifference(Shown(), Placed(visible, 640, 400, 1, 0, 40, 640, 480), 640), "");
+  EXPECT_EQ(
+      FirstDifference(Shown(), Placed(visible, 640, 400, 1280, 960, 0, 0, 1280, 960), 1280, 3), "");
 
   // A change shows at the next present, and only the changed cells are
   // drawn: the rest stays as it was.
@@ -198,8 +226,9 @@ TEST_F(WindowTest, TextScreenShowsTheHeadlessPictureInBothBlinkPhases) {
   video->cells[24][0] = TextCell{0xB0, 0x07};
   video->Touch();
   window_->Present(*video);
-  EXPECT_EQ(FirstDifference(Shown(),
-                            Placed(RenderScreen(*video, w, h), 640, 400, 1, 0, 40, 640, 480), 640),
+  EXPECT_EQ(FirstDifference(
+                Shown(), Placed(RenderScreen(*video, w, h), 640, 400, 1280, 960, 0, 0, 1280, 960),
+                1280, 3),
             "");
 }
 
@@ -220,10 +249,13 @@ TEST_F(WindowTest, CursorIsABlinkingUnderlineInTheCellsForeground) {
     }
   window_->Present(*video);
   Settle();
-  EXPECT_EQ(FirstDifference(Shown(), Placed(with_cursor, 640, 400, 1, 0, 40, 640, 480), 640), "");
+  EXPECT_EQ(
+      FirstDifference(Shown(), Placed(with_cursor, 640, 400, 1280, 960, 0, 0, 1280, 960), 1280, 3),
+      "");
   g_now = NextCursorPhaseMs(0);
   Settle();
-  EXPECT_EQ(FirstDifference(Shown(), Placed(plain, 640, 400, 1, 0, 40, 640, 480), 640), "");
+  EXPECT_EQ(FirstDifference(Shown(), Placed(plain, 640, 400, 1280, 960, 0, 0, 1280, 960), 1280, 3),
+            "");
   // Moved and on again (with the blink visible): the old cell is clean.
   g_now = NextBlinkPhaseMs(NextBlinkPhaseMs(0));
   ASSERT_TRUE(CursorPhaseOn(g_now));
@@ -237,16 +269,18 @@ TEST_F(WindowTest, CursorIsABlinkingUnderlineInTheCellsForeground) {
       std::size_t at = (line * 640 + x) * 3;
       moved[at] = moved[at + 1] = moved[at + 2] = 0xAA;  // light grey
     }
-  EXPECT_EQ(FirstDifference(Shown(), Placed(moved, 640, 400, 1, 0, 40, 640, 480), 640), "");
+  EXPECT_EQ(FirstDifference(Shown(), Placed(moved, 640, 400, 1280, 960, 0, 0, 1280, 960), 1280, 3),
+            "");
   // Hidden when no read waits.
   video->cursor_visible = false;
   video->Touch();
   window_->Present(*video);
-  EXPECT_EQ(FirstDifference(Shown(), Placed(plain, 640, 400, 1, 0, 40, 640, 480), 640), "");
+  EXPECT_EQ(FirstDifference(Shown(), Placed(plain, 640, 400, 1280, 960, 0, 0, 1280, 960), 1280, 3),
+            "");
 }
 
 TEST_F(WindowTest, GraphicsShowTheFramebufferThroughThePalette) {
-  Open();
+  Open(656, 528);  // room for the picture at its own size only
   auto video = TextScreen();
   video->mode = VideoMode::kGraphics640;
   for (int y = 0; y < 480; ++y)
@@ -271,16 +305,17 @@ TEST_F(WindowTest, GraphicsShowTheFramebufferThroughThePalette) {
   window_->Present(*video);
   EXPECT_EQ(FirstDifference(Shown(), RenderScreen(*video, w, h), 640), "");
 
-  // Back to text: the picture is the text screen again, letterboxed.
+  // Back to text: the text screen again, in the same 4:3 shape.
   video->mode = VideoMode::kText80x25;
   video->Touch();
   window_->Present(*video);
-  EXPECT_EQ(FirstDifference(Shown(),
-                            Placed(RenderScreen(*video, w, h), 640, 400, 1, 0, 40, 640, 480), 640),
-            "");
+  EXPECT_EQ(
+      FirstDifference(
+          Shown(), Placed(RenderScreen(*video, w, h), 640, 400, 640, 480, 0, 0, 640, 480), 640, 3),
+      "");
 }
 
-TEST_F(WindowTest, OpensAtTwiceTheSizeAndScalesByWholeFactorsWhenResized) {
+TEST_F(WindowTest, OpensAtTheLargestPictureAndScalesSharplyWhenResized) {
   Open(2000, 1500);
   auto video = TextScreen();
   int w, h;
@@ -288,36 +323,58 @@ TEST_F(WindowTest, OpensAtTwiceTheSizeAndScalesByWholeFactorsWhenResized) {
   window_->Present(*video);
   Settle();
   std::vector<std::uint8_t> shown = Shown();
-  ASSERT_EQ(width_, 1280);
-  ASSERT_EQ(height_, 960);
-  EXPECT_EQ(FirstDifference(shown, Placed(picture, 640, 400, 2, 0, 80, 1280, 960), 1280), "");
+  // Three times the 4:3 picture fits the work area with a frame.
+  ASSERT_EQ(width_, 1920);
+  ASSERT_EQ(height_, 1440);
+  EXPECT_EQ(
+      FirstDifference(shown, Placed(picture, 640, 400, 1920, 1440, 0, 0, 1920, 1440), 1920, 3), "");
 
-  SDL_SetWindowSize(window_->window(), 1500, 1000);
-  for (int i = 0; i < 50 && (width_ != 1500 || height_ != 1000); ++i) {
+  auto resize = [&](int to_w, int to_h) {
+    SDL_SetWindowSize(window_->window(), to_w, to_h);
+    for (int i = 0; i < 50 && (width_ != to_w || height_ != to_h); ++i) {
+      Settle();
+      SDL_GetWindowSize(window_->window(), &width_, &height_);
+    }
     Settle();
-    SDL_GetWindowSize(window_->window(), &width_, &height_);
-  }
-  Settle();
+  };
+  // A whole-number enlargement that fits: twice, centred.
+  resize(1500, 1000);
   shown = Shown();
   ASSERT_EQ(width_, 1500);
-  EXPECT_EQ(FirstDifference(shown, Placed(picture, 640, 400, 2, 110, 100, 1500, 1000), 1500), "");
+  EXPECT_EQ(
+      FirstDifference(shown, Placed(picture, 640, 400, 1280, 960, 110, 20, 1500, 1000), 1500, 3),
+      "");
   video->mode = VideoMode::kGraphics640;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x)
       video->framebuffer[y][x] = static_cast<std::uint8_t>((x ^ y) % 16);
   video->Touch();
   window_->Present(*video);
-  EXPECT_EQ(
-      FirstDifference(Shown(), Placed(RenderScreen(*video, w, h), 640, 480, 2, 110, 20, 1500, 1000),
-                      1500),
-      "");
+  EXPECT_EQ(FirstDifference(
+                Shown(),
+                Placed(RenderScreen(*video, w, h), 640, 480, 1280, 960, 110, 20, 1500, 1000), 1500),
+            "");
   video->framebuffer[479][0] = 15;  // the last row's first pixel, at the bottom left
   video->Touch();
   window_->Present(*video);
-  EXPECT_EQ(
-      FirstDifference(Shown(), Placed(RenderScreen(*video, w, h), 640, 480, 2, 110, 20, 1500, 1000),
-                      1500),
-      "");
+  EXPECT_EQ(FirstDifference(
+                Shown(),
+                Placed(RenderScreen(*video, w, h), 640, 480, 1280, 960, 110, 20, 1500, 1000), 1500),
+            "");
+  // No whole-number enlargement fits: the largest 4:3 picture, sharply.
+  resize(1000, 900);
+  ASSERT_EQ(width_, 1000);
+  EXPECT_EQ(FirstDifference(
+                Shown(), Placed(RenderScreen(*video, w, h), 640, 480, 1000, 750, 0, 75, 1000, 900),
+                1000, 3),
+            "");
+  video->framebuffer[200][300] = 9;  // a change drawn alone, with its neighbours' mix
+  video->Touch();
+  window_->Present(*video);
+  EXPECT_EQ(FirstDifference(
+                Shown(), Placed(RenderScreen(*video, w, h), 640, 480, 1000, 750, 0, 75, 1000, 900),
+                1000, 3),
+            "");
 
   // Alt+Enter asks for full screen, and again gives the window back; it is
   // no key. (Without a window manager the X server keeps the window's
@@ -337,15 +394,17 @@ TEST_F(WindowTest, SixteenBitDisplayShowsTheSamePicture) {
   window_->Present(*video);
   Settle();
   // 5 or 6 bits a channel: each within one step of the true colour.
-  EXPECT_EQ(FirstDifference(
-                Shown(), Placed(RenderScreen(*video, w, h), 640, 400, 1, 0, 40, 640, 480), 640, 8),
-            "");
+  EXPECT_EQ(
+      FirstDifference(
+          Shown(), Placed(RenderScreen(*video, w, h), 640, 400, 960, 720, 0, 0, 960, 720), 960, 8),
+      "");
   video->cells[5][5] = TextCell{'#', 0x4E};
   video->Touch();
   window_->Present(*video);
-  EXPECT_EQ(FirstDifference(
-                Shown(), Placed(RenderScreen(*video, w, h), 640, 400, 1, 0, 40, 640, 480), 640, 8),
-            "");
+  EXPECT_EQ(
+      FirstDifference(
+          Shown(), Placed(RenderScreen(*video, w, h), 640, 400, 960, 720, 0, 0, 960, 720), 960, 8),
+      "");
 }
 
 TEST_F(WindowTest, DrawsOnlyWhenSomethingChangesOrBlinks) {
@@ -440,6 +499,10 @@ TEST_F(WindowTest, PrintScreenShowsWhereTheScreenWentInTheTitle) {
       title.rfind(std::string(kWindowTitle) + " - schermo salvato in " + home + "/schermata-", 0),
       0u)
       << title;
+  // The legacy name of the note is Latin-1 too.
+  EXPECT_EQ(
+      ReadProperty(X11WindowOf(window_->window()), "WM_NAME").bytes.rfind("Elettricit\xE0 - ", 0),
+      0u);
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(home))
     files += e.path().extension() == ".png";
@@ -523,25 +586,6 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithCodeZero) {
       testing::ExitedWithCode(0), "");
 }
 
-// Destroys the X window `id` from a connection of its own, as another
-// program (a tool, a window manager) can do, after `delay_ms`. Xlib is
-// called without the test helpers, which would put their own error handler
-// in place of the window's.
-void DestroyFromOutside(unsigned long id, int delay_ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
-  void* xlib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-  if (xlib == nullptr) return;
-  auto open = reinterpret_cast<void* (*)(const char*)>(::dlsym(xlib, "XOpenDisplay"));
-  auto destroy = reinterpret_cast<int (*)(void*, unsigned long)>(::dlsym(xlib, "XDestroyWindow"));
-  auto sync = reinterpret_cast<int (*)(void*, int)>(::dlsym(xlib, "XSync"));
-  auto close = reinterpret_cast<int (*)(void*)>(::dlsym(xlib, "XCloseDisplay"));
-  void* display = open(nullptr);
-  if (display == nullptr) return;
-  destroy(display, id);
-  sync(display, 0);
-  close(display);
-}
-
 // A run-time error in the window while something else destroys the window
 // (before the error, or while the window shows it): the message is printed,
 // the exit code is the error's, and no X error report or exit code 1 comes
@@ -573,9 +617,12 @@ TEST(WindowConsole, RunTimeErrorIsPrintedWhenTheWindowIsDestroyedFromOutside) {
       unsigned long id = X11WindowOf(window->window());
       if (id == 0) std::_Exit(4);
       if (delay_ms == 0) {
-        DestroyFromOutside(id, 0);  // the error comes before the program notices
+        DestroyFromOutside(id);  // the error comes before the program notices
       } else {
-        std::thread(DestroyFromOutside, id, delay_ms).detach();
+        std::thread([id, delay_ms] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+          DestroyFromOutside(id);
+        }).detach();
       }
       RunError(100);
     }
@@ -588,6 +635,73 @@ TEST(WindowConsole, RunTimeErrorIsPrintedWhenTheWindowIsDestroyedFromOutside) {
     EXPECT_EQ(output.find("X Error"), std::string::npos) << output;
   }
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(WindowTest, ADestroyedWindowEndsTheProgramAsAClose) {
+  server_ = std::make_unique<XServer>(1024, 768, 24);
+  ASSERT_TRUE(server_->ok()) << server_->error();
+  // In a process of its own, with its standard error kept: exit code 0
+  // and no X error reported.
+  int err[2];
+  ASSERT_EQ(::pipe(err), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(err[1], 2);
+    ::close(err[0]);
+    ::close(err[1]);
+    ::alarm(20);  // a destruction that is not seen fails the test, not hangs it
+    auto window = WindowPresenter::Open();
+    if (window == nullptr) std::_Exit(3);
+    auto video = TextScreen();
+    window->Present(*video);
+    if (!DestroyFromOutside(X11WindowOf(window->window()))) std::_Exit(4);
+    // Drawing on the window that is gone, then waiting for a key.
+    video->cells[0][0].ch = 'Z';
+    video->Touch();
+    window->Present(*video);
+    KeyQueue keys;
+    window->WaitKeys(-1, keys);
+    std::_Exit(5);
+  }
+  ::close(err[1]);
+  std::string errors;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) errors.append(buffer, n);
+  ::close(err[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << errors;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+  EXPECT_EQ(errors.find("X Error"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("BadWindow"), std::string::npos) << errors;
+}
+
+TEST_F(WindowTest, TheWindowHasItsNamesInBothFormsAndAnIcon) {
+  Open();
+  Window xwindow = X11WindowOf(window_->window());
+  // The legacy properties in Latin-1 (the type STRING says so), the newer
+  // ones in UTF-8.
+  WindowProperty name = ReadProperty(xwindow, "WM_NAME");
+  EXPECT_EQ(name.type, "STRING");
+  EXPECT_EQ(name.bytes, "Elettricit\xE0");
+  WindowProperty icon_name = ReadProperty(xwindow, "WM_ICON_NAME");
+  EXPECT_EQ(icon_name.type, "STRING");
+  EXPECT_EQ(icon_name.bytes, "Elettricit\xE0");
+  EXPECT_EQ(ReadProperty(xwindow, "_NET_WM_NAME").bytes, "Elettricità");
+  WindowProperty net_icon_name = ReadProperty(xwindow, "_NET_WM_ICON_NAME");
+  EXPECT_EQ(net_icon_name.type, "UTF8_STRING");
+  EXPECT_EQ(net_icon_name.bytes, "Elettricità");
+  // The icon: width, height, then that many pixels, not all alike.
+  WindowProperty icon = ReadProperty(xwindow, "_NET_WM_ICON");
+  ASSERT_EQ(icon.format, 32);
+  ASSERT_GE(icon.items, 2u);
+  const long* items = reinterpret_cast<const long*>(icon.bytes.data());
+  ASSERT_EQ(icon.items, 2 + static_cast<unsigned long>(items[0] * items[1]));
+  EXPECT_GE(items[0], 32);
+  bool varied = false;
+  for (unsigned long i = 3; i < icon.items; ++i) varied = varied || items[i] != items[2];
+  EXPECT_TRUE(varied);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The Xlib calls used here, from the library SDL uses.
@@ -23,6 +24,11 @@ struct XlibCalls {
   Status (*send_event)(Display*, Window, Bool, long, XEvent*);
   int (*sync)(Display*, Bool);
   XErrorHandler (*set_error_handler)(XErrorHandler);
+  int (*destroy_window)(Display*, Window);
+  int (*get_window_property)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                             unsigned long*, unsigned long*, unsigned char**);
+  int (*free)(void*);
+  char* (*get_atom_name)(Display*, Atom);
 };
 
 inline const XlibCalls* Xlib() {
@@ -40,8 +46,16 @@ inline const XlibCalls* Xlib() {
     calls.sync = reinterpret_cast<decltype(calls.sync)>(::dlsym(lib, "XSync"));
     calls.set_error_handler =
         reinterpret_cast<decltype(calls.set_error_handler)>(::dlsym(lib, "XSetErrorHandler"));
+    calls.destroy_window =
+        reinterpret_cast<decltype(calls.destroy_window)>(::dlsym(lib, "XDestroyWindow"));
+    calls.get_window_property =
+        reinterpret_cast<decltype(calls.get_window_property)>(::dlsym(lib, "XGetWindowProperty"));
+    calls.free = reinterpret_cast<decltype(calls.free)>(::dlsym(lib, "XFree"));
+    calls.get_atom_name =
+        reinterpret_cast<decltype(calls.get_atom_name)>(::dlsym(lib, "XGetAtomName"));
     if (!calls.open_display || !calls.close_display || !calls.get_image || !calls.intern_atom ||
-        !calls.send_event || !calls.sync || !calls.set_error_handler)
+        !calls.send_event || !calls.sync || !calls.set_error_handler || !calls.destroy_window ||
+        !calls.get_window_property || !calls.free || !calls.get_atom_name)
       return false;
     // A request that fails (a window partly off the screen) gives an empty
     // answer instead of ending the test program.
@@ -108,4 +122,55 @@ inline bool SendCloseRequest(Window window) {
   x->sync(display, False);
   x->close_display(display);
   return sent;
+}
+
+// Destroys the window from another connection, as `xdotool windowclose`
+// does.
+inline bool DestroyFromOutside(Window window) {
+  const XlibCalls* x = Xlib();
+  if (x == nullptr) return false;
+  Display* display = x->open_display(nullptr);
+  if (display == nullptr) return false;
+  x->destroy_window(display, window);
+  x->sync(display, False);
+  x->close_display(display);
+  return true;
+}
+
+// A property of the window as the X server holds it: its type's name and
+// its bytes (for 32-bit items, each item as a long); empty type when unset.
+struct WindowProperty {
+  std::string type;
+  int format = 0;
+  std::string bytes;
+  unsigned long items = 0;
+};
+
+inline WindowProperty ReadProperty(Window window, const char* name) {
+  WindowProperty property;
+  const XlibCalls* x = Xlib();
+  if (x == nullptr) return property;
+  Display* display = x->open_display(nullptr);
+  if (display == nullptr) return property;
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (x->get_window_property(display, window, x->intern_atom(display, name, False), 0, 1 << 20,
+                             False, AnyPropertyType, &type, &format, &items, &after,
+                             &data) == Success &&
+      type != 0) {
+    char* type_name = x->get_atom_name(display, type);
+    if (type_name != nullptr) property.type = type_name;
+    if (type_name != nullptr) x->free(type_name);
+    property.format = format;
+    property.items = items;
+    std::size_t size = format == 8    ? items
+                       : format == 16 ? items * sizeof(short)
+                                      : items * sizeof(long);
+    property.bytes.assign(reinterpret_cast<const char*>(data), size);
+  }
+  if (data != nullptr) x->free(data);
+  x->close_display(display);
+  return property;
 }

@@ -29,8 +29,15 @@ void SheetSetNumber(int column, int row, double value);
 void SheetClearCell(int column, int row);
 SheetCellKind SheetKind(int column, int row);
 double SheetValue(int column, int row);  // 0 for an empty cell
+// A formula (as typed, at most kMaxFormulaLength characters) into a data
+// cell; it is computed at once and after every change.
+inline constexpr int kMaxFormulaLength = 39;
+void SheetSetFormula(int column, int row, std::string_view text);
 // The formula's text of a formula cell, empty otherwise.
 std::string_view SheetFormula(int column, int row);
+// The evaluator's error code of the formula's last computation (0: none;
+// the cell then keeps its last good value).
+int SheetFormulaError(int column, int row);
 
 // A recorded measurement: `values` into columns 0 .. count-1 of the first
 // data row whose columns 0 .. count-1 are all empty. Returns that row, or 0

@@ -215,6 +215,52 @@ TEST_F(FormulaTest, PowerFollowsTheCountRule) {
   EXPECT_EQ(ErrorCode, 4);
 }
 
+// A power past the top of the range whose reciprocal lies inside it: the
+// band just above the bottom of the range.
+TEST_F(FormulaTest, NegativePowerNearTheBottomOfTheRange) {
+  // 1.5^218 is about 2^127.5: the same products made on 0.75 (each rounded
+  // alike, since a power of two does not change the rounding), then scaled.
+  Real48 chain = Num("0.75");
+  for (int i = 1; i < 218; ++i) chain = chain * Num("0.75");
+  const Real48 band = Real48::FromDouble(std::ldexp((I(1) / chain).ToDouble(), -218));
+  const struct {
+    const char* formula;
+    Real48 value;
+  } cases[] = {
+      {"2^-127", Real48::FromDouble(std::ldexp(1.0, -127))},
+      {"(-2)^-127", Real48::FromDouble(-std::ldexp(1.0, -127))},
+      {"2^-128", Real48MinPositive()},
+      {"2^-126", Real48::FromDouble(std::ldexp(1.0, -126))},
+      {"2^-129", I(0)},
+      {"1.5^-218", band},
+      {"1.5^-219", I(0)},
+      {"2^-127*2^126", Num("0.5")},
+      // An exponent of about 5.88e-39 has the count 0: the base unchanged.
+      {"0.25^2^-127", Num("0.25")},
+      // Decisions that stand: too small is 0.
+      {"10^-50", I(0)},
+      {"2^-1E30", I(0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.formula);
+    Real48 r = EvaluateText(c.formula);
+    EXPECT_FALSE(ErrorFlag) << ErrorCode;
+    EXPECT_EQ(r, c.value);
+  }
+  // No zero was typed: the quotient passes the top of the range (code 7),
+  // it is no division by 0; a zero base keeps code 4.
+  const struct {
+    const char* formula;
+    int code;
+  } errors[] = {{"4/2^-127", 7}, {"1/2^-128", 7}, {"0.1^-50", 7}, {"0^-127", 4}};
+  for (const auto& c : errors) {
+    SCOPED_TRACE(c.formula);
+    EvaluateText(c.formula);
+    EXPECT_TRUE(ErrorFlag);
+    EXPECT_EQ(ErrorCode, c.code);
+  }
+}
+
 TEST_F(FormulaTest, AssignmentStoresTheValue) {
   Real48 r = EvaluateText("A1=2*3");
   EXPECT_FALSE(ErrorFlag);

@@ -60,8 +60,11 @@ TEST_F(QueryTest, AChoiceIsTakenByItsLetterOrNumberAndExplained) {
     const std::string& feedback = p->Screens()[1];
     EXPECT_EQ(Holds(feedback, "Esatto!"), c.right) << c.keys;
     EXPECT_EQ(Holds(feedback, "Non è così."), !c.right) << c.keys;
-    EXPECT_TRUE(Holds(feedback, "La risposta giusta è:"));
-    EXPECT_TRUE(Holds(feedback, "c) F/4"));
+    // The choice taken on its row, the right one below it.
+    std::string taken = c.right ? "c) F/4" : c.keys[0] == 'a' ? "a) 2F" : "d) 4F";
+    EXPECT_TRUE(Holds(feedback, "Hai scelto:"));
+    EXPECT_LT(feedback.find(taken), feedback.find("La risposta giusta è:")) << c.keys;
+    EXPECT_LT(feedback.find("La risposta giusta è:"), feedback.rfind("c) F/4"));
     EXPECT_TRUE(Holds(feedback, Utf8(q.explanation[0])));
     EXPECT_TRUE(Holds(feedback, "Premi un tasto per tornare al testo."));
     EXPECT_EQ(TextAttr, 0x1E) << "the attribute is put back";
@@ -71,8 +74,8 @@ TEST_F(QueryTest, AChoiceIsTakenByItsLetterOrNumberAndExplained) {
 TEST_F(QueryTest, KeysThatAreNoAnswerAreIgnored) {
   // Extended keys (read whole), a letter beyond the choices, a digit beyond
   // them, Enter.
-  HeadlessPresenter* p = Start("{Up}{F1}e9{Enter}bx");
-  ShowQuery(1);  // the glass rod: b)
+  HeadlessPresenter* p = Start("{Up}{F1}e9{Enter}ax");
+  ShowQuery(1);  // the glass rod: a)
   EXPECT_EQ(p->keys_left(), 0u);
   EXPECT_TRUE(Holds(p->Screens().back(), "Esatto!"));
 }
@@ -109,6 +112,29 @@ TEST_F(QueryTest, ANumberIsJudgedWithinItsTolerance) {
   }
 }
 
+TEST_F(QueryTest, TheFeedbackShowsTheTypedNumberBesideTheRightOneAndTheTestsStrictness) {
+  struct Case {
+    int query;
+    const char* typed;
+    const char* percent;
+  };
+  const Case cases[] = {{4, "0.6", "2%"}, {6, "7", "1%"}, {11, "6E4", "1%"}, {29, "134.70", "2%"}};
+  for (const Case& c : cases) {
+    HeadlessPresenter* p = Start(std::string(c.typed) + "{Enter}x");
+    ShowQuery(static_cast<std::int16_t>(c.query));
+    std::string feedback = p->Screens().back();
+    std::string typed_row = "        Hai scritto:" + std::string(11, ' ') + c.typed;
+    std::string right_row =
+        "        La risposta giusta è:  " + Utf8(Item(c.query).shown);  // column 25
+    EXPECT_TRUE(Holds(feedback, typed_row + "\n")) << c.query << "\n" << feedback;
+    EXPECT_TRUE(Holds(feedback, right_row)) << c.query << "\n" << feedback;
+    EXPECT_TRUE(Holds(feedback, "Qui va bene un errore del " + std::string(c.percent) +
+                                    "; il test finale è molto più severo."))
+        << c.query;
+    EXPECT_TRUE(Holds(feedback, "Nel test finale scrivi almeno 4 o 5 cifre significative."));
+  }
+}
+
 TEST_F(QueryTest, TheQuestionShowsItsUnitAndTheTypedNumber) {
   HeadlessPresenter* p = Start("0.59{Enter}x");
   ShowQuery(4);                                 // Coulomb force, in newton
@@ -126,6 +152,7 @@ TEST_F(QueryTest, ACommaCountsAsTheDecimalPointWithAReminder) {
   EXPECT_EQ(p->keys_left(), 0u);
   EXPECT_TRUE(Holds(p->Screens().back(), "Esatto!"));
   EXPECT_TRUE(Holds(p->Screens().back(), "Nel test finale scrivi i decimali con il punto"));
+  EXPECT_TRUE(Holds(p->Screens().back(), "Hai scritto:           5,0\n"));
 }
 
 TEST_F(QueryTest, TextThatIsNoNumberIsRefusedAndCanBeCorrected) {
@@ -150,7 +177,7 @@ TEST_F(QueryTest, TheTypedNumberKeepsAtMostFourteenCharacters) {
 }
 
 TEST_F(QueryTest, AnUnknownNumberShowsANoticeAndWaitsForAKey) {
-  for (int n : {0, -3, 27, 999}) {
+  for (int n : {0, -3, 36, 999}) {
     HeadlessPresenter* p = Start("{F2}");
     ShowQuery(static_cast<std::int16_t>(n));
     EXPECT_EQ(p->keys_left(), 0u) << n;
@@ -210,10 +237,58 @@ TEST(QueryBank, NumbersRunFromOneAndEveryItemIsComplete) {
   }
 }
 
+// The right answers are spread over the letters: every letter of a
+// four-way choice is right somewhere, and none in more than a third of them.
+TEST(QueryBank, RightChoicesAreSpreadOverTheLetters) {
+  std::map<char, int> right;
+  int four_way = 0;
+  for (const QueryItem& q : kQueryBank) {
+    if (q.kind != AnswerKind::kChoice || q.choices[3].empty()) continue;
+    ++four_way;
+    ++right[q.right_choice];
+  }
+  ASSERT_GE(four_way, 8);
+  for (char letter : {'a', 'b', 'c', 'd'}) {
+    EXPECT_GE(right[letter], 2) << letter;
+    EXPECT_LE(right[letter] * 3, four_way) << letter;
+  }
+}
+
+// Each choice question's right letter names the answer that the physics
+// gives (a piece of it), so that moving the choices around cannot leave the
+// letter on a wrong one.
+TEST(QueryBank, EachRightChoiceIsThePhysicallyRightAnswer) {
+  const std::map<int, std::string_view> right = {
+      {1, "ceduto elettroni alla seta"},  // rubbing moves electrons only
+      {3, "F/4"},                         // inverse square
+      {5, "80 volte più piccola"},        // divided by the relative permittivity
+      {7, "nulla"},                       // equal and opposite forces
+      {9, "verso sinistra, di 8.0"},      // F = -e E
+      {13, "si dimezza"},                 // C = eps0 epsr S / d
+      {15, "si dimezza"},                 // y inversely proportional to Va
+      {17, "dal polo positivo al polo negativo"},
+      {20, "resta uguale"},  // R = p l / S
+      {23, "minore della resistenza più piccola"},
+      {26, "quattro volte più grande"},  // P = V^2 / Req, Req from 2R to R/2
+      {27, "si polarizza"},              // neutral paper attracted
+      {32, "100 volte al secondo"},      // 50 Hz, two reversals a cycle
+  };
+  int choices = 0;
+  for (const QueryItem& q : kQueryBank) {
+    if (q.kind != AnswerKind::kChoice) continue;
+    ++choices;
+    ASSERT_TRUE(right.count(q.number)) << "no right answer noted for question " << q.number;
+    std::string_view text = q.choices[q.right_choice - 'a'];
+    EXPECT_NE(Cp437ToUtf8(text).find(right.at(q.number)), std::string::npos)
+        << "question " << q.number << ": " << Cp437ToUtf8(text);
+  }
+  EXPECT_EQ(choices, static_cast<int>(right.size()));
+}
+
 // Each numeric answer worked out again from its physics, with the course's
 // constants.
 TEST(QueryBank, NumericAnswersFollowFromThePhysics) {
-  const double k = 8.98e9, e = 1.6022e-19, me = 9.11e-31, g = 9.81;
+  const double k = 8.98e9, e = 1.6022e-19, me = 9.11e-31, g = 9.81, eps0 = 8.854e-12;
   const std::map<int, double> expected = {
       {2, 3.2e-9 / e},                        // electrons in excess
       {4, k * 2e-6 * 3e-6 / (0.30 * 0.30)},   // Coulomb
@@ -230,6 +305,13 @@ TEST(QueryBank, NumericAnswersFollowFromThePhysics) {
       {22, 30 * 10.0 / (20 + 30)},            // series, drop on R2
       {24, 230.0 * 5},                        // P = V I
       {25, 100 * g * 6 / 2000},               // ideal motor
+      {28, 3e-9 / (eps0 * 0.04)},             // between charged plates, Q / (eps0 S)
+      {29, k * 6e-9 / 0.40},                  // potential of a point charge
+      {30, k * 2e-6 * 3e-9 / 0.12},           // potential energy of two charges
+      {31, 0.5 * 20e-6 * 100 * 100},          // energy of a capacitor
+      {33, 12 - 0.5 * 12 / (5.5 + 0.5)},      // terminal voltage, V = emf - r I
+      {34, (12 - 2 * 12 / (2 + 4.0)) / 6},    // branch current after Kirchhoff
+      {35, 100 * 850 / (200 * 5.0)},          // efficiency in percent
   };
   int numeric = 0;
   for (const QueryItem& q : kQueryBank) {

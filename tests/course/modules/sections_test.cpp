@@ -9,6 +9,7 @@
 #include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
+#include "course/modules/simkit/section.h"
 
 namespace {
 
@@ -37,9 +38,10 @@ class SectionsTest : public testing::Test {
 };
 
 TEST_F(SectionsTest, ASectionRunsItsMenuBarAndLeavesInTextMode) {
-  // Simulazione and back with ESC; Tabella, closed with a key; Grafico,
-  // closed with a key; then ESCI.
-  HeadlessPresenter* p = Start("{Enter}x{Esc}{Right}{Enter}x{Right}{Enter}x{Right}{Enter}");
+  // Simulazione and back with ESC; Tabella, its keys ended with Esc and the
+  // screen closed with a key; Grafico, left with ESC; then ESCI.
+  HeadlessPresenter* p =
+      Start("{Enter}x{Esc}{Right}{Enter}{Esc}x{Right}{Enter}{Esc}{Right}{Enter}");
   TableShown = false;
   SimSection2 = true;
   RunSimSection(2);
@@ -51,6 +53,20 @@ TEST_F(SectionsTest, ASectionRunsItsMenuBarAndLeavesInTextMode) {
   // The console works again.
   Write("ok");
   EXPECT_EQ(ScreenRow(Video(), 1).substr(0, 2), "ok");
+}
+
+TEST(SimSectionsTest, EachSectionHasItsNumberAndAHelpLineThatFits) {
+  for (int n = 1; n <= 7; ++n) {
+    SCOPED_TRACE(n);
+    const SimSection& section = FindSimSection(n);
+    EXPECT_EQ(section.number, n);
+    EXPECT_LE(section.help_line.size(), 78u);
+    // S1 and S2 keep the menu bar's own lines; the others name their keys.
+    EXPECT_EQ(section.help_line.empty(), n <= 2);
+    if (n > 2) {
+      EXPECT_NE(section.help_line.find("ESC: Menu"), std::string_view::npos);
+    }
+  }
 }
 
 TEST_F(SectionsTest, EscInTheBarLeavesTheSection) {
@@ -166,22 +182,6 @@ TEST_F(SectionsTest, EverySectionScreenFitsBetweenTheBars) {
     EXPECT_FALSE(Drawn(0, 0, max_x, 13));
     EXPECT_FALSE(Drawn(0, max_y - 13, max_x, max_y));
   }
-  CloseGraph();
-}
-
-TEST_F(SectionsTest, TheTableAndGraphScreensSayWhatTheyWillHold) {
-  Start("xT");
-  EnterGraphics();
-  ClearDevice();
-  ShowTableScreen();
-  EXPECT_TRUE(Drawn(100, 50, GetMaxX() - 100, 66));
-  TableKeyT();  // waits for a key
-  BeginGraphScreen();
-  EXPECT_EQ(Px(5, 5), DarkGray);
-  EXPECT_EQ(Px(320, 240), Black);
-  OpenGraphScreen();
-  EXPECT_TRUE(Drawn(100, 50, GetMaxX() - 100, 66));
-  RunGraphScreen();  // waits for a key
   CloseGraph();
 }
 

@@ -133,6 +133,9 @@ TEST_F(TextModulesTest, TheReaderFrameLeavesTheReadersPlacesFree) {
   EXPECT_EQ(At(7, 20, 1), "└");
   EXPECT_EQ(At(78, 20, 1), "┘");
   EXPECT_NE(Row(24).find("Invio"), std::string::npos);
+  // The way back, since no key goes back by itself.
+  EXPECT_NE(Row(25).find("PagGiù a fine scheda"), std::string::npos);
+  EXPECT_NE(Row(25).find("INDICE"), std::string::npos);
 }
 
 }  // namespace

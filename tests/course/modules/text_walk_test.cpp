@@ -148,7 +148,7 @@ TEST_F(TextWalkTest, TheMainFlowPagesToItsEndAndBackOnTheSamePages) {
   std::vector<std::string> keys;
   // Ten records a page: the index (eleven records with its marker), then
   // pages of ten, and twelve where "$" and "&" open a section.
-  const int pages = 61;
+  const int pages = 137;
   Repeat(keys, "{PgDn}", pages - 1);
   keys.push_back("{PgDn}");  // on the page with FINE TESTO.: nothing changes
   Repeat(keys, "{PgUp}", pages - 1);
@@ -175,7 +175,7 @@ TEST_F(TextWalkTest, AQuestionLinkOpensItsScreenAndReturnsToItsPage) {
   std::size_t page = keys.size();
   keys.insert(keys.end(), {"{Down}", "{Enter}"});
   std::size_t question = keys.size();
-  keys.push_back("b");
+  keys.push_back("a");
   std::size_t feedback = keys.size();
   keys.push_back("x");
   std::size_t back = keys.size();

@@ -62,13 +62,23 @@ class CourseTmuxTest : public TmuxCourse {
   void SetUp() override {
     TmuxCourse::SetUp();
     for (const char* name : {"course", "Testo.ovr", "Test.exe"}) FromRunFolder(name);
-    std::ofstream out(Path("testo2.txt"), std::ios::binary);
-    for (const std::string& line : kCourse) {
+    WriteText(Path("testo2.txt"), kCourse);
+  }
+  static void WriteText(const std::filesystem::path& path, const std::vector<std::string>& lines) {
+    std::ofstream out(path, std::ios::binary);
+    for (const std::string& line : lines) {
       char record[kTextRecordSize] = {};
       record[0] = static_cast<char>(line.size());
       line.copy(record + 1, kTextRecordSize - 1);
       out.write(record, kTextRecordSize);
     }
+  }
+  // Moves the run folder's files into the subfolder `folder`, as in a
+  // course started by its path from the folder above.
+  void MoveInto(const std::string& folder) {
+    std::filesystem::create_directory(Path(folder));
+    for (const char* name : {"course", "Testo.ovr", "Test.exe", "testo2.txt"})
+      std::filesystem::rename(Path(name), Path(folder) / name);
   }
   // The pane shows graphics mode (drawn with half blocks).
   bool Graphics() { return Pane().find("▀") != std::string::npos; }
@@ -154,6 +164,48 @@ TEST_F(CourseTmuxTest, WithoutTheSplashProgramTheOpeningFollowsTheLoadingLine) {
   EXPECT_TRUE(opening) << Pane();
   EXPECT_FALSE(graphics);
   Keys("x");
+  ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
+  Keys("0");
+  ASSERT_TRUE(WaitFor("EXIT=0")) << Pane();
+}
+
+TEST_F(CourseTmuxTest, StartedFromAnotherFolderItWorksFromItsOwn) {
+  MoveInto("corso");
+  Start("env -u DISPLAY -u WAYLAND_DISPLAY corso/course; echo EXIT=\\$?; sleep 60");
+  ASSERT_TRUE(WaitFor("Tabrelli - Voltaria - Quarnel", 20)) << Pane();
+  Keys("x");
+  ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
+  // The course text and the overlay beside the program.
+  Keys("1");
+  ASSERT_TRUE(WaitFor("INDICE DEL CORSO")) << Pane();
+  Keys("Down Down Down Down Enter");
+  ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
+  // The quiz beside the program.
+  Keys("3");
+  ASSERT_TRUE(WaitFor("TEST FINALE DI CONTROLLO")) << Pane();
+  Keys("x");
+  ASSERT_TRUE(WaitFor("Scrivi il tuo nome e cognome")) << Pane();
+  Keys("Mario Enter");
+  ASSERT_TRUE(WaitFor("1) Determina")) << Pane();
+  Keys("ESCI Enter");
+  ASSERT_TRUE(WaitFor("Menu principale", "TEST FINALE")) << Pane();
+  Keys("0");
+  ASSERT_TRUE(WaitFor("EXIT=0")) << Pane();
+}
+
+TEST_F(CourseTmuxTest, FilesInTheCurrentFolderAreTheOnesUsed) {
+  MoveInto("corso");
+  std::filesystem::copy_file(Path("corso") / "Testo.ovr", Path("Testo.ovr"));
+  std::vector<std::string> other = kCourse;
+  other[1] = "ALTRO INDICE";
+  WriteText(Path("testo2.txt"), other);
+  Start("env -u DISPLAY -u WAYLAND_DISPLAY corso/course; echo EXIT=\\$?; sleep 60");
+  ASSERT_TRUE(WaitFor("Tabrelli - Voltaria - Quarnel", 20)) << Pane();
+  Keys("x");
+  ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
+  Keys("1");
+  ASSERT_TRUE(WaitFor("ALTRO INDICE")) << Pane();
+  Keys("Down Down Down Down Enter");
   ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
   Keys("0");
   ASSERT_TRUE(WaitFor("EXIT=0")) << Pane();

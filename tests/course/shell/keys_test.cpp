@@ -171,13 +171,14 @@ TEST_F(KeysTest, TheTrailIsCutAt255Characters) {
   ChooseWith("{Down}{Enter}");
   EXPECT_EQ(Reader.Trail.Length(), 255);
   EXPECT_EQ(Reader.TrailCount, 8);
-  // "7" is not in the trail: all of it is shown, on from column 31 of row
-  // 22 over the rows below, without scrolling the screen.
+  // "7" is not in the trail: all of it is to be shown, and the row shows
+  // its last part that fits in columns 31 to 79; the rows below stay as
+  // they were.
   EXPECT_EQ(Reader.TrailShown.Length(), 255);
-  EXPECT_EQ(At(31, 22, 4), "1-AA");
-  EXPECT_EQ(At(75, 22, 6), "  2-AA");  // characters 45 to 50
-  EXPECT_EQ(At(1, 23, 3), "AAA");
-  EXPECT_EQ(At(44, 25, 3), "AA ");
+  EXPECT_EQ(At(31, 22, 49), Reader.TrailShown.str().substr(255 - 49));
+  EXPECT_EQ(At(72, 22, 9), std::string(8, 'A') + " ");
+  EXPECT_EQ(At(1, 22, 30), std::string(30, ' '));
+  for (int row = 23; row <= 25; ++row) EXPECT_EQ(At(1, row, 80), std::string(80, ' ')) << row;
   // Going back from the lost entry: nothing of the way is left to show.
   GoBack();
   EXPECT_EQ(Reader.TrailCount, 7);

@@ -279,6 +279,45 @@ TEST_F(ReaderTest, FollowLinkDispatchesOnTheLinkText) {
   }
 }
 
+TEST_F(ReaderTest, TheChosenLinkIsNotChangedByItsDispatch) {
+  // Without its "?" or its blanks these links would read "0", the link
+  // that ends the reader.
+  struct Case {
+    const char* choice;
+    bool query;
+  };
+  const Case cases[] = {{"?0", true}, {"? 0", true}, {"0 ", false}, {" 0 ", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice);
+    WriteCourseText(Course());
+    StartConsole();
+    OpenReader();
+    Reader.QueryLink = c.query;
+    Reader.SectionMode = !c.query;
+    ShortString<42> choice = c.choice;
+    std::int16_t position = 99;
+    FollowLink(choice, position);
+    EXPECT_EQ(choice, c.choice);
+    if (c.query) {
+      EXPECT_EQ(Reader.QueryNumber, 0);
+    }
+    Close(Reader.CourseText);
+  }
+  // In the reader itself: the question link "?0", then the link "0 " (a
+  // name no heading holds: the last section), and only then "0" from the
+  // index ends it.
+  std::vector<std::string> lines;
+  AddSection(lines, "INDICE DEL CORSO", {"Domanda: #?0#", "Nome: #0 #", "Fine: #0#"});
+  AddSection(lines, "ULTIMA SEZIONE", {"FINE TESTO."});
+  WriteCourseText(lines);
+  StartConsole(Keys(1) + Keys(2) + Keys(1) + Keys(3));
+  CheckBreak = false;
+  InitReaderState();
+  RunReader();
+  EXPECT_EQ(Fakes.presenter->keys_left(), 0u);
+  EXPECT_EQ(Reader.CurrentPos, 1);
+}
+
 TEST_F(ReaderTest, ANameFoundInThe35thSectionRunsToTheEndOfTheFile) {
   std::vector<std::string> lines;
   for (int i = 1; i <= 35; ++i) AddSection(lines, "SEZIONE " + std::to_string(i), {});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "common/console.h"
 #include "common/headless_presenter.h"
 #include "course/graph/graph.h"
@@ -43,6 +45,32 @@ TEST_F(SplashTest, AKeyEndsItAtOnceAndIsDropped) {
   EXPECT_LT(p->elapsed_ms(), 2000);
   EXPECT_EQ(p->keys_left(), 0u);
   EXPECT_FALSE(KeyPressed());  // neither half of the extended key is left
+  CloseGraph();
+}
+
+// The two spheres carry equal and opposite charges, so the picture gives
+// them the same number of field lines: counted where the lines (or an
+// electron running on one) cross a circle around each sphere.
+TEST_F(SplashTest, BothChargesHaveTheSameNumberOfFieldLines) {
+  Start("{F1}");  // the first frame stays on the screen
+  RunSplash();
+  auto lines_around = [](int cx, int cy) {
+    constexpr int kRadius = 40, kSamples = 1440;
+    auto on_line = [&](int i) {
+      double a = 2 * M_PI * i / kSamples;
+      int x = static_cast<int>(std::lround(cx + kRadius * std::cos(a)));
+      int y = static_cast<int>(std::lround(cy - kRadius * std::sin(a)));
+      std::uint8_t px = Video().framebuffer[y][x];
+      return px == Cyan || px == Yellow;
+    };
+    int runs = 0;
+    for (int i = 0; i < kSamples; ++i)
+      if (on_line(i) && !on_line((i + kSamples - 1) % kSamples)) ++runs;
+    return runs;
+  };
+  int plus = lines_around(150, 315), minus = lines_around(490, 315);
+  EXPECT_EQ(plus, 14);
+  EXPECT_EQ(minus, plus);
   CloseGraph();
 }
 

@@ -1,0 +1,29 @@
+// What the window presenter does on X11 beyond what SDL does for it: the
+// window's names in the forms every window manager reads, its icon, and a
+// window destroyed by another program (`xdotool windowclose`, say) taken as
+// a close instead of ending the program on an X error.
+//
+// Xlib is the copy SDL loaded; nothing here links it. On another video
+// driver every call does nothing.
+#pragma once
+
+#include <string>
+
+struct SDL_Window;
+union SDL_Event;
+
+// Sets the window's title (UTF-8) through SDL, then, on X11, the legacy
+// name in Latin-1 as that property's type says (SDL leaves UTF-8 bytes
+// there) and the icon name, in both forms.
+void SetWindowNames(SDL_Window* window, const std::string& title, const std::string& icon_name);
+
+// The course's icon, drawn here: a yellow flash on a blue tile.
+void SetCourseIcon(SDL_Window* window);
+
+// Starts watching `window`: an X error about it no longer prints and ends
+// the program, and its destruction becomes visible to WindowDestroyed().
+void WatchWindow(SDL_Window* window);
+// True when `event` says that the watched window was destroyed, or an X
+// request already found it gone.
+bool WindowDestroyed(const SDL_Event& event);
+bool WindowGone();

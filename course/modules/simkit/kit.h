@@ -1,0 +1,156 @@
+// The simulation kit: what every simulation's view is built from, so that
+// the seven screens behave alike. (Numbers are read and written by
+// readout.h; the constants are in physics.h; the frame is section.h.)
+//
+// HOW TO BUILD A SIMULATION ON THE KIT (S6, in course/modules/s6/, is the
+// worked example; copy its shape):
+//
+// 1. model.h / model.cpp: the physics as plain functions over SI values,
+//    no screen, no globals of the view; tests in
+//    tests/course/modules/sN/model_test.cpp as a table of closed-form cases
+//    with the final test's own problems and numbers.
+//
+// 2. view.cpp: the section's state as file-level variables (they live for
+//    the whole run, so a second visit finds them as the student left
+//    them), and one `const SimSection kSimSectionN` (section.h), declared
+//    `extern` in sN/view.h; sections.cpp includes that header and returns
+//    it from FindSimSection (`case N: return kSimSectionN;`, in place of
+//    the placeholder). Its fields:
+//      init()  the defaults of the parameters, and the sheet's titles
+//              (SheetSetTitle(column, "V [V]"), "symbol [unit]", CP437);
+//      draw()  the whole scene between the bars from the state: clear the
+//              scene with SimClearScene(), draw, then the readouts panel
+//              (SimPanel, SimText) and the key panel; never changes state;
+//      run()   the keys of "Simulazione" until ESC (see 4); the scene stays
+//              drawn on return;
+//      experiment()  rows 1 to 15 by SheetSetNumber, a sweep of the main
+//              parameter, the student's parameters left as they were;
+//      help_line  the bottom bar's line for "Simulazione", CP437, at most
+//              78 characters, naming the real keys ("<┘" is "<" and 217);
+//      graph_x_column / graph_y_column  what the graph plots by default.
+//
+// 3. Parameters: one constexpr SimParam each (Italian name, symbol, unit,
+//    range, step, display style). Its value is a double in the parameter's
+//    own unit (mm² for a section typed in mm²); the view converts to SI
+//    for the model. A function key opens SimInputBox(param, value): it
+//    returns true when the student accepted a new value in range, false on
+//    Esc (value unchanged); it restores the screen under the box itself.
+//    Up/Down choose a row of the panel; Right/Left or +/- step the chosen
+//    parameter, PgUp/PgDn ten steps: `int steps = SimStepKey(key)` (0 for
+//    any other key), then value = SimStep(param, value, steps). Show a
+//    parameter with SimParamText(param, value): "L = 100 m", and a row of
+//    the panel with SimChoiceLine (a marker before the chosen one).
+//
+// 4. Keys and pacing. SimWaitKey() waits for one key with ReadKey (no CPU
+//    while the scene is settled) and returns the character, or
+//    kSimExtended + scan code for an extended key (Scan::kF1 etc. of
+//    common/pc_key_codes.h). While something moves, SimFrameKey(frame_ms)
+//    paces one frame: it waits frame_ms through the console's Delay and
+//    returns a key if one is waiting, else 0; advance the model by one
+//    fixed time step per 0 and redraw only what moves. The loop:
+//        for (;;) {
+//          int key = moving ? SimFrameKey(kFrameMs) : SimWaitKey();
+//          if (key == 0) { Step(kDt); DrawMoving(); continue; }
+//          if (key == Key::kEsc) return;
+//          if (key == Key::kEnter) { moving = !moving; if (!moving) Reset(); }
+//          ...
+//        }
+//    Enter is "Start/Reset" in every section that moves.
+//
+// 5. Readouts: FormatReadout("R", r_ohm, "Ω"_cp437, {4}) -> "R = 2.373 Ω";
+//    ReadoutStyle chooses digits (4 or 5), SI prefix or power of ten, a
+//    "+" sign. Write them with SimText inside a SimPanel.
+//
+// 6. Recording: R ("Registra") calls SimRecord(values, count): the values
+//    (parameters and readouts in the order of the sheet's titles) become
+//    the next row of the sheet, and the message line says which row, or
+//    that the table is full. Keys beyond the help line (R, the stepping
+//    keys) are listed in the section's own key panel with SimKeysPanel.
+//
+// 7. Messages and limits: SimMessage(text, color) writes one line just
+//    above the bottom bar (kSimMessageY), SimClearMessage() clears it.
+//    Where the set-up leaves the model's validity, say so there (or in the
+//    scene) in plain Italian, in kSimWarningColor, instead of drawing
+//    nonsense.
+//
+// 8. Texts: CP437, written with the "..."_cp437 literal of
+//    common/cp437_literal.h ("Ω" is 234, "²" 253, "·" 250).
+//
+// 9. Tests: the model's as tables of cases; the view's through the
+//    headless presenter with scripted keys (StartHeadlessConsole("{F2}200
+//    {Enter}r{Esc}"), then init(), draw(), run()) and the section's state
+//    or readout texts checked afterwards; to look at the screen while the
+//    view waits, set the presenter's exhausted handler, read Video() there
+//    and AddKeys("{Esc}"). Headless, a waiting key is always there while
+//    the script lasts, so SimFrameKey never returns 0 then and a moving
+//    scene whose script has run out ends the test: test the motion on the
+//    model's time step, and let the view's script stop it (Enter or ESC).
+//    The scene of one test problem as a reference PNG
+//    (tests/course/graph/reference_image.h). See tests/course/modules/s6/.
+//
+// Screen layout: 640 x 480; the bars take y 0..13 and 466..479; the scene
+// is y kSimSceneTop..kSimSceneBottom; text in the 8 x 8 font, CP437.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "course/modules/simkit/readout.h"
+
+inline constexpr int kSimSceneTop = 15;
+inline constexpr int kSimSceneBottom = 464;
+inline constexpr int kSimMessageY = 454;     // the message line, 8 pixels high
+inline constexpr int kSimExtended = 256;     // SimWaitKey: 256 + scan code
+inline constexpr int kSimWarningColor = 12;  // light red
+inline constexpr int kSimNoteColor = 14;     // yellow
+
+// One parameter the student sets. `name` is Italian ("Lunghezza del
+// filo"), `symbol` short ("L"), `unit` the unit the value is kept and typed
+// in ("m", "mm²"); all CP437.
+struct SimParam {
+  std::string_view name;
+  std::string_view symbol;
+  std::string_view unit;
+  double min;
+  double max;
+  double step;
+  ReadoutStyle style;
+};
+
+// "L = 100 m" in the parameter's style.
+std::string SimParamText(const SimParam& param, double value);
+// The value moved by `steps` steps and snapped to the step's grid, kept
+// within the range.
+double SimStep(const SimParam& param, double value, int steps);
+// The steps that a key asks of the chosen parameter: Right and + one up,
+// Left and - one down, PgUp and PgDn ten; 0 for any other key.
+int SimStepKey(int key);
+// The typed text checked against the parameter: an empty message and the
+// number in `value`, or the Italian message (value unchanged).
+std::string SimCheckInput(const SimParam& param, std::string_view text, double& value);
+// The input box in graphics mode (see the overview); true when `value`
+// took a new number.
+bool SimInputBox(const SimParam& param, double& value);
+
+// Keys (see the overview).
+int SimWaitKey();
+int SimFrameKey(int frame_ms);
+
+// Drawing helpers, the 8 x 8 font, CP437.
+void SimClearScene();                           // black between the bars
+void SimPanel(int x1, int y1, int x2, int y2);  // a framed black panel
+void SimText(int x, int y, int color, std::string_view cp437);
+// A row of a panel at (x, y): the chosen one in yellow after a marker, the
+// others in `color`, all indented by 12 pixels for the marker.
+void SimChoiceLine(int x, int y, bool chosen, std::string_view cp437, int color);
+// A key panel: lines "R: Registra" written from (x, y) down, 12 pixels apart.
+void SimKeysPanel(int x, int y, const std::string_view* lines, int count);
+void SimMessage(std::string_view cp437, int color);
+void SimClearMessage();
+
+// The row as SimRecord reports it: "Registrato nella riga 3 della
+// tabella." or, for row 0, that the table is full.
+std::string SimRecordMessage(int row);
+// The values as the next row of the sheet, and the message shown; returns
+// the row (0 when the sheet was full).
+int SimRecord(const double* values, int count);

@@ -1,0 +1,169 @@
+// The bottom bar of the table and graph screens, typed numbers and fitted
+// values.
+#include "course/modules/table/bar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/console.h"
+#include "common/real48.h"
+#include "course/graph/graph.h"
+#include "course/menubar/menubar.h"
+#include "course/modules/sections.h"
+
+namespace {
+
+int BarHeight() {
+  return MenuBarHeight > 0 ? MenuBarHeight : 13;
+}
+
+void ClearBar() {
+  const int max_x = GetMaxX(), max_y = GetMaxY(), h = BarHeight();
+  SetViewPort(0, 0, max_x, max_y, ClipOn);
+  SetFillStyle(SolidFill, DarkGray);
+  Bar(1, max_y - h + 1, max_x - 1, max_y - 1);
+  SetTextStyle(DefaultFont, HorizDir, 1);
+  SetTextJustify(LeftText, TopText);
+}
+
+int BarTextY() {
+  const int h = BarHeight();
+  return GetMaxY() - h + (h - 8) / 2 + 1;
+}
+
+constexpr int kBarColumns = 78;
+
+// The exponent of printf's "%e" in its short form: "e-06" becomes "E-6".
+std::string ShortExponent(const std::string& text) {
+  std::size_t e = text.find('e');
+  if (e == std::string::npos) return text;
+  std::string mantissa = text.substr(0, e);
+  int exponent = std::atoi(text.c_str() + e + 1);
+  return mantissa + "E" + std::to_string(exponent);
+}
+
+// Trailing zeros of a decimal fraction dropped ("2.500" to "2.5", "3." to "3").
+std::string TrimZeros(std::string text) {
+  if (text.find('.') == std::string::npos) return text;
+  while (!text.empty() && text.back() == '0') text.pop_back();
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
+std::string Printf(const char* format, int precision, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, precision, value);
+  return buffer;
+}
+
+}  // namespace
+
+void RestoreBar(int item) {
+  SetViewPort(0, 0, GetMaxX(), GetMaxY(), ClipOn);
+  DrawMenuItems(item);
+}
+
+void ShowBarText(std::string_view cp437, int color) {
+  ClearBar();
+  SetColor(color);
+  OutTextXY(8, BarTextY(), cp437.substr(0, kBarColumns));
+}
+
+bool ReadBarLine(std::string_view prompt, std::string_view initial, int max_length,
+                 std::string& line) {
+  line.assign(initial.substr(0, static_cast<std::size_t>(max_length)));
+  for (;;) {
+    ClearBar();
+    SetColor(Yellow);
+    OutTextXY(8, BarTextY(), prompt);
+    SetColor(White);
+    const int x = 8 + TextWidth(prompt);
+    OutTextXY(x, BarTextY(), line + "_");
+    char key = ReadKey();
+    auto code = static_cast<unsigned char>(key);
+    if (key == 0) {
+      ReadKey();  // the scan code of an extended key, not used here
+    } else if (code == Key::kEnter) {
+      return true;
+    } else if (code == Key::kEsc) {
+      return false;
+    } else if (code == Key::kBackspace) {
+      if (!line.empty()) line.pop_back();
+    } else if (code >= 32 && code != 127 && static_cast<int>(line.size()) < max_length) {
+      line.push_back(key);
+    }
+  }
+}
+
+bool ParseTypedNumber(std::string_view text, double& value) {
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
+  while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+  std::string plain;
+  std::size_t i = begin;
+  auto digit = [&](std::size_t k) { return k < end && text[k] >= '0' && text[k] <= '9'; };
+  if (i < end && (text[i] == '+' || text[i] == '-')) plain.push_back(text[i++]);
+  int digits = 0;
+  while (digit(i)) plain.push_back(text[i++]), ++digits;
+  if (i < end && (text[i] == '.' || text[i] == ',')) {
+    plain.push_back('.');
+    ++i;
+    while (digit(i)) plain.push_back(text[i++]), ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < end && (text[i] == 'e' || text[i] == 'E')) {
+    plain.push_back('e');
+    ++i;
+    if (i < end && (text[i] == '+' || text[i] == '-')) plain.push_back(text[i++]);
+    if (!digit(i)) return false;
+    while (digit(i)) plain.push_back(text[i++]);
+  }
+  if (i != end) return false;
+  double v = std::strtod(plain.c_str(), nullptr);
+  Real48 r;
+  if (!std::isfinite(v) || !Real48::TryFromDouble(v, r)) return false;
+  value = r.ToDouble();
+  return true;
+}
+
+std::string FormatFitted(double value, int width) {
+  if (width < 7) width = 7;
+  if (value == 0.0) return "0";
+  if (!std::isfinite(value)) return "?";
+  const double magnitude = std::fabs(value);
+  // Plain decimals for numbers from 0.001 on, as many as the width leaves.
+  if (magnitude >= 1e-3) {
+    std::string whole = Printf("%.*f", 0, value);
+    if (static_cast<int>(whole.size()) <= width) {
+      int decimals = std::min(8, width - static_cast<int>(whole.size()) - 1);
+      if (decimals <= 0) return whole;
+      for (; decimals >= 0; --decimals) {
+        std::string text = TrimZeros(Printf("%.*f", decimals, value));
+        if (static_cast<int>(text.size()) <= width) return text;
+      }
+    }
+  }
+  for (int precision = width; precision >= 0; --precision) {
+    std::string text = ShortExponent(Printf("%.*e", precision, value));
+    std::size_t e = text.find('E');
+    text = TrimZeros(text.substr(0, e)) + text.substr(e);
+    if (static_cast<int>(text.size()) <= width) return text;
+  }
+  return ShortExponent(Printf("%.*e", 0, value));
+}
+
+std::string FormatSignificant(double value, int digits) {
+  if (value == 0.0) return "0";
+  if (!std::isfinite(value)) return "?";
+  const double magnitude = std::fabs(value);
+  if (magnitude >= 1e-4 && magnitude < 1e7) {
+    int leading = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+    int decimals = std::max(0, digits - leading);
+    return TrimZeros(Printf("%.*f", decimals, value));
+  }
+  std::string text = ShortExponent(Printf("%.*e", digits - 1, value));
+  std::size_t e = text.find('E');
+  return TrimZeros(text.substr(0, e)) + text.substr(e);
+}

@@ -1,0 +1,32 @@
+// What the table and graph screens share: the bottom bar as a message line
+// and as a typed input line, the numbers as the student types them (a point
+// or a comma, an exponent with its sign), and values written to fit a
+// narrow field.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The help line of menu item `item` back in the bottom bar (with the top
+// bar's captions, the item highlighted).
+void RestoreBar(int item);
+// A message in the bottom bar in place of the help line (code page 437,
+// cut at the bar's width).
+void ShowBarText(std::string_view cp437, int color);
+// A line typed in the bottom bar after `prompt`, starting from `initial`:
+// printable characters up to `max_length`, Backspace, Enter accepts (true),
+// Esc cancels (false). Extended keys are read whole and ignored.
+bool ReadBarLine(std::string_view prompt, std::string_view initial, int max_length,
+                 std::string& line);
+
+// A number as typed: blanks around it, an optional sign, digits with at most
+// one decimal point or comma, an optional exponent (E or e, an optional
+// sign, digits). False for anything else or beyond the range of the cells'
+// numbers.
+bool ParseTypedNumber(std::string_view text, double& value);
+
+// `value` in at most `width` characters (at least 7): plain decimals when
+// they fit with enough significant digits, else the exponent form "1.2346E-6".
+std::string FormatFitted(double value, int width);
+// `value` to `digits` significant digits, exponent form outside 1E-4..1E7.
+std::string FormatSignificant(double value, int digits);

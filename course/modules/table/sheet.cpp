@@ -1,0 +1,215 @@
+// The sheet over the evaluator's cell table.
+//
+// A sheet cell (column c, row r) is the record that the reference of letter
+// A + c and row r designates: record 10 r + c + 1. The record's free bytes
+// hold what the table screen needs besides the value:
+//   byte 0       the kind of the cell (SheetCellKind)
+//   bytes 1-41   the text: a formula as typed, or a title (a ShortString<40>)
+//   byte 42      the error code of the formula's last computation, 0 if none
+// Formulas are evaluated with both check switches off, as the student types
+// them, and computed again after every change of a value.
+#include "course/modules/table/sheet.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "common/real48.h"
+#include "common/short_string.h"
+#include "course/formula/cells.h"
+#include "course/formula/evaluator.h"
+#include "course/formula/tokenizer.h"
+
+namespace {
+
+constexpr int kKindByte = 0;
+constexpr int kTextByte = 1;
+constexpr int kErrorByte = 42;
+// Passes of a recompute: enough for a formula to read the ones below it a
+// few levels deep; a circle of formulas keeps the last pass's values.
+constexpr int kMaxPasses = 16;
+
+using SheetImage = std::array<CellRecord, CellCount>;
+SheetImage saved[8];
+bool visited[8] = {};
+
+bool InSheet(int column, int row) {
+  return column >= 0 && column < kSheetColumns && row >= 0 && row < kSheetRows;
+}
+
+CellRecord& Record(int column, int row) {
+  return Cells[static_cast<std::size_t>(10 * row + column + 1)];
+}
+
+void StoreText(CellRecord& cell, std::string_view text) {
+  ShortString<40> s(text);
+  cell.Rest[kTextByte] = static_cast<std::uint8_t>(s.view().size());
+  std::memcpy(&cell.Rest[kTextByte + 1], s.view().data(), s.view().size());
+}
+
+std::string_view StoredText(const CellRecord& cell) {
+  std::size_t len = std::min<std::size_t>(cell.Rest[kTextByte], 40);
+  return std::string_view(reinterpret_cast<const char*>(&cell.Rest[kTextByte + 1]), len);
+}
+
+SheetCellKind KindOf(const CellRecord& cell) {
+  std::uint8_t k = cell.Rest[kKindByte];
+  return k <= 3 ? static_cast<SheetCellKind>(k) : SheetCellKind::kEmpty;
+}
+
+}  // namespace
+
+void SheetClear() {
+  for (int row = 0; row < kSheetRows; ++row)
+    for (int column = 0; column < kSheetColumns; ++column) Record(column, row) = CellRecord{};
+}
+
+void SheetSetTitle(int column, std::string_view cp437) {
+  if (!InSheet(column, 0)) return;
+  CellRecord& cell = Record(column, 0);
+  cell = CellRecord{};
+  if (cp437.empty()) return;
+  cell.Rest[kKindByte] = static_cast<std::uint8_t>(SheetCellKind::kTitle);
+  StoreText(cell, cp437);
+}
+
+std::string_view SheetTitle(int column) {
+  if (!InSheet(column, 0)) return {};
+  const CellRecord& cell = Record(column, 0);
+  return KindOf(cell) == SheetCellKind::kTitle ? StoredText(cell) : std::string_view{};
+}
+
+void SheetSetNumber(int column, int row, double value) {
+  if (!InSheet(column, row) || row == 0) return;
+  Real48 v;
+  if (!Real48::TryFromDouble(value, v)) return;
+  CellRecord& cell = Record(column, row);
+  cell = CellRecord{};
+  cell.Value = v;
+  cell.Rest[kKindByte] = static_cast<std::uint8_t>(SheetCellKind::kNumber);
+  SheetRecompute();
+}
+
+void SheetSetFormula(int column, int row, std::string_view text) {
+  if (!InSheet(column, row) || row == 0) return;
+  CellRecord& cell = Record(column, row);
+  Real48 keep = cell.Value;
+  cell = CellRecord{};
+  cell.Value = keep;
+  cell.Rest[kKindByte] = static_cast<std::uint8_t>(SheetCellKind::kFormula);
+  StoreText(cell, text.substr(0, kMaxFormulaLength));
+  SheetRecompute();
+}
+
+void SheetClearCell(int column, int row) {
+  if (!InSheet(column, row)) return;
+  Record(column, row) = CellRecord{};
+  SheetRecompute();
+}
+
+SheetCellKind SheetKind(int column, int row) {
+  return InSheet(column, row) ? KindOf(Record(column, row)) : SheetCellKind::kEmpty;
+}
+
+double SheetValue(int column, int row) {
+  if (!InSheet(column, row)) return 0.0;
+  const CellRecord& cell = Record(column, row);
+  SheetCellKind kind = KindOf(cell);
+  return kind == SheetCellKind::kNumber || kind == SheetCellKind::kFormula ? cell.Value.ToDouble()
+                                                                           : 0.0;
+}
+
+std::string_view SheetFormula(int column, int row) {
+  if (!InSheet(column, row)) return {};
+  const CellRecord& cell = Record(column, row);
+  return KindOf(cell) == SheetCellKind::kFormula ? StoredText(cell) : std::string_view{};
+}
+
+int SheetFormulaError(int column, int row) {
+  if (!InSheet(column, row)) return 0;
+  const CellRecord& cell = Record(column, row);
+  return KindOf(cell) == SheetCellKind::kFormula ? cell.Rest[kErrorByte] : 0;
+}
+
+int SheetRecordRow(const double* values, int count) {
+  count = std::clamp(count, 0, kSheetColumns);
+  for (int row = 1; row < kSheetRows; ++row) {
+    bool empty = true;
+    for (int c = 0; c < count; ++c) empty = empty && SheetKind(c, row) == SheetCellKind::kEmpty;
+    if (!empty) continue;
+    for (int c = 0; c < count; ++c) {
+      Real48 v;
+      if (!Real48::TryFromDouble(values[c], v)) continue;
+      CellRecord& cell = Record(c, row);
+      cell = CellRecord{};
+      cell.Value = v;
+      cell.Rest[kKindByte] = static_cast<std::uint8_t>(SheetCellKind::kNumber);
+    }
+    SheetRecompute();
+    return row;
+  }
+  return 0;
+}
+
+// One formula computed: the statement as typed, both check switches off. A
+// formula that names another cell as its target stores its value there too,
+// as the evaluator does for an assignment.
+static bool ComputeFormula(CellRecord& cell) {
+  std::string_view text = StoredText(cell);
+  Formula.Assign(text);
+  Formula.Append("$");
+  FormulaPos = 1;
+  ErrorFlag = false;
+  NoCellCheck = false;
+  NoRowCheck = false;
+  Real48 result = cell.Value;
+  Evaluate(result);
+  if (ErrorFlag) {
+    cell.Rest[kErrorByte] =
+        static_cast<std::uint8_t>(ErrorCode > 0 && ErrorCode < 256 ? ErrorCode : 5);
+    return false;
+  }
+  cell.Rest[kErrorByte] = 0;
+  bool changed = !(cell.Value == result);
+  cell.Value = result;
+  return changed;
+}
+
+void SheetRecompute() {
+  // The evaluator's error state belongs to the screen that typed the last
+  // formula: a recompute leaves it as it found it.
+  bool flag = ErrorFlag;
+  std::int16_t code = ErrorCode;
+  ShortString<40> text = ErrorText;
+  for (int pass = 0; pass < kMaxPasses; ++pass) {
+    bool changed = false;
+    for (int row = 1; row < kSheetRows; ++row)
+      for (int column = 0; column < kSheetColumns; ++column) {
+        CellRecord& cell = Record(column, row);
+        if (KindOf(cell) == SheetCellKind::kFormula) changed = ComputeFormula(cell) || changed;
+      }
+    if (!changed) break;
+  }
+  ErrorFlag = flag;
+  ErrorCode = code;
+  ErrorText = text;
+}
+
+void SheetSaveForSection(int section) {
+  if (section < 1 || section > 7) return;
+  saved[section] = Cells;
+  visited[section] = true;
+}
+
+void SheetLoadForSection(int section) {
+  if (section < 1 || section > 7) return;
+  if (visited[section]) {
+    Cells = saved[section];
+  } else {
+    Cells.fill(CellRecord{});
+  }
+}
+
+bool SheetSectionVisited(int section) {
+  return section >= 1 && section <= 7 && visited[section];
+}

@@ -1,0 +1,174 @@
+// The section S6 followed through its keys, headless: set the wire up,
+// read R, record, sweep, and the scene as a picture.
+#include "course/modules/s6/view.h"
+
+#include <gtest/gtest.h>
+
+#include "common/console.h"
+#include "common/cp437.h"
+#include "common/headless_presenter.h"
+#include "course/graph/graph.h"
+#include "course/menubar/menubar.h"
+#include "course/modules/entries.h"
+#include "course/modules/s6/model.h"
+#include "course/modules/table/sheet.h"
+#include "tests/course/graph/reference_image.h"
+
+namespace {
+
+std::string ToCp437(std::string_view utf8) {
+  std::string out;
+  EXPECT_TRUE(Utf8ToCp437(utf8, out));
+  return out;
+}
+
+class S6ViewTest : public testing::Test {
+ protected:
+  HeadlessPresenter* Start(std::string_view keys) {
+    HeadlessPresenter* p = StartHeadlessConsole(keys);
+    CheckBreak = false;
+    RegisterBGIdriver(&EgaVgaDriverProc);
+    RegisterBGIfont(&SmallFontProc);
+    return p;
+  }
+  // The section's own keys on a fresh set-up, in graphics mode.
+  HeadlessPresenter* RunKeys(std::string_view keys) {
+    HeadlessPresenter* p = Start(keys);
+    int driver = Detect, mode = 0;
+    InitGraph(driver, mode, "");
+    EXPECT_GE(driver, 0);
+    SheetClear();
+    kSimSection6.init();
+    kSimSection6.draw();
+    kSimSection6.run();
+    EXPECT_EQ(p->keys_left(), 0u);
+    return p;
+  }
+  void TearDown() override {
+    if (Video().mode != VideoMode::kText80x25) CloseGraph();
+  }
+};
+
+TEST_F(S6ViewTest, TheStudentSetsUpProblemNineReadsRAndRecordsIt) {
+  // From the index's link: Simulazione; the material stepped away and back
+  // to copper; 200 m; 1,5 mm²; R records; ESC to the bar; ESC leaves.
+  HeadlessPresenter* p = Start("{Enter}{F1}{Left}{F2}200{Enter}{F3}1,5{Enter}r{Esc}{Esc}");
+  RunSimSection(6);
+  EXPECT_EQ(p->keys_left(), 0u);
+  EXPECT_EQ(Video().mode, VideoMode::kText80x25);
+  const s6::Setup& s = s6::CurrentSetup();
+  EXPECT_EQ(s6::kMaterials[s.material].name, "rame");
+  EXPECT_EQ(s.length_m, 200);
+  EXPECT_EQ(s.section_mm2, 1.5);
+  EXPECT_EQ(s6::ResistanceText(), ToCp437("R = 2.373 Ω"));
+  // The recorded row, in the section's sheet kept for the run.
+  SheetLoadForSection(6);
+  EXPECT_EQ(SheetTitle(0), "V [V]");
+  EXPECT_EQ(SheetTitle(1), "I [A]");
+  EXPECT_EQ(SheetTitle(2), ToCp437("R [Ω]"));
+  EXPECT_DOUBLE_EQ(SheetValue(0, 1), 12);
+  EXPECT_NEAR(SheetValue(2, 1), 2.37333, 1e-5);
+  EXPECT_NEAR(SheetValue(1, 1), 12 / 2.373333, 1e-5);
+  EXPECT_EQ(SheetValue(3, 1), 200);
+  EXPECT_EQ(SheetValue(4, 1), 1.5);
+  EXPECT_NEAR(SheetValue(5, 1), 0.0178, 1e-12);
+  EXPECT_EQ(SheetKind(0, 2), SheetCellKind::kEmpty);
+  // Its own help line stood in the bar while it ran, at most 78 characters.
+  EXPECT_EQ(MenuItems[1].HelpLine.view(), kSimSection6.help_line);
+  EXPECT_LE(kSimSection6.help_line.size(), 78u);
+
+  // Opened again in the same run, the section is as the student left it.
+  p = Start("{Esc}");
+  RunSimSection(6);
+  EXPECT_EQ(s6::CurrentSetup().length_m, 200);
+  SheetLoadForSection(6);
+  EXPECT_NEAR(SheetValue(2, 1), 2.37333, 1e-5);
+}
+
+TEST_F(S6ViewTest, TheResistorModeGivesProblemTen) {
+  RunKeys("{F5}{F2}100{Enter}{F4}50{Enter}{Esc}");
+  EXPECT_EQ(s6::CurrentSetup().mode, s6::CircuitMode::kResistor);
+  EXPECT_EQ(s6::CurrentText(), "I = 0.5000 A");
+  EXPECT_EQ(s6::CurrentMilliText(), "I = 500.0 mA");
+  // Recorded in the resistor mode: V, I, R only.
+  RunKeys("{F5}{F2}100{Enter}{F4}50{Enter}R{Esc}");
+  EXPECT_EQ(SheetValue(1, 1), 0.5);
+  EXPECT_EQ(SheetKind(3, 1), SheetCellKind::kEmpty);
+}
+
+TEST_F(S6ViewTest, KeysStepAndTypeTheValuesWithinTheirRanges) {
+  struct Case {
+    const char* keys;
+    double length_m, section_mm2, voltage_v;
+    const char* material;
+  };
+  const Case cases[] = {
+      {"{Esc}", 100, 2.5, 12, "rame"},
+      {"{Down}{Right}{Right}{Esc}", 102, 2.5, 12, "rame"},
+      {"{Down}{PgUp}-{Esc}", 109, 2.5, 12, "rame"},
+      {"{Down}{Down}+{Esc}", 100, 3, 12, "rame"},
+      {"{Up}{PgUp}{PgUp}{Esc}", 100, 2.5, 32, "rame"},
+      {"{F4}300{Enter}{Esc}{Esc}", 100, 2.5, 12, "rame"},  // out of range: unchanged
+      {"{F2}abc{Enter}{Esc}{Esc}", 100, 2.5, 12, "rame"},  // not a number: unchanged
+      {"{F2}2,5E2{Enter}{Esc}", 250, 2.5, 12, "rame"},
+      {"{F3}0,4{Enter}{Bksp}5{Enter}{Esc}", 100, 0.5, 12, "rame"},
+      {"{F1}{F1}{Esc}", 100, 2.5, 12, "alluminio"},
+      {"{Left}{Left}{Esc}", 100, 2.5, 12, "argento"},
+      {"{F1}{F1}{F1}{F1}{F1}{F1}{Esc}", 100, 2.5, 12, "argento"},
+      {"{Enter}{Right}{Enter}{Esc}", 100, 2.5, 12, "oro"},  // the charges flow meanwhile
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    RunKeys(c.keys);
+    const s6::Setup& s = s6::CurrentSetup();
+    EXPECT_DOUBLE_EQ(s.length_m, c.length_m);
+    EXPECT_DOUBLE_EQ(s.section_mm2, c.section_mm2);
+    EXPECT_DOUBLE_EQ(s.voltage_v, c.voltage_v);
+    EXPECT_EQ(s6::kMaterials[s.material].name, c.material);
+    CloseGraph();
+  }
+}
+
+TEST_F(S6ViewTest, TheExperimentSweepsTheVoltageOverFifteenRows) {
+  RunKeys("{F2}200{Enter}{F3}1,5{Enter}{F4}30{Enter}{Esc}");
+  kSimSection6.experiment();
+  for (int row = 1; row <= 15; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_NEAR(SheetValue(0, row), 2.0 * row, 1e-9);
+    EXPECT_NEAR(SheetValue(1, row), 2.0 * row / 2.3733333, 1e-6);
+    EXPECT_NEAR(SheetValue(2, row), 2.3733333, 1e-6);
+  }
+  // The student's set-up is left as it was.
+  EXPECT_EQ(s6::CurrentSetup().voltage_v, 30);
+  EXPECT_EQ(kSimSection6.graph_x_column, 0);
+  EXPECT_EQ(kSimSection6.graph_y_column, 1);
+}
+
+TEST_F(S6ViewTest, TheSceneOfProblemNine) {
+  RunKeys("{F2}200{Enter}{F3}1,5{Enter}{Esc}");
+  kSimSection6.draw();
+  EXPECT_TRUE(MatchesReference("s6_problem9"));
+  CloseGraph();
+  // Left while the charges flow, the scene is the same, with no charge
+  // left behind.
+  RunKeys("{F2}200{Enter}{F3}1,5{Enter}{Enter}{Esc}");
+  EXPECT_TRUE(MatchesReference("s6_problem9"));
+}
+
+TEST_F(S6ViewTest, TooMuchCurrentForTheWireIsSaid) {
+  // 250 V on 1 m of copper, 0.5 mm²: far beyond what a wire bears; the
+  // warning's red text stands under the circuit.
+  auto warning_drawn = [] {
+    for (int y = 318; y < 342; ++y)
+      for (int x = 20; x < 420; ++x)
+        if (Video().framebuffer[y][x] == LightRed) return true;
+    return false;
+  };
+  RunKeys("{Esc}");
+  EXPECT_FALSE(warning_drawn());
+  CloseGraph();
+  RunKeys("{F2}1{Enter}{F3}0,5{Enter}{F4}250{Enter}{Esc}");
+  EXPECT_TRUE(warning_drawn());
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// The kit's parameters, input box, keys and recording, through the
+// headless presenter.
+#include "course/modules/simkit/kit.h"
+
+#include <gtest/gtest.h>
+
+#include "common/console.h"
+#include "common/cp437.h"
+#include "common/headless_presenter.h"
+#include "common/pc_key_codes.h"
+#include "course/graph/graph.h"
+#include "course/modules/table/sheet.h"
+
+namespace {
+
+std::string ToCp437(std::string_view utf8) {
+  std::string out;
+  EXPECT_TRUE(Utf8ToCp437(utf8, out));
+  return out;
+}
+
+constexpr SimParam kLength{
+    "Lunghezza del filo", "L", "m", 1, 500, 1, {4, ReadoutForm::kPlain, false, true}};
+constexpr SimParam kSection{
+    "Sezione del filo", "S", "mm\xFD", 0.5, 10, 0.5, {3, ReadoutForm::kPlain, false, true}};
+
+class KitTest : public testing::Test {
+ protected:
+  HeadlessPresenter* Start(std::string_view keys) {
+    HeadlessPresenter* p = StartHeadlessConsole(keys);
+    RegisterBGIdriver(&EgaVgaDriverProc);
+    int driver = Detect, mode = 0;
+    InitGraph(driver, mode, "");
+    EXPECT_GE(driver, 0);
+    return p;
+  }
+  void TearDown() override { CloseGraph(); }
+};
+
+TEST(SimParamTest, StepsSnapToTheGridAndStayInRange) {
+  struct Case {
+    const SimParam* param;
+    double value;
+    int steps;
+    double result;
+  };
+  const Case cases[] = {
+      {&kLength, 100, 1, 101},  {&kLength, 100, -1, 99},   {&kLength, 2.4, 1, 3},
+      {&kLength, 2.4, -1, 2},   {&kLength, 1, -1, 1},      {&kLength, 500, 1, 500},
+      {&kLength, 495, 10, 500}, {&kLength, 100, -10, 90},  {&kSection, 0.5, 1, 1.0},
+      {&kSection, 0.7, 1, 1.0}, {&kSection, 0.7, -1, 0.5}, {&kSection, 9.5, 3, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " " << c.steps);
+    EXPECT_DOUBLE_EQ(SimStep(*c.param, c.value, c.steps), c.result);
+  }
+  EXPECT_EQ(SimParamText(kSection, 2.5), ToCp437("S = 2.5 mm²"));
+}
+
+TEST(SimParamTest, StepKeysAreArrowsPlusMinusAndPages) {
+  struct Case {
+    int key;
+    int steps;
+  };
+  const Case cases[] = {
+      {'+', 1},
+      {'-', -1},
+      {kSimExtended + Scan::kRight, 1},
+      {kSimExtended + Scan::kLeft, -1},
+      {kSimExtended + Scan::kPgUp, 10},
+      {kSimExtended + Scan::kPgDn, -10},
+      {kSimExtended + Scan::kUp, 0},
+      {'r', 0},
+      {Key::kEnter, 0},
+      // 'K' and 'M' are the scan codes of Left and Right as plain letters.
+      {'K', 0},
+      {'M', 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(SimStepKey(c.key), c.steps);
+  }
+}
+
+TEST(SimParamTest, CheckInputSaysWhatIsWrongInItalian) {
+  struct Case {
+    const char* text;
+    const char* message;  // UTF-8, empty when accepted
+    double value;         // afterwards, from 7
+  };
+  const Case cases[] = {
+      {"2,5", "", 2.5},
+      {"1.5e1", "", 15},
+      {"500", "", 500},
+      {"1", "", 1},
+      {"0,5", "Fuori dai limiti: da 1 a 500 m", 7},
+      {"501", "Fuori dai limiti: da 1 a 500 m", 7},
+      {"-3", "Fuori dai limiti: da 1 a 500 m", 7},
+      {"dieci", "Non è un numero: scrivi per esempio 2,5 oppure 1,5E-6", 7},
+      {"", "Non è un numero: scrivi per esempio 2,5 oppure 1,5E-6", 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    double v = 7;
+    EXPECT_EQ(SimCheckInput(kLength, c.text, v), ToCp437(c.message));
+    EXPECT_EQ(v, c.value);
+  }
+}
+
+TEST_F(KitTest, TheInputBoxTakesATypedNumberAndRestoresTheScreen) {
+  struct Case {
+    const char* keys;
+    bool accepted;
+    double value;
+  };
+  const Case cases[] = {
+      {"12,5{Enter}", true, 12.5},
+      {"1,5E2{Enter}", true, 150},
+      {"7{Bksp}42{Enter}", true, 42},
+      {"42{Esc}", false, 100},
+      {"900{Enter}{Esc}", false, 100},             // out of range, then cancelled
+      {"900{Enter}{Bksp}{Bksp}{Enter}", true, 9},  // mended after the message
+      {"abc{Enter}{Bksp}{Bksp}{Bksp}3{Enter}", true, 3},
+      {"{Left}{F1}5{Enter}", true, 5},  // extended keys are ignored
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    HeadlessPresenter* p = Start(c.keys);
+    SetFillStyle(SolidFill, Green);
+    Bar(0, 0, GetMaxX(), GetMaxY());
+    double value = 100;
+    EXPECT_EQ(SimInputBox(kLength, value), c.accepted);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(p->keys_left(), 0u);
+    for (int y : {180, 230, 280})
+      for (int x : {60, 300, 579}) EXPECT_EQ(Video().framebuffer[y][x], Green);
+  }
+}
+
+TEST_F(KitTest, TheBoxShowsItsMessageInTheWarningColour) {
+  // When the script runs out the box waits for the next key: look at its
+  // message line then, and cancel.
+  struct Case {
+    const char* keys;
+    bool warning;
+  };
+  const Case cases[] = {{"900{Enter}", true}, {"abc{Enter}", true}, {"90", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    HeadlessPresenter* p = Start(c.keys);
+    int warning_pixels = -1;
+    p->set_exhausted_handler([&] {
+      warning_pixels = 0;
+      for (int y = 248; y < 256; ++y)
+        for (int x = 72; x < 560; ++x)
+          if (Video().framebuffer[y][x] == kSimWarningColor) ++warning_pixels;
+      p->AddKeys("{Esc}");
+    });
+    double value = 100;
+    EXPECT_FALSE(SimInputBox(kLength, value));
+    EXPECT_EQ(value, 100);
+    EXPECT_EQ(warning_pixels > 0, c.warning);
+  }
+}
+
+TEST_F(KitTest, KeysComeWholeAndFramesArePacedByTheConsoleDelay) {
+  HeadlessPresenter* p = Start("a{F2}{Up}");
+  EXPECT_EQ(SimWaitKey(), 'a');
+  EXPECT_EQ(SimWaitKey(), kSimExtended + Scan::kF2);
+  std::int64_t before = p->elapsed_ms();
+  EXPECT_EQ(SimFrameKey(20), kSimExtended + Scan::kUp);
+  EXPECT_EQ(SimFrameKey(20), 0);
+  EXPECT_EQ(SimFrameKey(20), 0);
+  EXPECT_EQ(p->elapsed_ms() - before, 60);
+}
+
+TEST_F(KitTest, RecordingFillsTheSheetRowByRowAndSaysWhenItIsFull) {
+  Start("");
+  SheetClear();
+  double values[3] = {1, 2, 3};
+  for (int row = 1; row <= 15; ++row) {
+    values[0] = row;
+    EXPECT_EQ(SimRecord(values, 3), row);
+  }
+  EXPECT_EQ(SheetValue(0, 15), 15);
+  EXPECT_EQ(SheetValue(2, 15), 3);
+  EXPECT_EQ(SimRecord(values, 3), 0);
+  EXPECT_EQ(SheetValue(0, 15), 15);
+  EXPECT_EQ(SimRecordMessage(3), "Registrato nella riga 3 della tabella.");
+  EXPECT_NE(SimRecordMessage(0).find("Tabella piena"), std::string::npos);
+  // The message line is drawn.
+  bool drawn = false;
+  for (int x = 8; x < 400; ++x)
+    if (Video().framebuffer[kSimMessageY + 3][x] != Black) drawn = true;
+  EXPECT_TRUE(drawn);
+  SheetClear();
+}
+
+}  // namespace

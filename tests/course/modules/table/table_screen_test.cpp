@@ -1,0 +1,308 @@
+// The table screen: the grid, its keys, what a cell takes, the functions
+// on a cell, and the values fitted to nine characters.
+#include "course/modules/table/table_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "common/cp437.h"
+#include "course/formula/cells.h"
+#include "course/modules/table/bar.h"
+#include "tests/course/graph/reference_image.h"
+#include "tests/course/modules/table/table_fixture.h"
+
+namespace table_test {
+namespace {
+
+TEST(TableFormatTest, ValuesFitNineCharacters) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "0"},
+      {2.5, "2.5"},
+      {-3, "-3"},
+      {1.0 / 3, "0.3333333"},
+      {-1.0 / 3, "-0.333333"},
+      {123456789, "123456789"},
+      {-123456789, "-1.2346E8"},
+      {1234567890, "1.23457E9"},
+      {0.001, "0.001"},
+      {0.00012345, "1.2345E-4"},
+      {1.5e-6, "1.5E-6"},
+      {-1.60217e-19, "-1.6E-19"},
+      {8.98e9, "8.98E9"},
+      {6.02214e23, "6.0221E23"},
+      {99999.99999, "100000"},
+      {2.373, "2.373"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::string text = FormatFitted(c.value, 9);
+    EXPECT_EQ(text, c.text);
+    EXPECT_LE(text.size(), 9u);
+  }
+}
+
+TEST(TableFormatTest, TypedNumbersTakeAPointOrAComma) {
+  struct Case {
+    const char* text;
+    bool ok;
+    double value;
+  };
+  const Case cases[] = {
+      {"2.5", true, 2.5},     {"2,5", true, 2.5},  {" -3 ", true, -3}, {"1,5e-6", true, 1.5e-6},
+      {"1.5E+3", true, 1500}, {".5", true, 0.5},   {"7.", true, 7},    {"+4", true, 4},
+      {"1e", false, 0},       {"2,5,1", false, 0}, {"2.5x", false, 0}, {"A1", false, 0},
+      {"", false, 0},         {"-", false, 0},     {"1e40", false, 0}, {",", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    double v = -99;
+    EXPECT_EQ(ParseTypedNumber(c.text, v), c.ok);
+    if (c.ok) {
+      EXPECT_NEAR(v, c.value, 1e-11 * std::fabs(c.value));
+    }
+  }
+}
+
+class TableScreenTest : public ScreenTest {};
+
+std::string Cp437(std::string_view utf8) {
+  std::string out;
+  Utf8ToCp437(utf8, out);
+  return out;
+}
+
+TEST_F(TableScreenTest, WhatACellTakes) {
+  Start("");
+  struct Case {
+    int column, row;  // the cursor's cell
+    const char* text;
+    bool ok;
+    int target_column, target_row;  // where the value lands
+    double value;
+    const char* message;  // on a refusal
+  };
+  const Case cases[] = {
+      {2, 3, "12,5", true, 2, 3, 12.5, ""},
+      {2, 4, "C3*2", true, 2, 4, 25, ""},
+      // A formula that names its target goes there, whatever the cursor.
+      {2, 5, "A1=2*3", true, 0, 1, 6, ""},
+      {4, 9, "k3=4", true, 0, 4, 4, ""},  // K3 is A4
+      {2, 6, "(2", false, 2, 6, 0, "Parentesi non Bilanciate"},
+      {2, 3, "1/0", false, 2, 3, 12.5, "Divisione per 0"},
+      {2, 3, "LN(0)", false, 2, 3, 12.5, "Argomento negativo"},
+      {2, 3, "B16+1", false, 2, 3, 12.5, "Errore di sintassi"},
+      {2, 3, "L1=1", false, 2, 3, 12.5, "Errore di sintassi"},
+      {2, 3, "2*-3", false, 2, 3, 12.5, "Errore di sintassi"},
+      {2, 3, "A0=1", false, 2, 3, 12.5,
+       "La riga 0 contiene i titoli: scrivi le formule nelle righe da 1 a 15."},
+      {2, 3, "K15=1", false, 2, 3, 12.5, "La cella K15 è fuori dalla tabella."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(TableEnterText(c.column, c.row, c.text), c.ok);
+    EXPECT_DOUBLE_EQ(SheetValue(c.target_column, c.target_row), c.value);
+    EXPECT_EQ(std::string(TableMessage()), Cp437(c.message));
+  }
+  // The formula with its target is kept in the target cell and follows its
+  // data; the cursor's cell (C5) was left empty.
+  EXPECT_EQ(SheetFormula(0, 1), "A1=2*3");
+  EXPECT_EQ(SheetKind(2, 5), SheetCellKind::kEmpty);
+  EXPECT_EQ(SheetKind(2, 6), SheetCellKind::kEmpty);
+  TableEnterText(2, 3, "20");
+  EXPECT_DOUBLE_EQ(SheetValue(2, 4), 40);
+  // A refusal leaves the title row alone.
+  EXPECT_EQ(SheetTitle(0), "V [V]");
+}
+
+TEST_F(TableScreenTest, KeysMoveTypeAndClear) {
+  // B2 = 4, C2 = B2*3 (typed, with a wrong one refused first), Canc on B3
+  // (empty anyway), then B2 cleared with Canc; Esc ends the keys.
+  HeadlessPresenter* p = Start(
+      "{Right}{Down}{Enter}4{Enter}{Right}{Enter}B2*/3{Enter}x{Enter}B2*3{Enter}"
+      "{Left}{Down}{Del}{Up}{Esc}");
+  OpenTable();
+  EXPECT_EQ(p->keys_left(), 0u);
+  EXPECT_DOUBLE_EQ(SheetValue(1, 2), 4);
+  EXPECT_EQ(SheetFormula(2, 2), "B2*3");
+  EXPECT_DOUBLE_EQ(SheetValue(2, 2), 12);
+  EXPECT_EQ(TableCursorColumn, 1);
+  EXPECT_EQ(TableCursorRow, 2);
+  // Canc now clears B2, and C2 follows.
+  p->AddKeys("{Del}{Esc}");
+  RunTableKeys();
+  EXPECT_EQ(SheetKind(1, 2), SheetCellKind::kEmpty);
+  EXPECT_DOUBLE_EQ(SheetValue(2, 2), 0);
+}
+
+TEST_F(TableScreenTest, EscCancelsTheInputLineAndTheCellStays) {
+  HeadlessPresenter* p = Start("{Enter}77{Esc}{Esc}");
+  SheetSetNumber(0, 1, 5);
+  OpenTable();
+  EXPECT_EQ(p->keys_left(), 0u);
+  EXPECT_DOUBLE_EQ(SheetValue(0, 1), 5);
+}
+
+TEST_F(TableScreenTest, EnterOnTheTitlesRunsTheExperiment) {
+  HeadlessPresenter* p = Start("{Up}{Enter}{Esc}");
+  OpenTable();
+  EXPECT_EQ(p->keys_left(), 0u);
+  for (int row = 1; row <= 15; ++row) {
+    EXPECT_DOUBLE_EQ(SheetValue(0, row), row);
+    EXPECT_NEAR(SheetValue(1, row), row / 20.0, 1e-12);
+  }
+}
+
+TEST_F(TableScreenTest, WithoutAnExperimentTheTableSaysSo) {
+  HeadlessPresenter* p = Start("{Up}{Enter}", &kNoExperiment);
+  AtEndOfScript(
+      p,
+      [] {
+        EXPECT_EQ(std::string(TableMessage()).substr(0, 38),
+                  "Questa sezione non ha un esperimento a");
+        EXPECT_GT(InBottomBar(LightRed), 100);
+      },
+      "{Down}{Esc}");
+  OpenTable();
+  EXPECT_EQ(p->keys_left(), 0u);
+  EXPECT_EQ(SheetKind(0, 1), SheetCellKind::kEmpty);
+  // The next key put the help line back (and Esc then its own line).
+  EXPECT_EQ(InBottomBar(LightRed), 0);
+}
+
+TEST_F(TableScreenTest, ColumnsScrollWithTheCursorAndTheLettersStay) {
+  HeadlessPresenter* p = Start("{End}{Esc}");
+  OpenTable();
+  EXPECT_EQ(p->keys_left(), 0u);
+  EXPECT_EQ(TableFirstColumn, 3);  // D to J shown, seven columns
+  p->AddKeys("{Home}{Right}{Esc}");
+  RunTableKeys();
+  EXPECT_EQ(TableFirstColumn, 0);
+  EXPECT_EQ(TableCursorColumn, 1);
+}
+
+TEST_F(TableScreenTest, EachSectionsTableOpensWhereItWasLeft) {
+  HeadlessPresenter* p = Start("{Right}{Right}{Down}{Esc}");
+  OpenTable();
+  EXPECT_EQ(p->keys_left(), 0u);
+  UseSimSectionForTests(&kNoExperiment);
+  p->AddKeys("{Esc}");
+  OpenTable();
+  EXPECT_EQ(TableCursorColumn, 0);
+  EXPECT_EQ(TableCursorRow, 1);
+  UseSimSectionForTests(&kOhm);
+  p->AddKeys("{Esc}");
+  OpenTable();
+  EXPECT_EQ(TableCursorColumn, 2);
+  EXPECT_EQ(TableCursorRow, 2);
+}
+
+TEST_F(TableScreenTest, TheGridAsItIsShown) {
+  // Data from the experiment, a formula column, a formula in error, a
+  // small and a large number; then the cursor on C4 and the columns
+  // scrolled once to the right and back.
+  Start("{Up}{Enter}{Right}{Right}{Down}{Down}{Down}{Esc}");
+  SheetSetTitle(2, "R [\xEA]");
+  for (int row = 1; row <= 15; ++row)
+    SheetSetFormula(2, row, "A" + std::to_string(row) + "/B" + std::to_string(row));
+  SheetSetNumber(3, 2, 1.5e-6);
+  SheetSetNumber(3, 3, -6.02214e23);
+  SheetSetNumber(4, 1, 0);
+  SheetSetFormula(4, 2, "1/E1");
+  OpenTable();
+  EXPECT_TRUE(MatchesReference("table_grid"));
+}
+
+TEST_F(TableScreenTest, FunctionsOnTheCell) {
+  // Bound in the order of FunctionNames, each to its own procedure.
+  Start("");
+  const FunctionProc procs[9] = {CellSin, CellCos,  CellArcTan, CellExp, CellLn,
+                                 CellLog, CellRadq, CellRad,    CellDeg};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(FunctionProcs[static_cast<std::size_t>(i)], procs[i]) << i;
+  struct Case {
+    int index;  // 1 to 9, as FunctionNames
+    double in;
+    double out;  // the cell afterwards
+    int error;   // 0: none
+  };
+  const double pi = 3.14159265358979323846;
+  const Case cases[] = {
+      {1, pi / 6, 0.5, 0}, {2, 0, 1, 0},
+      {3, 1, pi / 4, 0},   {4, 1, std::exp(1.0), 0},
+      {4, 100, 100, 7},    {5, std::exp(2.0), 2, 0},
+      {5, 0, 0, 6},        {5, -1, -1, 6},
+      {6, 1000, 3, 0},     {6, 0.01, -2, 0},
+      {6, -5, -5, 6},      {7, 16, 4, 0},
+      {7, -4, -4, 6},      {7, 0, 0, 0},
+      {8, 180, pi, 0},     {8, -90, -pi / 2, 0},
+      {9, pi, 180, 0},     {9, 1, 180 / pi, 0},
+  };
+  TableCursorColumn = 3;
+  TableCursorRow = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.index) + " of " + std::to_string(c.in));
+    SheetSetNumber(3, 7, c.in);
+    ErrorFlag = false;
+    FunctionProcs[static_cast<std::size_t>(c.index - 1)]();
+    EXPECT_EQ(ErrorFlag, c.error != 0);
+    if (c.error != 0) {
+      EXPECT_EQ(ErrorCode, c.error);
+    }
+    EXPECT_NEAR(SheetValue(3, 7), c.out, 1e-9 * std::max(1.0, std::fabs(c.out)));
+  }
+  // An empty cell and a title are left alone.
+  SheetClearCell(3, 7);
+  ErrorFlag = false;
+  CellExp();
+  EXPECT_EQ(SheetKind(3, 7), SheetCellKind::kEmpty);
+  EXPECT_FALSE(ErrorFlag);
+  // A formula cell takes the result as a number.
+  SheetSetNumber(0, 1, 4);
+  SheetSetFormula(3, 7, "A1*4");
+  CellRadq();
+  EXPECT_EQ(SheetKind(3, 7), SheetCellKind::kNumber);
+  EXPECT_DOUBLE_EQ(SheetValue(3, 7), 4);
+}
+
+TEST_F(TableScreenTest, TheFunctionKeyOfThePanel) {
+  // F then 7 (RADQ) on A1 = 16; then F 5 (LN) on A2 = -1, refused with the
+  // evaluator's message; then F on an empty cell.
+  HeadlessPresenter* p = Start("f7{Down}F5{Down}{Down}F{Esc}");
+  SheetSetNumber(0, 1, 16);
+  SheetSetNumber(0, 2, -1);
+  OpenTable();
+  EXPECT_EQ(p->keys_left(), 0u);
+  EXPECT_DOUBLE_EQ(SheetValue(0, 1), 4);
+  EXPECT_DOUBLE_EQ(SheetValue(0, 2), -1);
+}
+
+TEST_F(TableScreenTest, TSavesIntoTheCurrentFolderAndWaitsForAKey) {
+  char pattern[] = "/tmp/kelvatro-table-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  HeadlessPresenter* p = Start("{Up}{Enter}{Esc}");
+  OpenTable();
+  AtEndOfScript(
+      p, [] { EXPECT_GT(CountColor(40, 180, 600, 200, LightGreen), 50); }, "x");
+  TableKeyT();
+  EXPECT_EQ(p->keys_left(), 0u);
+  std::filesystem::current_path(before);
+  std::ifstream in(dir / "tabella-S6-1.csv", std::ios::binary);
+  std::string first, second;
+  std::getline(in, first);
+  std::getline(in, second);
+  EXPECT_EQ(first, "V [V];I [A]\r");
+  EXPECT_EQ(second, "1;0,05\r");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace table_test

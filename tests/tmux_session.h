@@ -38,7 +38,15 @@ class TmuxSession : public testing::Test {
     Tmux("new-session -d -s t -x 80 -y 25 \"cd '" + dir_.string() + "' && " + command + "\"");
   }
   void Keys(const std::string& keys) { Tmux("send-keys -t t " + keys); }
-  void KillServer() { Tmux("kill-server 2>/dev/null"); }
+  // Ends the server, and waits (at most 5 s) until it is gone, so that the
+  // next Start() finds none that is still ending.
+  void KillServer() {
+    Tmux("kill-server 2>/dev/null");
+    for (int i = 0; i < 250; ++i) {
+      if (Tmux("has-session 2>&1").find("no server running") != std::string::npos) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
   std::string Pane() { return Tmux("capture-pane -p -t t"); }
   // A value of the pane as tmux's format `#{name}` gives it (for example
   // "pane_tty", or "alternate_on": 1 while the alternate screen is shown).

@@ -2,8 +2,8 @@
 // 80 x 25 pattern with eight colour runs per row. Three frames are compared
 // by the bytes they send: a full paint, a one-cell change and an unchanged
 // frame; the presenter must send no more than ncurses for each (a run that
-// sends more is reported as an error). Time per frame is measured too, and
-// the cost of composing a graphics frame.
+// sends more is reported as an error). Time per frame is measured too.
+// Graphics frames are measured in terminal_graphics_bench.cpp.
 //
 // ncurses draws for an xterm (TERM xterm-256color, cursor hidden) into a
 // memory file whose growth is the byte count; synchronized output is off on
@@ -238,22 +238,6 @@ void BM_NcursesOneCellChange(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NcursesOneCellChange)->Arg(kNormalColumn)->Arg(kColouredColumn);
-
-// Composing a graphics frame: the framebuffer scaled into half blocks.
-void BM_TerminalGraphicsFrame(benchmark::State& state) {
-  auto video = PatternVideo();
-  video->mode = VideoMode::kGraphics640;
-  for (int y = 0; y < kGraphicsHeight; ++y)
-    for (int x = 0; x < kGraphicsWidth; ++x)
-      video->framebuffer[y][x] = static_cast<std::uint8_t>((x / 40 + y / 30) % 16);
-  TermGrid grid;
-  int cols = static_cast<int>(state.range(0)), rows = static_cast<int>(state.range(1));
-  for (auto _ : state) {
-    ComposeFrame(*video, cols, rows, grid);
-    benchmark::DoNotOptimize(grid.cells.data());
-  }
-}
-BENCHMARK(BM_TerminalGraphicsFrame)->Args({80, 25})->Args({240, 70});
 
 }  // namespace
 

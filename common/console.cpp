@@ -14,10 +14,7 @@
 #include <cstdlib>
 
 #include "common/convert.h"
-#include "common/exec.h"
 #include "common/runtime.h"
-#include "common/terminal_presenter.h"
-#include "common/window_presenter.h"
 
 std::uint8_t TextAttr = 0x07;
 bool CheckBreak = true;
@@ -156,19 +153,13 @@ std::uint8_t PopKey(bool show_cursor = false) {
 
 }  // namespace
 
-void InitConsole(std::unique_ptr<Presenter> presenter) {
+void InitConsole(std::unique_ptr<Presenter> presenter, bool on_parent_screen) {
   ConsoleState& s = State();
   if (s.presenter) s.presenter->Close();
-  // A child program works on its parent's screen; any other program gets
-  // the presenter that fits its surroundings.
-  // Keys typed ahead for it are already in the shared keyboard; a program
-  // with a screen of its own starts with an empty keyboard.
-  bool child = false;
-  if (!presenter) {
-    presenter = MakeChildPresenter();
-    child = presenter != nullptr;
-  }
-  s.presenter = presenter ? std::move(presenter) : SelectPresenter();
+  // Keys typed ahead for a child program are already in the shared
+  // keyboard; a program with a screen of its own starts with an empty one.
+  bool child = on_parent_screen;
+  s.presenter = std::move(presenter);
   if (!s.presenter) {
     std::fprintf(stderr, "Nessun terminale o schermo disponibile.\n");
     std::exit(1);
@@ -195,7 +186,6 @@ void InitConsole(std::unique_ptr<Presenter> presenter) {
 
 void DoneConsole() {
   ConsoleState& s = State();
-  EndRunningChild();
   if (!s.presenter) return;
   s.presenter->Present(Video());
   s.presenter->Close();
@@ -204,13 +194,6 @@ void DoneConsole() {
 
 Presenter* CurrentPresenter() {
   return State().presenter.get();
-}
-
-std::unique_ptr<Presenter> SelectPresenter() {
-  // The window where a graphical display is available, otherwise the
-  // terminal.
-  if (auto window = MakeWindowPresenter()) return window;
-  return MakeTerminalPresenter();
 }
 
 void Window(int x1, int y1, int x2, int y2) {

@@ -34,14 +34,13 @@ extern int LastMode;
 // the video memory, switches to text mode 3 when a graphics mode is found,
 // takes the starting colours from the cell under the cursor, and arranges
 // for the presenter to be closed at the end of the program or on a run-time
-// error. Without a presenter it picks the one that fits the surroundings
-// (see SelectPresenter).
-void InitConsole(std::unique_ptr<Presenter> presenter = nullptr);
+// error. A program on its parent's screen keeps the keys typed ahead for
+// it; any other starts with an empty keyboard. Without a presenter the
+// program ends with a message. Which presenter fits the surroundings is
+// chosen above this layer (see presenter_choice.h).
+void InitConsole(std::unique_ptr<Presenter> presenter = nullptr, bool on_parent_screen = false);
 // Closes the presenter (also done at exit). Safe to call more than once.
 void DoneConsole();
-// The presenter that fits: the headless one for tests when asked for, the
-// window where a display is available, otherwise the terminal.
-std::unique_ptr<Presenter> SelectPresenter();
 Presenter* CurrentPresenter();
 
 // Makes the window columns x1..x2, rows y1..y2 of the screen (from 1) the

@@ -1,14 +1,11 @@
 #include "common/headless_presenter.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "common/console.h"
 #include "common/cp437.h"
-#include "common/glyphs.h"
 #include "common/pc_key_codes.h"
 
 namespace {
@@ -149,82 +146,4 @@ HeadlessPresenter* StartHeadlessConsole(std::string_view key_script) {
   HeadlessPresenter* raw = presenter.get();
   InitConsole(std::move(presenter));
   return raw;
-}
-
-std::string ScreenRow(const VideoMemory& video, int row) {
-  std::string bytes;
-  if (row < 1 || row > kTextRows) return bytes;
-  for (const TextCell& cell : video.cells[row - 1]) bytes += static_cast<char>(cell.ch);
-  return Cp437ToUtf8(bytes);
-}
-
-std::string ScreenText(const VideoMemory& video) {
-  std::string text;
-  for (int row = 1; row <= kTextRows; ++row) {
-    std::string line = ScreenRow(video, row);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    text += line;
-    if (row < kTextRows) text += '\n';
-  }
-  return text;
-}
-
-std::uint8_t ScreenAttr(const VideoMemory& video, int column, int row) {
-  if (column < 1 || column > kTextColumns || row < 1 || row > kTextRows) return 0;
-  return video.cells[row - 1][column - 1].attr;
-}
-
-std::vector<std::uint8_t> RenderScreen(const VideoMemory& video, int& width, int& height) {
-  std::vector<std::uint8_t> rgb;
-  if (video.mode == VideoMode::kGraphics640) {
-    width = kGraphicsWidth;
-    height = kGraphicsHeight;
-    rgb.resize(static_cast<std::size_t>(width) * height * 3);
-    std::size_t i = 0;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const RgbColor& c = video.palette[video.framebuffer[y][x] & 0x0F];
-        rgb[i++] = c.r;
-        rgb[i++] = c.g;
-        rgb[i++] = c.b;
-      }
-    return rgb;
-  }
-  width = kTextColumns * 8;
-  height = kTextRows * 16;
-  rgb.resize(static_cast<std::size_t>(width) * height * 3);
-  for (int row = 0; row < kTextRows; ++row)
-    for (int col = 0; col < kTextColumns; ++col) {
-      const TextCell& cell = video.cells[row][col];
-      const RgbColor& fg = kDefaultPalette[cell.attr & 0x0F];
-      const RgbColor& bg = kDefaultPalette[(cell.attr >> 4) & 0x07];
-      for (int gy = 0; gy < 16; ++gy) {
-        std::uint8_t bits = kGlyphs8x16[cell.ch][gy];
-        std::size_t at = ((static_cast<std::size_t>(row) * 16 + gy) * width + col * 8) * 3;
-        for (int gx = 0; gx < 8; ++gx) {
-          const RgbColor& c = (bits & (0x80 >> gx)) ? fg : bg;
-          rgb[at++] = c.r;
-          rgb[at++] = c.g;
-          rgb[at++] = c.b;
-        }
-      }
-    }
-  return rgb;
-}
-
-bool WriteScreenPng(const VideoMemory& video, const std::string& path, std::string* error) {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb = RenderScreen(video, width, height);
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), width * 3, nullptr)) {
-    if (error) *error = std::string("cannot write ") + path + ": " + image.message;
-    png_image_free(&image);
-    return false;
-  }
-  return true;
 }

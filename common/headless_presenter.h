@@ -19,7 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/frame_pixels.h"
 #include "common/presenter.h"
+#include "common/screen_text.h"
 
 constexpr int kScriptExhaustedExit = 99;
 
@@ -67,20 +69,3 @@ class HeadlessPresenter : public Presenter {
 // console started on a headless presenter with `key_script`. Returns the
 // presenter, which the console owns.
 HeadlessPresenter* StartHeadlessConsole(std::string_view key_script = "");
-
-// The text screen as UTF-8: 25 lines of 80 characters, each line's trailing
-// blanks removed, lines joined by "\n". In graphics mode, the text cells
-// as they stand.
-std::string ScreenText(const VideoMemory& video);
-// One row (1 to 25) of the text screen as UTF-8, all 80 columns.
-std::string ScreenRow(const VideoMemory& video, int row);
-// The attribute byte at a screen column and row (from 1).
-std::uint8_t ScreenAttr(const VideoMemory& video, int column, int row);
-
-// The screen as a PNG: text mode as 640 x 400 pixels drawn with the 8 x 16
-// glyphs (blinking characters in their visible phase), graphics mode as the
-// 640 x 480 framebuffer through the palette. Returns false with a message in
-// `error` when the file cannot be written.
-bool WriteScreenPng(const VideoMemory& video, const std::string& path, std::string* error);
-// The same picture as RGB bytes, row by row; sets width and height.
-std::vector<std::uint8_t> RenderScreen(const VideoMemory& video, int& width, int& height);

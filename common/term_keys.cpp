@@ -94,7 +94,7 @@ void TildeKey(int n, KeyQueue& keys) {
       Extended(keys, static_cast<std::uint8_t>(Scan::kF1 + 5 + n - 17));
       break;
     default:
-      break;  // F11, F12, paste brackets and the like: not PC keys here
+      break;  // F11, paste brackets and the like: not PC keys here
   }
 }
 
@@ -126,8 +126,27 @@ void CsiKey(KeyDecoder& decoder, std::string_view params, std::string_view inter
       decoder.sync_supported = true;
     return;
   }
+  if (marker == '?' && inter.empty() && final_byte == 'c') {
+    // The primary device attributes: 4 among them means sixel graphics.
+    decoder.answers.attributes = true;
+    for (std::size_t i = 1; i < numbers.size(); ++i)
+      if (numbers[i] == 4) decoder.answers.sixel = true;
+    return;
+  }
+  if (marker == 0 && inter.empty() && final_byte == 't') {
+    // The cell size: ESC [ 6 ; height ; width t.
+    if (numbers.size() == 3 && numbers[0] == 6 && numbers[1] > 0 && numbers[2] > 0) {
+      decoder.answers.cell_h = numbers[1];
+      decoder.answers.cell_w = numbers[2];
+    }
+    return;
+  }
   if (marker != 0 || !inter.empty()) return;
   if (final_byte == '~') {
+    if (numbers[0] == 24) {
+      ++decoder.print_requests;  // F12, the stand-in for PrtSc
+      return;
+    }
     TildeKey(numbers[0], keys);
     return;
   }
@@ -219,6 +238,33 @@ Step DecodeEscape(KeyDecoder& decoder, std::string_view s, std::size_t& pos, Key
     Ss3Key(s[i], keys);
     pos = i + 1;
     return Step::kDone;
+  }
+  // The answers that come as strings: the kitty graphics query's
+  // (ESC _ G ... ESC \\) and the terminal's version (ESC P > | ... ESC \\).
+  if (kind == '_' || kind == 'P') {
+    if (pos + 2 >= s.size()) return flush ? lone_esc() : Step::kNeedMore;
+    char first = s[pos + 2];
+    if ((kind == '_' && first == 'G') || (kind == 'P' && first == '>')) {
+      std::size_t end = s.find("\x1b\\", pos + 2);
+      if (end == std::string_view::npos) {
+        if (s.size() - pos > 256) {
+          pos = s.size();  // no answer is this long: drop it
+          return Step::kDone;
+        }
+        return flush ? lone_esc() : Step::kNeedMore;
+      }
+      std::string_view body = s.substr(pos + 3, end - pos - 3);
+      if (kind == '_') {
+        if (body.find(";OK") != std::string_view::npos) decoder.answers.kitty = true;
+      } else {
+        auto has = [&](std::string_view name) { return body.find(name) != std::string_view::npos; };
+        if (has("iTerm2") || has("WezTerm")) decoder.answers.iterm = true;
+        if (has("kitty") || has("WezTerm") || has("foot") || has("contour"))
+          decoder.answers.modern = true;
+      }
+      pos = end + 2;
+      return Step::kDone;
+    }
   }
   // Esc followed by anything else: the Esc key, then that.
   return lone_esc();

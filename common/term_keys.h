@@ -11,8 +11,13 @@
 // a decoder holds unfinished input back; when nothing more arrives within
 // kEscapeWaitMs the presenter calls FlushKeys, and a lone Esc becomes 27.
 //
-// The terminal's answer to the query for synchronized output (private mode
-// 2026) also arrives as input; the decoder takes it out and records it.
+// The terminal's answers to the presenter's queries also arrive as input;
+// the decoder takes them out and records them: synchronized output
+// (private mode 2026), the device attributes, the kitty graphics query, the
+// terminal's name and version, and its cell size in pixels.
+//
+// F12 stands for the PC's PrtSc key, which terminals do not deliver: it is
+// counted in `print_requests` instead of becoming a key.
 #pragma once
 
 #include <string>
@@ -22,9 +27,22 @@
 
 constexpr int kEscapeWaitMs = 100;
 
+// What the terminal said about itself in answer to the presenter's queries.
+struct TermAnswers {
+  bool attributes = false;  // the device attributes arrived (they answer last)
+  bool sixel = false;       // the device attributes include 4
+  bool kitty = false;       // it answered the kitty graphics query with OK
+  bool iterm = false;       // its version answer names a terminal with iTerm2 images
+  bool modern = false;      // its version answer names a terminal whose font has sextants
+  int cell_w = 0;           // a cell's size in pixels (0: not reported)
+  int cell_h = 0;
+};
+
 struct KeyDecoder {
   std::string pending;          // an unfinished escape sequence or UTF-8 character
   bool sync_supported = false;  // the terminal reported private mode 2026
+  TermAnswers answers;
+  int print_requests = 0;  // F12 presses, the stand-in for PrtSc
 };
 
 // Decodes `bytes` (after what is pending) and appends the key codes.

@@ -22,8 +22,6 @@ namespace {
 // PC colour order (blue = 1, red = 4) to the terminal's (red = 1, blue = 4).
 constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
-constexpr char32_t kUpperHalfBlock = U'\u2580';
-
 void AppendNumber(std::string& out, int n) {
   char digits[12];
   int len = 0;
@@ -128,26 +126,28 @@ void MoveTo(const TermState& state, int tx, int ty, std::string& out) {
 void SetPen(TermState& state, const TermCell& cell, std::string& out) {
   TermPen& pen = state.pen;
   bool blank = cell.ch == U' ';
-  int params[3];
-  int count = 0;
+  std::string params;
+  auto next = [&params] {
+    if (!params.empty()) params += ';';
+  };
   if (!blank && cell.fg != pen.fg) {
-    params[count++] = SgrForeground(cell.fg);
+    next();
+    AppendSgrColor(params, cell.fg, false);
     pen.fg = cell.fg;
   }
   if (cell.bg != pen.bg) {
-    params[count++] = SgrBackground(cell.bg);
+    next();
+    AppendSgrColor(params, cell.bg, true);
     pen.bg = cell.bg;
   }
   if (!blank && cell.blink != pen.blink) {
-    params[count++] = cell.blink ? 5 : 25;
+    next();
+    AppendNumber(params, cell.blink ? 5 : 25);
     pen.blink = cell.blink;
   }
-  if (count == 0) return;
+  if (params.empty()) return;
   out += "\x1b[";
-  for (int i = 0; i < count; ++i) {
-    if (i > 0) out += ';';
-    AppendNumber(out, params[i]);
-  }
+  out += params;
   out += 'm';
 }
 
@@ -157,26 +157,6 @@ void BlankGrid(TermGrid& grid, int cols, int rows) {
   grid.cells.assign(static_cast<std::size_t>(cols) * rows, TermCell{});
   grid.cursor_x = grid.cursor_y = 0;
   grid.cursor_visible = false;
-}
-
-// The default colour nearest to each palette entry: the terminal has only
-// the 16 standard colours.
-std::array<int, 16> NearestColors(const RgbColor (&palette)[16]) {
-  std::array<int, 16> nearest{};
-  for (int i = 0; i < 16; ++i) {
-    long best = -1;
-    for (int j = 0; j < 16; ++j) {
-      long dr = palette[i].r - kDefaultPalette[j].r;
-      long dg = palette[i].g - kDefaultPalette[j].g;
-      long db = palette[i].b - kDefaultPalette[j].b;
-      long d = dr * dr + dg * dg + db * db;
-      if (best < 0 || d < best) {
-        best = d;
-        nearest[i] = j;
-      }
-    }
-  }
-  return nearest;
 }
 
 void ComposeText(const VideoMemory& video, TermGrid& grid) {
@@ -194,47 +174,14 @@ void ComposeText(const VideoMemory& video, TermGrid& grid) {
   }
 }
 
-// Graphics: each terminal pixel (half a cell) stands for a box of the
-// framebuffer and takes the colour that covers most of the box, leaving out
-// the background (index 0), so that thin lines and small text survive the
-// scaling.
-void ComposeGraphics(const VideoMemory& video, TermGrid& grid) {
-  int width = std::min(grid.cols, kGraphicsWidth);
-  int height = width * 3 / 4;
-  if (height > grid.rows * 2) {
-    height = std::min(grid.rows * 2, kGraphicsHeight);
-    width = height * 4 / 3;
-  }
-  std::array<int, 16> color = NearestColors(video.palette);
-  auto pixel = [&](int px, int py) {
-    int x0 = px * kGraphicsWidth / width, x1 = (px + 1) * kGraphicsWidth / width;
-    int y0 = py * kGraphicsHeight / height, y1 = (py + 1) * kGraphicsHeight / height;
-    int counts[16] = {};
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) ++counts[video.framebuffer[y][x] & 0x0F];
-    int best = 0;
-    for (int i = 1; i < 16; ++i)
-      if (counts[i] > 0 && (best == 0 || counts[i] > counts[best])) best = i;
-    return color[best];
-  };
-  for (int cy = 0; cy * 2 < height; ++cy) {
-    for (int cx = 0; cx < width; ++cx) {
-      int top = pixel(cx, cy * 2);
-      int bottom = cy * 2 + 1 < height ? pixel(cx, cy * 2 + 1) : kTermDefaultColor;
-      grid.at(cx, cy) = top == bottom ? MakeTermCell(U' ', top, top, false)
-                                      : MakeTermCell(kUpperHalfBlock, top, bottom, false);
-    }
-  }
-}
-
 }  // namespace
 
 TermCell MakeTermCell(char32_t ch, int fg, int bg, bool blink) {
   TermCell cell;
   cell.ch = ch;
-  cell.bg = static_cast<std::int8_t>(bg);
+  cell.bg = bg;
   if (ch != U' ') {
-    cell.fg = static_cast<std::int8_t>(fg);
+    cell.fg = fg;
     cell.blink = blink;
   }
   return cell;
@@ -250,6 +197,19 @@ int SgrBackground(int color) {
   return (color & 8 ? 100 : 40) + kPcToAnsi[color & 7];
 }
 
+void AppendSgrColor(std::string& out, std::int32_t color, bool background) {
+  if (color >= kTermRgb) {
+    out += background ? "48;2;" : "38;2;";
+    AppendNumber(out, (color >> 16) & 0xFF);
+    out += ';';
+    AppendNumber(out, (color >> 8) & 0xFF);
+    out += ';';
+    AppendNumber(out, color & 0xFF);
+    return;
+  }
+  AppendNumber(out, background ? SgrBackground(color) : SgrForeground(color));
+}
+
 void ComposeFrame(const VideoMemory& video, int cols, int rows, TermGrid& grid) {
   cols = std::max(cols, 1);
   rows = std::max(rows, 1);
@@ -261,11 +221,7 @@ void ComposeFrame(const VideoMemory& video, int cols, int rows, TermGrid& grid) 
                                    kTermDefaultColor, kTermDefaultColor, false);
     return;
   }
-  if (video.mode == VideoMode::kGraphics640) {
-    ComposeGraphics(video, grid);
-  } else {
-    ComposeText(video, grid);
-  }
+  if (video.mode != VideoMode::kGraphics640) ComposeText(video, grid);
 }
 
 void RenderDiff(TermState& state, const TermGrid& want, std::string& out) {

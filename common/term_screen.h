@@ -2,11 +2,10 @@
 // from one picture to the next.
 //
 // ComposeFrame turns the video memory into a grid of terminal cells the size
-// of the terminal: text mode as 80 x 25 characters in the top left corner,
-// graphics mode as Unicode upper half blocks (two pixels a cell, the upper
-// one in the foreground colour, the lower one in the background colour),
-// the framebuffer scaled down to fill the terminal at 4:3. A terminal
-// smaller than 80 x 25 gets a one-line notice instead.
+// of the terminal: text mode as 80 x 25 characters in the top left corner;
+// in graphics mode the grid stays blank for the picture (see
+// term_graphics.h), which takes the same 80 x 25 cells. A terminal smaller
+// than 80 x 25 gets a one-line notice instead.
 //
 // RenderDiff compares that grid with what the terminal shows (TermState)
 // and appends the escape sequences and UTF-8 text that change only the
@@ -26,16 +25,18 @@
 
 #include "common/video_memory.h"
 
-// A colour of a terminal cell: a PC colour 0-15, or the terminal's default.
-constexpr std::int8_t kTermDefaultColor = -1;
+// A colour of a terminal cell: a PC colour 0-15, the terminal's default, or
+// a true colour (kTermRgb | 0xRRGGBB).
+constexpr std::int32_t kTermDefaultColor = -1;
+constexpr std::int32_t kTermRgb = 0x1000000;
 
 // One cell as the terminal shows it. A blank's foreground and blink cannot
 // be seen, so blanks carry kTermDefaultColor and no blink there, and two
 // blanks are equal when their backgrounds are.
 struct TermCell {
   char32_t ch = U' ';
-  std::int8_t fg = kTermDefaultColor;
-  std::int8_t bg = kTermDefaultColor;
+  std::int32_t fg = kTermDefaultColor;
+  std::int32_t bg = kTermDefaultColor;
   bool blink = false;
 
   friend bool operator==(const TermCell&, const TermCell&) = default;
@@ -59,8 +60,8 @@ struct TermGrid {
 
 // The current colours of the terminal (its "pen").
 struct TermPen {
-  std::int8_t fg = kTermDefaultColor;
-  std::int8_t bg = kTermDefaultColor;
+  std::int32_t fg = kTermDefaultColor;
+  std::int32_t bg = kTermDefaultColor;
   bool blink = false;
 };
 
@@ -96,3 +97,6 @@ void RenderFrame(TermState& state, const VideoMemory& video, int cols, int rows,
 // foreground or as the background.
 int SgrForeground(int color);
 int SgrBackground(int color);
+// The SGR parameters of any cell colour (true colours as 38;2;r;g;b or
+// 48;2;r;g;b), appended to `out`.
+void AppendSgrColor(std::string& out, std::int32_t color, bool background);

@@ -17,10 +17,14 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "common/exec.h"
 #include "common/runtime.h"
+#include "common/screen_print.h"
+#include "common/term_graphics.h"
 #include "common/term_keys.h"
 #include "common/term_screen.h"
 
@@ -28,13 +32,26 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Alternate screen, auto wrap off, cursor hidden.
-constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
-// Does the terminal have synchronized output? The answer comes as input.
-constexpr char kSyncQuery[] = "\x1b[?2026$p";
+// Alternate screen, auto wrap off, cursor hidden, sixel images leaving the
+// cursor beside them (so an image on the last row does not scroll).
+constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?8452h";
+// What can the terminal do? The answers come as input: synchronized
+// output, the kitty graphics protocol, its name and version, its cell size
+// in pixels, and last the device attributes (which every terminal answers,
+// so when they arrive the others have arrived or never will). The window
+// title is saved, for the notes of PrtSc.
+constexpr char kQueries[] =
+    "\x1b[?2026$p\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[>q\x1b[16t\x1b[c\x1b[22;0t";
 // End any synchronized frame, default colours, auto wrap and cursor back,
-// main screen.
-constexpr char kLeaveSequence[] = "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// sixel placement as it was, the window title back, main screen.
+constexpr char kLeaveSequence[] =
+    "\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?8452l\x1b[23;0t\x1b[?1049l";
+// The standard request to resize the window to 25 rows of 80 columns.
+constexpr char kResizeRequest[] = "\x1b[8;25;80t";
+// At most about 30 images a second.
+constexpr auto kImageInterval = std::chrono::milliseconds(33);
+constexpr auto kTitleNote = std::chrono::seconds(5);
+constexpr char kTitle[] = "Elettricità";
 
 // Signals whose usual effect ends the program: the terminal is given back
 // first. The real-time signals (which end it too) are added in a loop.
@@ -220,7 +237,15 @@ void UninstallSignals() {
 
 class TerminalPresenter final : public Presenter {
  public:
-  TerminalPresenter() { QuerySize(); }
+  TerminalPresenter() {
+    const char* forced = std::getenv(kTermGraphicsEnv);
+    const char* colorterm = std::getenv("COLORTERM");
+    forced_ = forced != nullptr ? forced : "";
+    colorterm_ = colorterm != nullptr ? colorterm : "";
+    QuerySize();
+    graphics_ = std::make_unique<TermGraphics>(
+        ChooseTermGraphics(TermAnswers{}, forced_, colorterm_), cell_w_, cell_h_);
+  }
   ~TerminalPresenter() override { Close(); }
 
   void Present(const VideoMemory& video) override;
@@ -233,11 +258,27 @@ class TerminalPresenter final : public Presenter {
  private:
   void QuerySize();
   void TakeSignals();
+  void TakeAnswers();
+  void PresentGraphics(const VideoMemory& video);
   // True when `also` (when not -1) became readable.
   bool Pump(int wait_ms, KeyQueue& keys, int also = -1);
+  void Send(const std::string& bytes);
+  // Shows `note` in the window title for a while.
+  void ShowTitleNote(const std::string& note);
   [[noreturn]] void TerminalLost();
 
   TermState state_;
+  std::unique_ptr<TermGraphics> graphics_;
+  std::string forced_, colorterm_;
+  bool graphics_chosen_ = false;
+  bool images_shown_ = false;  // the screen holds images of a pixel protocol
+  bool image_due_ = false;     // a changed picture waits for its turn
+  Clock::time_point last_image_{};
+  Clock::time_point title_until_{};
+  PrintJob print_job_;                   // a PrtSc whose lp still runs
+  int cell_w_ = 10, cell_h_ = 20;        // a cell in pixels, as far as known
+  bool cell_known_ = false;              // the terminal told the cell size
+  int asked_cols_ = 0, asked_rows_ = 0;  // the size for which a resize was asked
   KeyDecoder decoder_;
   int cols_ = kTextColumns;
   int rows_ = kTextRows;
@@ -253,10 +294,100 @@ void TerminalPresenter::QuerySize() {
   if (ioctl(g_tty.out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
     cols_ = ws.ws_col;
     rows_ = ws.ws_row;
+    if (ws.ws_xpixel >= ws.ws_col && ws.ws_ypixel >= ws.ws_row) {
+      cell_w_ = ws.ws_xpixel / ws.ws_col;
+      cell_h_ = ws.ws_ypixel / ws.ws_row;
+      cell_known_ = true;
+    }
   } else {
     cols_ = kTextColumns;
     rows_ = kTextRows;
   }
+  // Too small: ask the terminal to grow, once for each size; where it
+  // cannot, the notice stays.
+  if ((cols_ < kTextColumns || rows_ < kTextRows) &&
+      (cols_ != asked_cols_ || rows_ != asked_rows_)) {
+    asked_cols_ = cols_;
+    asked_rows_ = rows_;
+    WriteAll(g_tty.out, kResizeRequest, sizeof kResizeRequest - 1);
+  }
+}
+
+// Once the terminal has said what it can do, the picture takes the best
+// mode it has.
+void TerminalPresenter::TakeAnswers() {
+  const TermAnswers& answers = decoder_.answers;
+  if (graphics_chosen_ || !answers.attributes) return;
+  graphics_chosen_ = true;
+  if (answers.cell_w > 0 && answers.cell_h > 0) {
+    cell_w_ = answers.cell_w;
+    cell_h_ = answers.cell_h;
+    cell_known_ = true;
+  }
+  // Without a pixel size from the terminal itself (its answer, or the
+  // window size it keeps for the tty), no pixel protocol.
+  TermAnswers known = answers;
+  known.cell_w = cell_known_ ? cell_w_ : 0;
+  known.cell_h = cell_known_ ? cell_h_ : 0;
+  TermGraphicsChoice choice = ChooseTermGraphics(known, forced_, colorterm_);
+  graphics_ = std::make_unique<TermGraphics>(choice, cell_w_, cell_h_);
+  state_.valid = false;
+}
+
+void TerminalPresenter::ShowTitleNote(const std::string& note) {
+  Send(std::string("\x1b]2;") + kTitle + " - " + note + "\x07");
+  title_until_ = Clock::now() + kTitleNote;
+}
+
+void TerminalPresenter::Send(const std::string& bytes) {
+  if (bytes.empty()) return;
+  // One write per frame, not cut by a stop in the middle.
+  sigset_t job, previous;
+  sigemptyset(&job);
+  for (int s : kJobSignals) sigaddset(&job, s);
+  sigprocmask(SIG_BLOCK, &job, &previous);
+  bool written = WriteAll(g_tty.out, bytes.data(), bytes.size());
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (!written) TerminalLost();
+}
+
+void TerminalPresenter::PresentGraphics(const VideoMemory& video) {
+  TermGrid grid;
+  ComposeFrame(video, cols_, rows_, grid);
+  bool fits = cols_ >= kTextColumns && rows_ >= kTextRows;
+  if (!state_.valid) graphics_->Invalidate();
+  if (!fits || !IsPixelMode(graphics_->choice().mode)) {
+    if (images_shown_) {
+      // The notice replaces the images.
+      if (graphics_->choice().mode == TermGraphicsMode::kKitty) frame_ += "\x1b_Ga=d,d=A\x1b\\";
+      images_shown_ = false;
+      image_due_ = false;
+      state_.valid = false;
+    }
+    if (fits) graphics_->ComposeSymbols(video, grid);
+    RenderDiff(state_, grid, frame_);
+    return;
+  }
+  // Pixel protocols: the cells stay blank under the images.
+  if (!images_shown_) {
+    state_.valid = false;
+    graphics_->Invalidate();
+  }
+  RenderDiff(state_, grid, frame_);
+  if (!graphics_->Changed(video)) return;
+  auto now = Clock::now();
+  if (images_shown_ && now - last_image_ < kImageInterval) {
+    image_due_ = true;
+    return;
+  }
+  image_due_ = false;
+  if (graphics_->RenderPixels(video, frame_)) {
+    last_image_ = now;
+    // Where an image leaves the cursor differs between terminals.
+    frame_ += "\x1b[H";
+    state_.x = state_.y = 0;
+  }
+  images_shown_ = true;
 }
 
 // Takes in what the signal handlers reported.
@@ -266,8 +397,12 @@ void TerminalPresenter::TakeSignals() {
   }
   if (g_tty.resized) {
     g_tty.resized = 0;
+    int cell_w = cell_w_, cell_h = cell_h_;
     QuerySize();
     state_.valid = false;
+    // A new font size: the images are made for the new cells.
+    if (IsPixelMode(graphics_->choice().mode) && (cell_w != cell_w_ || cell_h != cell_h_))
+      graphics_ = std::make_unique<TermGraphics>(graphics_->choice(), cell_w_, cell_h_);
   }
   if (g_tty.redraw) {
     g_tty.redraw = 0;
@@ -286,32 +421,62 @@ void TerminalPresenter::Present(const VideoMemory& video) {
   last_video_ = &video;
   TakeSignals();
   std::uint32_t generation = video.generation.load(std::memory_order_acquire);
-  if (state_.valid && generation == last_generation_) return;
+  if (state_.valid && generation == last_generation_ && !image_due_) return;
   frame_.clear();
-  RenderFrame(state_, video, cols_, rows_, frame_);
+  if (video.mode == VideoMode::kGraphics640) {
+    PresentGraphics(video);
+  } else {
+    if (images_shown_) {
+      // Images stay on the screen until they are taken away.
+      if (graphics_->choice().mode == TermGraphicsMode::kKitty) frame_ += "\x1b_Ga=d,d=A\x1b\\";
+      images_shown_ = false;
+      image_due_ = false;
+      state_.valid = false;
+    }
+    RenderFrame(state_, video, cols_, rows_, frame_);
+  }
   last_generation_ = generation;
-  if (frame_.empty()) return;
   // Stopped or continued in the background: the terminal is the shell's
   // until the program is back in the foreground, and is then drawn anew.
   if (!g_tty.raw_on) {
-    state_.valid = false;
+    if (!frame_.empty()) state_.valid = false;
     return;
   }
-  // One write per frame, not cut by a stop in the middle.
-  sigset_t job, previous;
-  sigemptyset(&job);
-  for (int s : kJobSignals) sigaddset(&job, s);
-  sigprocmask(SIG_BLOCK, &job, &previous);
-  bool written = WriteAll(g_tty.out, frame_.data(), frame_.size());
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  if (!written) TerminalLost();
+  Send(frame_);
 }
 
 // Waits up to `wait_ms` (negative: no limit) for input or a signal, and
 // decodes what arrived.
 bool TerminalPresenter::Pump(int wait_ms, KeyQueue& keys, int also) {
   TakeSignals();
-  if (!state_.valid && last_video_ != nullptr) Present(*last_video_);
+  if ((!state_.valid || image_due_) && last_video_ != nullptr) Present(*last_video_);
+  if (image_due_) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(last_image_ + kImageInterval -
+                                                                      Clock::now())
+                    .count();
+    if (left < 0) left = 0;
+    if (wait_ms < 0 || left < wait_ms) wait_ms = static_cast<int>(left);
+  }
+  if (print_job_.pid > 0) {
+    // A PrtSc whose lp still runs is looked at ten times a second.
+    std::string note = FinishPrintScreen(print_job_);
+    if (!note.empty()) {
+      ShowTitleNote(note);
+    } else if (wait_ms < 0 || wait_ms > 100) {
+      wait_ms = 100;
+    }
+  }
+  if (title_until_ != Clock::time_point{}) {
+    auto now = Clock::now();
+    if (now >= title_until_) {
+      title_until_ = {};
+      Send(std::string("\x1b]2;") + kTitle + "\x07");
+    } else {
+      auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(title_until_ - now).count() + 1;
+      if (wait_ms < 0 || left < wait_ms) wait_ms = static_cast<int>(left);
+    }
+  }
   if (KeysPending(decoder_)) {
     auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(escape_deadline_ - Clock::now())
@@ -334,6 +499,16 @@ bool TerminalPresenter::Pump(int wait_ms, KeyQueue& keys, int also) {
       if (KeysPending(decoder_))
         escape_deadline_ = Clock::now() + std::chrono::milliseconds(kEscapeWaitMs);
       if (decoder_.sync_supported) state_.sync = true;
+      TakeAnswers();
+      while (decoder_.print_requests > 0) {
+        --decoder_.print_requests;
+        // The stand-in for PrtSc: the note shows in the window title.
+        // lp runs meanwhile, without holding the screen up.
+        if (last_video_ != nullptr) {
+          std::string note = StartPrintScreen(*last_video_, print_job_, kPrintLimit_ms, true);
+          ShowTitleNote(note.empty() ? "stampa in corso" : note);
+        }
+      }
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       TerminalLost();  // end of input, or the terminal is gone
     }
@@ -435,7 +610,7 @@ std::unique_ptr<Presenter> MakeTerminalPresenter() {
   g_tty.open = 1;
   TakeTerminal();
   // (Started in the background, the program asks nothing of the shell's
-  // terminal: its answer would reach the shell.)
-  if (g_tty.raw_on) WriteAll(g_tty.out, kSyncQuery, sizeof kSyncQuery - 1);
+  // terminal: its answers would reach the shell.)
+  if (g_tty.raw_on) WriteAll(g_tty.out, kQueries, sizeof kQueries - 1);
   return presenter;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +46,55 @@ void ResetTextMode(VideoMemory& video) {
   video.cursor_visible = false;
   std::memcpy(video.palette, kDefaultPalette, sizeof video.palette);
   std::memset(video.framebuffer, 0, sizeof video.framebuffer);
+  video.MarkAllPixels();
+  ClearTextRuns(video);
   video.Touch();
+}
+
+void AddTextRun(VideoMemory& video, const TextRun& run) {
+  if (run.length == 0) return;
+  // A run drawn again at the same place in the same way replaces the old.
+  for (int i = 0; i < video.text_run_count; ++i) {
+    TextRun& old = video.text_runs[i];
+    if (old.x == run.x && old.y == run.y && old.vertical == run.vertical &&
+        old.height == run.height) {
+      std::memmove(&old, &old + 1, sizeof(TextRun) * (video.text_run_count - i - 1));
+      --video.text_run_count;
+      break;
+    }
+  }
+  if (video.text_run_count == kMaxTextRuns) {
+    std::memmove(&video.text_runs[0], &video.text_runs[1], sizeof(TextRun) * (kMaxTextRuns - 1));
+    --video.text_run_count;
+  }
+  video.text_runs[video.text_run_count++] = run;
+  ++video.text_generation;
+}
+
+void RemoveTextRuns(VideoMemory& video, int x1, int y1, int x2, int y2) {
+  int kept = 0;
+  for (int i = 0; i < video.text_run_count; ++i) {
+    const TextRun& run = video.text_runs[i];
+    int ox = std::min(x2, run.x + run.width - 1) - std::max(x1, static_cast<int>(run.x)) + 1;
+    int oy = std::min(y2, run.y + run.height - 1) - std::max(y1, static_cast<int>(run.y)) + 1;
+    int across = run.vertical ? ox : oy, along = run.vertical ? oy : ox;
+    int box_across = run.vertical ? run.width : run.height;
+    bool covered = ox > 0 && oy > 0 && 2 * across >= box_across &&
+                   2 * along >= std::max<int>(run.char_width, 1);
+    if (covered) continue;
+    if (kept != i) video.text_runs[kept] = run;
+    ++kept;
+  }
+  if (kept != video.text_run_count) {
+    video.text_run_count = static_cast<std::uint16_t>(kept);
+    ++video.text_generation;
+  }
+}
+
+void ClearTextRuns(VideoMemory& video) {
+  if (video.text_run_count == 0) return;
+  video.text_run_count = 0;
+  ++video.text_generation;
 }
 
 bool StoreKeyCode(VideoMemory& video, std::uint8_t code) {

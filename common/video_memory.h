@@ -8,6 +8,16 @@
 //
 // Writers bump `generation` after each change; presenters compare it with
 // the last one they showed to know whether anything must be drawn.
+//
+// In graphics mode the framebuffer is also split into 80 x 25 tiles, the
+// picture under each text cell (8 pixels wide, 19 or 20 rows high); every
+// drawing call stamps the tiles it touched with the generation current at
+// the time, so a presenter redraws only the tiles stamped since it last
+// looked, without reading the whole framebuffer.
+//
+// Text drawn in graphics mode is kept too, as text runs: the characters,
+// where they were drawn and in which colour. A terminal writes them as real
+// characters; filling over a run's box takes the run away.
 #pragma once
 
 #include <atomic>
@@ -44,6 +54,39 @@ struct KeyRing {
   std::uint8_t codes[kKeyRingSize];
 };
 
+// The framebuffer rows of tile row r are kTileTop[r] .. kTileTop[r + 1] - 1.
+constexpr int kTileWidth = kGraphicsWidth / kTextColumns;
+constexpr int TileTop(int row) {
+  return row * kGraphicsHeight / kTextRows;
+}
+// The tile row of each framebuffer row.
+struct TileRowTable {
+  std::uint8_t row[kGraphicsHeight];
+};
+constexpr TileRowTable MakeTileRowTable() {
+  TileRowTable t{};
+  for (int r = 0; r < kTextRows; ++r)
+    for (int y = TileTop(r); y < TileTop(r + 1); ++y) t.row[y] = static_cast<std::uint8_t>(r);
+  return t;
+}
+inline constexpr TileRowTable kTileRowOfY = MakeTileRowTable();
+
+// Text drawn in graphics mode. The box is where the text's pixels lie (in
+// screen pixels, turned for vertical text); each character's start is kept
+// as its distance along the text from the box's start.
+constexpr int kMaxTextRuns = 192;
+constexpr int kTextRunLength = 80;
+struct TextRun {
+  std::int16_t x, y;                   // the box's top left corner
+  std::int16_t width, height;          // the box's size
+  std::uint8_t color;                  // palette index
+  bool vertical;                       // reads upwards
+  std::uint8_t length;                 // characters kept (a longer text is cut)
+  std::uint8_t char_width;             // pixels along the text of one character, at least
+  std::int16_t along[kTextRunLength];  // each character's start along the text
+  char text[kTextRunLength];           // code page 437
+};
+
 struct VideoMemory {
   std::uint32_t magic;
   std::atomic<std::uint32_t> generation;
@@ -55,9 +98,38 @@ struct VideoMemory {
   RgbColor palette[16];
   std::uint8_t framebuffer[kGraphicsHeight][kGraphicsWidth];
   KeyRing keys;
+  // The generation at the last change of each tile (graphics mode).
+  std::uint32_t tile_stamps[kTextRows][kTextColumns];
+  // The text runs, oldest first; text_generation changes with them.
+  std::uint32_t text_generation;
+  std::uint16_t text_run_count;
+  TextRun text_runs[kMaxTextRuns];
 
   void Touch() { generation.fetch_add(1, std::memory_order_release); }
+  std::uint32_t Stamp() const { return generation.load(std::memory_order_relaxed); }
+  // Records a change of the framebuffer pixels (x1, y1) .. (x2, y2), both
+  // corners included and on the screen.
+  void MarkPixels(int x1, int y1, int x2, int y2) {
+    std::uint32_t stamp = Stamp();
+    for (int r = kTileRowOfY.row[y1]; r <= kTileRowOfY.row[y2]; ++r)
+      for (int c = x1 / kTileWidth; c <= x2 / kTileWidth; ++c) tile_stamps[r][c] = stamp;
+  }
+  void MarkPixel(int x, int y) { tile_stamps[kTileRowOfY.row[y]][x / kTileWidth] = Stamp(); }
+  void MarkAllPixels() { MarkPixels(0, 0, kGraphicsWidth - 1, kGraphicsHeight - 1); }
 };
+
+// True when a stamp is as new as `since` or newer (generations wrap).
+inline bool StampedSince(std::uint32_t stamp, std::uint32_t since) {
+  return static_cast<std::int32_t>(stamp - since) >= 0;
+}
+
+// Text runs. AddTextRun keeps the newest kMaxTextRuns; RemoveTextRuns takes
+// away the runs whose box the filled rectangle (x1, y1) .. (x2, y2) covers
+// for at least half its height across the text and half a character along
+// it (a bar over a readout, a clear), leaving runs that it only grazes.
+void AddTextRun(VideoMemory& video, const TextRun& run);
+void RemoveTextRuns(VideoMemory& video, int x1, int y1, int x2, int y2);
+void ClearTextRuns(VideoMemory& video);
 
 constexpr std::uint32_t kVideoMagic = 0x4B454C56;  // "VLEK"
 

@@ -43,23 +43,26 @@
 #include <thread>
 
 #include "common/exec.h"
-#include "common/glyphs.h"
-#include "common/headless_presenter.h"
+#include "common/frame_pixels.h"
 #include "common/runtime.h"
+#include "common/screen_print.h"
+#include "common/screen_text.h"
 #include "common/window_x11.h"
 
 extern char** environ;
 
 namespace {
 
+bool NonEmptyEnv(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
 constexpr int kVgaFramesPerSecond = 70;
 constexpr int kCursorFrames = 8;  // frames per cursor phase
 constexpr int kBlinkFrames = 16;  // frames per character blink phase
-// The VGA's underline cursor in a 16-line character cell.
-constexpr int kCursorFirstLine = 13;
-constexpr int kCursorLastLine = 14;
-constexpr int kCellWidth = 8;
-constexpr int kCellHeight = 16;
+constexpr int kCellWidth = kGlyphWidth;
+constexpr int kCellHeight = kGlyphHeight;
 constexpr int kTextHeight = kTextRows * kCellHeight;
 
 std::uint64_t FrameAt(std::uint64_t ms) {
@@ -73,168 +76,6 @@ std::uint64_t MsOfFrame(std::uint64_t frame) {
 
 std::uint64_t NextPhaseMs(std::uint64_t ms, std::uint64_t frames) {
   return MsOfFrame((FrameAt(ms) / frames + 1) * frames);
-}
-
-bool NonEmptyEnv(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
-
-std::string HomeFolder() {
-  if (NonEmptyEnv("HOME")) return std::getenv("HOME");
-  if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr)
-    return pw->pw_dir;
-  return ".";
-}
-
-bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The full path of `name` on PATH, or "" when no executable file has it.
-std::string FindOnPath(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    std::size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    // An empty entry is the current folder.
-    std::string file =
-        (end > start ? dirs.substr(start, end - start) : std::string(".")) + "/" + name;
-    struct stat st {};
-    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0)
-      return file;
-    start = end + 1;
-  }
-  return "";
-}
-
-// Starts `program` with `input` on its standard input (its output thrown
-// away), in a process group of its own so that it can be stopped whole;
-// its process, or -1 when it could not be started.
-pid_t StartWithInput(const std::string& program, const std::string& input) {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-  std::string arg0 = "lp";
-  char* argv[] = {arg0.data(), nullptr};
-  pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  ::close(fds[0]);
-  if (rc != 0) {
-    ::close(fds[1]);
-    return -1;
-  }
-  // The text (a few kilobytes) fits in the pipe: writing never waits for
-  // the program. A program that ends without reading must not end this one
-  // by SIGPIPE.
-  ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
-  struct sigaction ignore {
-  }, old{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, &old);
-  std::size_t done = 0;
-  while (done < input.size()) {
-    ssize_t n = ::write(fds[1], input.data() + done, input.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fds[1]);
-  ::sigaction(SIGPIPE, &old, nullptr);
-  return pid;
-}
-
-// A new file name for a saved screen in `folder`.
-std::string NewPicturePath(const std::string& folder) {
-  std::time_t t = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&t, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
-  std::string base = folder + "/schermata-" + stamp;
-  std::string path = base + ".png";
-  for (int n = 2; ::access(path.c_str(), F_OK) == 0; ++n)
-    path = base + "-" + std::to_string(n) + ".png";
-  return path;
-}
-
-// The 16 pixel values of the palette, also as four tables of one byte of
-// each (for the byte shuffle below).
-struct PixelTable {
-  std::uint32_t colors[16];
-  alignas(16) std::uint8_t planes[4][16];
-};
-
-PixelTable MakePixelTable(const SDL_PixelFormat* format, const RgbColor* palette) {
-  PixelTable t;
-  for (int i = 0; i < 16; ++i) {
-    t.colors[i] = SDL_MapRGB(format, palette[i].r, palette[i].g, palette[i].b);
-    for (int b = 0; b < 4; ++b) t.planes[b][i] = static_cast<std::uint8_t>(t.colors[i] >> (8 * b));
-  }
-  return t;
-}
-
-// Palette indices to pixels (only the low 4 bits of an index count); the
-// indices converted are kept in `keep`, as what the window shows.
-void ConvertPlain(const std::uint8_t* in, std::uint8_t* keep, std::uint32_t* out, int n,
-                  const PixelTable& t) {
-  for (int x = 0; x < n; ++x) {
-    std::uint8_t v = in[x];
-    keep[x] = v;
-    out[x] = t.colors[v & 0x0F];
-  }
-}
-
-#if defined(__x86_64__)
-// Sixteen pixels at a time: each byte of the pixel is looked up in a
-// 16-entry table by a byte shuffle, and the four byte planes interleaved.
-__attribute__((target("ssse3"))) void ConvertSsse3(const std::uint8_t* in, std::uint8_t* keep,
-                                                   std::uint32_t* out, int n, const PixelTable& t) {
-  const __m128i p0 = _mm_load_si128(reinterpret_cast<const __m128i*>(t.planes[0]));
-  const __m128i p1 = _mm_load_si128(reinterpret_cast<const __m128i*>(t.planes[1]));
-  const __m128i p2 = _mm_load_si128(reinterpret_cast<const __m128i*>(t.planes[2]));
-  const __m128i p3 = _mm_load_si128(reinterpret_cast<const __m128i*>(t.planes[3]));
-  const __m128i low = _mm_set1_epi8(0x0F);
-  int x = 0;
-  for (; x + 16 <= n; x += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(keep + x), bytes);
-    __m128i idx = _mm_and_si128(bytes, low);
-    __m128i b0 = _mm_shuffle_epi8(p0, idx), b1 = _mm_shuffle_epi8(p1, idx);
-    __m128i b2 = _mm_shuffle_epi8(p2, idx), b3 = _mm_shuffle_epi8(p3, idx);
-    __m128i lo01 = _mm_unpacklo_epi8(b0, b1), hi01 = _mm_unpackhi_epi8(b0, b1);
-    __m128i lo23 = _mm_unpacklo_epi8(b2, b3), hi23 = _mm_unpackhi_epi8(b2, b3);
-    auto* o = reinterpret_cast<__m128i*>(out + x);
-    _mm_storeu_si128(o, _mm_unpacklo_epi16(lo01, lo23));
-    _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(lo01, lo23));
-    _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(hi01, hi23));
-    _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(hi01, hi23));
-  }
-  ConvertPlain(in + x, keep + x, out + x, n - x, t);
-}
-#endif
-
-void ConvertIndices(const std::uint8_t* in, std::uint8_t* keep, std::uint32_t* out, int n,
-                    const PixelTable& t) {
-#if defined(__x86_64__)
-  static const bool ssse3 = __builtin_cpu_supports("ssse3");
-  if (ssse3) return ConvertSsse3(in, keep, out, n, t);
-#endif
-  ConvertPlain(in, keep, out, n, t);
 }
 
 // Mixes two 32-bit pixels channel by channel: `w` 256ths of `a`, the rest
@@ -389,95 +230,6 @@ std::uint64_t NextCursorPhaseMs(std::uint64_t ms) {
 }
 std::uint64_t NextBlinkPhaseMs(std::uint64_t ms) {
   return NextPhaseMs(ms, kBlinkFrames);
-}
-
-std::string PicturesFolder() {
-  std::string home = HomeFolder();
-  std::string config = NonEmptyEnv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-  if (config.empty() || config[0] != '/') config = home + "/.config";
-  std::ifstream dirs(config + "/user-dirs.dirs");
-  std::string line;
-  constexpr std::string_view kKey = "XDG_PICTURES_DIR=\"";
-  while (std::getline(dirs, line)) {
-    std::size_t at = line.find_first_not_of(" \t");
-    if (at == std::string::npos || line.compare(at, kKey.size(), kKey) != 0) continue;
-    std::string value;
-    for (std::size_t i = at + kKey.size(); i < line.size() && line[i] != '"'; ++i) {
-      if (line[i] == '\\' && i + 1 < line.size()) ++i;
-      value += line[i];
-    }
-    std::string folder;
-    if (value == "$HOME" || value.rfind("$HOME/", 0) == 0)
-      folder = home + value.substr(5);
-    else if (!value.empty() && value[0] == '/')
-      folder = value;
-    if (!folder.empty() && IsFolder(folder)) return folder;
-  }
-  return home;
-}
-
-namespace {
-
-std::string SavePicture(const VideoMemory& video) {
-  std::string path = NewPicturePath(PicturesFolder());
-  std::string error;
-  if (!WriteScreenPng(video, path, &error)) return "schermo non salvato (" + error + ")";
-  return "schermo salvato in " + path;
-}
-
-}  // namespace
-
-std::uint64_t PrintJobNowMs() {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
-}
-
-std::string StartPrintScreen(const VideoMemory& video, PrintJob& job, int limit_ms) {
-  if (job.pid > 0) return "stampa in corso";
-  if (video.mode == VideoMode::kText80x25) {
-    std::string lp = FindOnPath("lp");
-    pid_t pid = lp.empty() ? -1 : StartWithInput(lp, ScreenText(video) + "\n");
-    if (pid > 0) {
-      job.pid = pid;
-      job.deadline_ms = PrintJobNowMs() + static_cast<std::uint64_t>(std::max(limit_ms, 0));
-      if (!job.screen) job.screen = std::make_unique<VideoMemory>();
-      ResetTextMode(*job.screen);
-      std::memcpy(job.screen->cells, video.cells, sizeof video.cells);
-      return "";
-    }
-  }
-  return SavePicture(video);
-}
-
-std::string FinishPrintScreen(PrintJob& job) {
-  if (job.pid <= 0) return "";
-  int status = 0;
-  pid_t w = ::waitpid(job.pid, &status, WNOHANG);
-  if (w == 0) {
-    if (PrintJobNowMs() < job.deadline_ms) return "";
-    // Over its time: lp and whatever it started are stopped.
-    ::kill(-job.pid, SIGKILL);
-    while (::waitpid(job.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    status = -1;
-  } else if (w < 0) {
-    status = -1;
-  }
-  job.pid = -1;
-  if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-    return "schermo inviato alla stampante";
-  return SavePicture(*job.screen);
-}
-
-std::string PrintScreen(const VideoMemory& video, int limit_ms) {
-  PrintJob job;
-  std::string note = StartPrintScreen(video, job, limit_ms);
-  while (note.empty()) {
-    ::poll(nullptr, 0, 20);
-    note = FinishPrintScreen(job);
-  }
-  return note;
 }
 
 namespace {
@@ -989,16 +741,10 @@ void WindowPresenter::DrawText(const VideoMemory& video, bool all, std::uint64_t
       shown = cell;
       if (first < 0) first = x;
       last = x;
-      std::uint32_t fg = colors[cell.attr & 0x0F];
-      std::uint32_t bg = colors[(cell.attr >> 4) & 0x07];
-      std::uint32_t* out =
-          canvas_ + static_cast<std::ptrdiff_t>(y) * kCellHeight * canvas_stride_ + x * kCellWidth;
-      for (int line = 0; line < kCellHeight; ++line, out += canvas_stride_) {
-        std::uint8_t bits = blinks && !blink_visible ? 0 : kGlyphs8x16[cell.ch][line];
-        if (index == cursor_cell && line >= kCursorFirstLine && line <= kCursorLastLine)
-          bits = 0xFF;
-        for (int gx = 0; gx < kCellWidth; ++gx) out[gx] = (bits & (0x80 >> gx)) ? fg : bg;
-      }
+      PaintTextCell(
+          cell, colors, blinks && !blink_visible, index == cursor_cell,
+          canvas_ + static_cast<std::ptrdiff_t>(y) * kCellHeight * canvas_stride_ + x * kCellWidth,
+          canvas_stride_);
     }
     if (first >= 0 && !all)
       rects_.insert(rects_.end(), {first * kCellWidth, y * kCellHeight,
@@ -1015,7 +761,10 @@ void WindowPresenter::DrawGraphics(const VideoMemory& video, bool all,
     if (!all) rects_.insert(rects_.end(), {0, 0, kGraphicsWidth, kGraphicsHeight});
     all = true;
   }
-  const PixelTable table = MakePixelTable(format, palette_);
+  std::uint32_t colors[16];
+  for (int i = 0; i < 16; ++i)
+    colors[i] = SDL_MapRGB(format, palette_[i].r, palette_[i].g, palette_[i].b);
+  const PixelTable table = MakePixelTable(colors);
   cursor_wanted_ = false;
   cursor_cell_ = -1;
   int run_first = -1, run_x0 = 0, run_x1 = 0;  // a run of changed rows

@@ -2,8 +2,9 @@
 // its keyboard.
 //
 // Text mode is drawn as 640 x 400 pixels with the 8 x 16 glyphs, graphics
-// mode as the 640 x 480 framebuffer through the palette: the same picture as
-// the headless presenter's. Both fill the monitor's 4:3 shape, as on the PC.
+// mode as the 640 x 480 framebuffer through the palette, by the same
+// frame-to-pixels code as the headless presenter's (frame_pixels.h). Both
+// fill the monitor's 4:3 shape, as on the PC.
 // The picture is enlarged by the largest whole factor of 2 or more that fits
 // the window's real pixels, otherwise to the largest size that fits by a
 // sharp scale (a whole-number enlargement reduced smoothly), centred, with
@@ -35,6 +36,7 @@
 
 #include "common/pc_keys.h"
 #include "common/presenter.h"
+#include "common/screen_print.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -89,33 +91,6 @@ bool BlinkPhaseVisible(std::uint64_t ms);
 // possibly the blink's) turns.
 std::uint64_t NextCursorPhaseMs(std::uint64_t ms);
 std::uint64_t NextBlinkPhaseMs(std::uint64_t ms);
-
-// The user's pictures folder: XDG_PICTURES_DIR from the user-dirs file when
-// it names a folder that exists, else the home folder.
-std::string PicturesFolder();
-// What PrtSc does with `video`; returns the note for the window title.
-// Text mode goes to the default printer through `lp` when that command is
-// found on PATH and takes the text; otherwise (and in graphics mode, where
-// there is no text to print) the screen is saved as a new PNG file in the
-// pictures folder.
-// `lp` runs on its own, without holding the window up, and is given a time
-// limit: when it has not ended by then it is stopped, and the screen is
-// saved as a PNG instead. PrintScreen() waits for it (up to the limit).
-std::string PrintScreen(const VideoMemory& video, int limit_ms = 10000);
-
-// A PrtSc whose `lp` is still running.
-struct PrintJob {
-  int pid = -1;                         // lp's process (and process group); -1: none
-  std::uint64_t deadline_ms = 0;        // on the steady clock of PrintJobNowMs()
-  std::unique_ptr<VideoMemory> screen;  // the screen as it was at PrtSc
-};
-std::uint64_t PrintJobNowMs();
-// Starts PrtSc on `video`: returns the note to show now, with `job` left
-// running when `lp` was started (the note is then empty).
-std::string StartPrintScreen(const VideoMemory& video, PrintJob& job, int limit_ms);
-// The note of a job that has come to its end (lp ended, or its limit
-// passed and it was stopped); "" while it still runs or when there is none.
-std::string FinishPrintScreen(PrintJob& job);
 
 // The screen a window shows while a run-time error ends the program: the
 // text screen as it was (blank after graphics), the message on the bottom

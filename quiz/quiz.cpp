@@ -4,6 +4,7 @@
 
 #include "common/console.h"
 #include "common/cp437_literal.h"
+#include "common/presenter_choice.h"
 
 using cp437_literal::operator""_cp437;
 
@@ -97,7 +98,10 @@ void QuizProgram(std::unique_ptr<Presenter> presenter) {
   // The quiz runs as a child of the course, which also switches the check
   // off: Ctrl-C must not end it halfway.
   CheckBreak = false;
-  InitConsole(std::move(presenter));
+  if (presenter)
+    InitConsole(std::move(presenter));
+  else
+    StartConsole();
   RunQuiz();
   ClrScr();
 }

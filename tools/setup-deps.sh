@@ -8,10 +8,10 @@
 #                                 (make test, the default)
 set -e
 
-# Building the programs, their glyphs and their fonts.
-RUN_PACKAGES="cmake make g++ pkg-config libpng-dev zlib1g-dev libsdl2-dev unifont console-data hershey-fonts-data"
+# Building the programs, their glyphs, their fonts and the terminal's pictures.
+RUN_PACKAGES="cmake make g++ pkg-config libpng-dev zlib1g-dev libsdl2-dev unifont console-data hershey-fonts-data libchafa-dev"
 # The tests, the sanitizer and fuzzing builds, and the benchmarks.
-TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev libncurses-dev tmux clang libclang-rt-14-dev xvfb"
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev libncurses-dev tmux clang libclang-rt-14-dev xvfb xterm libsixel-dev"
 
 case "${1:-test}" in
   run) PACKAGES="$RUN_PACKAGES" ;;

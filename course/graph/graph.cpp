@@ -94,6 +94,7 @@ void FillSpan(int sx1, int sx2, int sy, const std::uint8_t* rows, int fill_color
   if (sx1 > sx2) return;
   std::uint8_t bits = rows[sy & 7];
   std::uint8_t* row = Video().framebuffer[sy];
+  Video().MarkPixels(sx1, sy, sx2, sy);
   if (bits == 0xFF || bits == 0x00) {
     std::memset(row + sx1, bits ? fill_color : 0, static_cast<std::size_t>(sx2 - sx1 + 1));
     return;
@@ -322,8 +323,11 @@ void EnterGraphicsMode() {
   v.mode = VideoMode::kGraphics640;
   v.cursor_visible = false;
   std::memset(v.framebuffer, 0, sizeof v.framebuffer);
+  v.MarkAllPixels();
+  ClearTextRuns(v);
   GraphState& g = Graph();
   g.framebuffer = v.framebuffer;
+  g.video = &v;
   g.in_graphics = true;
   GraphDefaults();
 }
@@ -709,6 +713,8 @@ void Bar(int x1, int y1, int x2, int y2) {
   t = std::max(t, g.cy1);
   b = std::min(b, g.cy2);
   for (int sy = t; sy <= b; ++sy) FillSpanCurrent(l, r, sy);
+  // A bar hides the text under it.
+  if (t <= b) RemoveTextRuns(Video(), std::max(l, g.cx1), t, std::min(r, g.cx2), b);
   Video().Touch();
 }
 
@@ -903,6 +909,8 @@ void ClearViewPort() {
   for (int sy = g.vy1; sy <= g.vy2; ++sy) {
     std::memset(&Video().framebuffer[sy][g.vx1], 0, static_cast<std::size_t>(g.vx2 - g.vx1 + 1));
   }
+  Video().MarkPixels(g.vx1, g.vy1, g.vx2, g.vy2);
+  RemoveTextRuns(Video(), g.vx1, g.vy1, g.vx2, g.vy2);
   g.cp_x = 0;
   g.cp_y = 0;
   Video().Touch();
@@ -911,6 +919,8 @@ void ClearViewPort() {
 void ClearDevice() {
   if (!GraphReady()) return;
   std::memset(Video().framebuffer, 0, sizeof Video().framebuffer);
+  Video().MarkAllPixels();
+  ClearTextRuns(Video());
   Graph().cp_x = 0;
   Graph().cp_y = 0;
   Video().Touch();
@@ -939,6 +949,7 @@ void GetImage(int x1, int y1, int x2, int y2, void* bitmap) {
       *out++ = on_screen ? fb[sy][sx] : 0;
     }
   }
+  KeepImageText(bitmap, l, t, r, b);
 }
 
 void PutImage(int x, int y, const void* bitmap, int op) {
@@ -957,6 +968,7 @@ void PutImage(int x, int y, const void* bitmap, int op) {
       int sx = l + col;
       if (sx < g.cx1 || sx > g.cx2 || sy < g.cy1 || sy > g.cy2) continue;
       std::uint8_t& dst = fb[sy][sx];
+      g.video->MarkPixel(sx, sy);
       switch (op) {
         case XORPut:
           dst ^= src;
@@ -975,6 +987,15 @@ void PutImage(int x, int y, const void* bitmap, int op) {
           break;
       }
     }
+  }
+  if (size[0] > 0 && size[1] > 0) {
+    int r = l + size[0] - 1, b = t + size[1] - 1;
+    int cl = std::max(l, g.cx1), ct = std::max(t, g.cy1);
+    int cr = std::min(r, g.cx2), cb = std::min(b, g.cy2);
+    // An image put over text hides it; the text that was in the image
+    // when it was taken comes back with it.
+    if (op == CopyPut && cl <= cr && ct <= cb) RemoveTextRuns(Video(), cl, ct, cr, cb);
+    if (op == CopyPut) RestoreImageText(bitmap, l, t);
   }
   Video().Touch();
 }

@@ -46,6 +46,7 @@ struct GraphState {
 
   // The framebuffer being drawn on, taken when graphics mode is entered.
   std::uint8_t (*framebuffer)[kGraphicsWidth] = nullptr;
+  VideoMemory* video = nullptr;
 };
 
 extern GraphState g_graph;
@@ -65,9 +66,17 @@ inline void PlotScreen(int sx, int sy, int color, bool xor_mode = false) {
   if (sx < g.cx1 || sx > g.cx2 || sy < g.cy1 || sy > g.cy2) return;
   std::uint8_t& px = g.framebuffer[sy][sx];
   px = static_cast<std::uint8_t>((xor_mode ? px ^ color : color) & 0x0F);
+  g.video->MarkPixel(sx, sy);
 }
 
 // A line between screen points, both ends included, in `color`, with the
 // given 16-bit style pattern and thickness (1 or 3).
 void DrawScreenLine(int x1, int y1, int x2, int y2, int color, std::uint16_t pattern, int thickness,
                     bool xor_mode);
+
+// The text runs inside an image taken by GetImage are remembered with the
+// image (by its place in memory and its contents), so that PutImage of
+// that image brings them back: a menu that saved the screen under it puts
+// the readouts back when it closes.
+void KeepImageText(const void* bitmap, int x1, int y1, int x2, int y2);
+void RestoreImageText(const void* bitmap, int x, int y);

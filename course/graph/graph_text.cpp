@@ -13,8 +13,13 @@
 // span 7 pixels, 8 rows with both ends, as tall as the bitmap font); its
 // glyphs are drawn as one-pixel lines. Only the set pixels are drawn, in the
 // current colour: the background shows through.
+//
+// Every text drawn is also kept in the video memory as a text run (its
+// characters, box and colour), so that a terminal can write it as real
+// characters; the characters the clipping rectangle cuts away are left out.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "course/graph/graph_fonts.h"
 #include "course/graph/graph_state.h"
@@ -80,6 +85,70 @@ struct TextFrame {
   }
 };
 
+// Where each character of `text` starts, in pixels along the text.
+int CharStart(std::string_view text, std::size_t i) {
+  const GraphState& g = Graph();
+  if (g.font == DefaultFont) return static_cast<int>(i) * 8 * g.char_size;
+  StrokeScale s = CurrentStrokeScale();
+  return Scaled(StrokeAdvanceUnits(text.substr(0, i)), s.num_x, s.den_x);
+}
+
+void KeepTextRun(std::string_view text, int left, int top, int box_w, int box_h, bool vertical,
+                 int color) {
+  const GraphState& g = Graph();
+  // Nothing of the text shows when its box lies outside the clipping
+  // rectangle.
+  if (left > g.cx2 || top > g.cy2 || left + box_w - 1 < g.cx1 || top + box_h - 1 < g.cy1) return;
+  TextRun run{};
+  run.x = static_cast<std::int16_t>(std::clamp(left, -32768, 32767));
+  run.y = static_cast<std::int16_t>(std::clamp(top, -32768, 32767));
+  run.width = static_cast<std::int16_t>(std::min(box_w, 32767));
+  run.height = static_cast<std::int16_t>(std::min(box_h, 32767));
+  run.color = static_cast<std::uint8_t>(color & 0x0F);
+  run.vertical = vertical;
+  int along_total = vertical ? box_h : box_w;
+  run.char_width = static_cast<std::uint8_t>(
+      std::clamp(text.empty() ? 8 : along_total / static_cast<int>(text.size()), 1, 255));
+  int start = CharStart(text, 0);
+  for (std::size_t i = 0; i < text.size() && run.length < kTextRunLength; ++i) {
+    int next = CharStart(text, i + 1);
+    int middle = (start + next) / 2;
+    // The middle of the character on the screen must be inside the clip.
+    bool shown = vertical ? (top + along_total - 1 - middle >= g.cy1 &&
+                             top + along_total - 1 - middle <= g.cy2)
+                          : (left + middle >= g.cx1 && left + middle <= g.cx2);
+    if (shown && text[i] != ' ') {
+      run.along[run.length] = static_cast<std::int16_t>(start);
+      run.text[run.length] = text[i];
+      ++run.length;
+    }
+    start = next;
+  }
+  AddTextRun(*g.video, run);
+}
+
+// Images taken by GetImage and the text runs inside them.
+constexpr int kKeptImages = 8;
+constexpr int kKeptImageRuns = 48;
+struct KeptImage {
+  const void* bitmap = nullptr;
+  std::uint64_t hash = 0;
+  int count = 0;
+  TextRun runs[kKeptImageRuns];  // relative to the image's top left corner
+};
+KeptImage g_kept_images[kKeptImages];
+int g_next_kept = 0;
+
+std::uint64_t ImageHash(const void* bitmap) {
+  const auto* in = static_cast<const std::uint8_t*>(bitmap);
+  std::uint16_t size[2];
+  std::memcpy(size, in, sizeof size);
+  std::size_t n = 4 + static_cast<std::size_t>(size[0]) * size[1];
+  std::uint64_t h = 1469598103934665603ULL;
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ in[i]) * 1099511628211ULL;
+  return h;
+}
+
 void DrawText(int x, int y, std::string_view text) {
   GraphState& g = Graph();
   int along = TextWidth(text), across = TextHeight(text);
@@ -91,6 +160,7 @@ void DrawText(int x, int y, std::string_view text) {
   int top = g.vert == CenterText ? sy - box_h / 2 : g.vert == BottomText ? sy - box_h + 1 : sy;
   TextFrame frame{left, top, along, vertical};
   int color = g.color;
+  KeepTextRun(text, left, top, box_w, box_h, vertical, color);
 
   if (g.font == DefaultFont) {
     int m = g.char_size;
@@ -129,6 +199,43 @@ void DrawText(int x, int y, std::string_view text) {
 }
 
 }  // namespace
+
+void KeepImageText(const void* bitmap, int x1, int y1, int x2, int y2) {
+  const VideoMemory& v = *Graph().video;
+  KeptImage* kept = nullptr;
+  for (KeptImage& k : g_kept_images)
+    if (k.bitmap == bitmap) kept = &k;
+  if (kept == nullptr) {
+    kept = &g_kept_images[g_next_kept];
+    g_next_kept = (g_next_kept + 1) % kKeptImages;
+  }
+  kept->bitmap = bitmap;
+  kept->count = 0;
+  for (int i = 0; i < v.text_run_count && kept->count < kKeptImageRuns; ++i) {
+    TextRun run = v.text_runs[i];
+    if (run.x < x1 || run.y < y1 || run.x + run.width - 1 > x2 || run.y + run.height - 1 > y2)
+      continue;
+    run.x = static_cast<std::int16_t>(run.x - x1);
+    run.y = static_cast<std::int16_t>(run.y - y1);
+    kept->runs[kept->count++] = run;
+  }
+  kept->hash = ImageHash(bitmap);
+}
+
+void RestoreImageText(const void* bitmap, int x, int y) {
+  for (KeptImage& k : g_kept_images) {
+    if (k.bitmap != bitmap || k.count == 0) continue;
+    // The image must still hold what was taken.
+    if (ImageHash(bitmap) != k.hash) return;
+    for (int i = 0; i < k.count; ++i) {
+      TextRun run = k.runs[i];
+      run.x = static_cast<std::int16_t>(run.x + x);
+      run.y = static_cast<std::int16_t>(run.y + y);
+      AddTextRun(*Graph().video, run);
+    }
+    return;
+  }
+}
 
 void SetTextStyle(int font, int direction, int char_size) {
   GraphState& g = Graph();

@@ -10,7 +10,11 @@
 #include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
+#include "course/modules/s3/view.h"
+#include "course/modules/s4/view.h"
+#include "course/modules/s5/view.h"
 #include "course/modules/s6/view.h"
+#include "course/modules/s7/view.h"
 #include "course/modules/simkit/section.h"
 #include "course/modules/table/sheet.h"
 
@@ -170,15 +174,15 @@ const SimSection& FindSimSection(int n) {
     case 2:
       return kPlaceholders[2];
     case 3:
-      return kPlaceholders[3];
+      return kSimSection3;
     case 4:
-      return kPlaceholders[4];
+      return kSimSection4;
     case 5:
-      return kPlaceholders[5];
+      return kSimSection5;
     case 6:
       return kSimSection6;
     case 7:
-      return kPlaceholders[7];
+      return kSimSection7;
     default:
       return kPlaceholders[0];
   }

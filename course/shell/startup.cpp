@@ -6,6 +6,7 @@
 
 #include "common/console.h"
 #include "common/exec.h"
+#include "common/presenter_choice.h"
 #include "common/runtime.h"
 #include "course/graph/graph.h"
 #include "course/modules/entries.h"
@@ -30,7 +31,10 @@ void RunChild(std::string_view name) {
 }  // namespace
 
 void RunCourse(std::unique_ptr<Presenter> presenter) {
-  InitConsole(std::move(presenter));
+  if (presenter)
+    InitConsole(std::move(presenter));
+  else
+    StartConsole();
   CheckBreak = false;
   ClrScr();
 

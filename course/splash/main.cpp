@@ -2,11 +2,12 @@
 // graphics mode, a few seconds or until a key. Started by the course on the
 // shared screen, or on its own; it always ends in text mode with exit code 0.
 #include "common/console.h"
+#include "common/presenter_choice.h"
 #include "course/graph/graph.h"
 #include "course/splash/splash.h"
 
 int main() {
-  InitConsole();
+  StartConsole();
   CheckBreak = false;
   if (RegisterBGIdriver(&EgaVgaDriverProc) < 0 || RegisterBGIfont(&SmallFontProc) < 0) return 0;
   int driver = Detect, mode = 0;

@@ -2,11 +2,12 @@
 // on the shared screen, waits for a key and writes it inside the frame; the
 // key "!" makes it end with a run-time error instead.
 #include "common/console.h"
+#include "common/presenter_choice.h"
 #include "common/runtime.h"
 
 int main() {
   CheckBreak = false;
-  InitConsole();
+  StartConsole();
   TextColor(12);
   GotoXY(1, 1);
   Write("\xC9\xCD\xCD\xBB");

@@ -8,10 +8,11 @@
 #include <cstdlib>
 
 #include "common/console.h"
+#include "common/presenter_choice.h"
 
 int main() {
   CheckBreak = false;
-  InitConsole();
+  StartConsole();
   GotoXY(1, 1);
   Write("SORDO");
   Delay(50);  // what it wrote is shown (the parent is told)

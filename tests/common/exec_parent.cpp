@@ -2,11 +2,12 @@
 // writes a line, tries a missing program, runs the child on the shared
 // screen, then writes another line under what the child left and waits.
 #include "common/console.h"
+#include "common/presenter_choice.h"
 #include "common/exec.h"
 
 int main() {
   CheckBreak = false;
-  InitConsole();
+  StartConsole();
   GotoXY(1, 5);
   Write("PARENT");
   ExecProgram("Missing.exe", " ");

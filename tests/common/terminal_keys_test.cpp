@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/term_graphics.h"
 #include "common/term_keys.h"
 
 namespace {
@@ -96,6 +97,92 @@ TEST(TerminalKeys, SynchronizedOutputReportIsTakenOut) {
     DecodeKeys(decoder, std::string("a") + c.bytes + "b", keys);
     EXPECT_EQ(decoder.sync_supported, c.supported) << testing::PrintToString(std::string(c.bytes));
     EXPECT_EQ(std::vector<int>(keys.begin(), keys.end()), (std::vector<int>{'a', 'b'}));
+  }
+}
+
+TEST(TerminalKeys, TheTerminalsAnswersAreTakenOutAndRecorded) {
+  struct Case {
+    const char* bytes;
+    TermAnswers want;
+  } cases[] = {
+      // xterm as a VT340: sixel among the attributes, its version, no cell size.
+      {"\x1b[?2026;0$y\x1bP>|XTerm(379)\x1b\\\x1b[?63;1;2;4;6;9;15;16;22;28c",
+       {true, true, false, false, false, 0, 0}},
+      // kitty: its graphics answer, its version, its cell size.
+      {"\x1b_Gi=31;OK\x1b\\\x1bP>|kitty(0.26.5)\x1b\\\x1b[6;20;10t\x1b[?62;c",
+       {true, false, true, false, true, 10, 20}},
+      // A refused graphics query, and WezTerm's version.
+      {"\x1b_Gi=31;ENOTSUPPORTED\x1b\\\x1bP>|WezTerm 20230712\x1b\\\x1b[?65;4;1c",
+       {true, true, false, true, true, 0, 0}},
+      // tmux: nothing but plain attributes.
+      {"\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c", {true, false, false, false, false, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    KeyQueue keys;
+    DecodeKeys(decoder, std::string("a") + c.bytes + "b", keys);
+    const TermAnswers& got = decoder.answers;
+    std::string bytes = testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(got.attributes, c.want.attributes) << bytes;
+    EXPECT_EQ(got.sixel, c.want.sixel) << bytes;
+    EXPECT_EQ(got.kitty, c.want.kitty) << bytes;
+    EXPECT_EQ(got.iterm, c.want.iterm) << bytes;
+    EXPECT_EQ(got.modern, c.want.modern) << bytes;
+    EXPECT_EQ(got.cell_w, c.want.cell_w) << bytes;
+    EXPECT_EQ(got.cell_h, c.want.cell_h) << bytes;
+    EXPECT_EQ(std::vector<int>(keys.begin(), keys.end()), (std::vector<int>{'a', 'b'})) << bytes;
+  }
+  // An answer split across reads waits for its end; Alt+P typed alone is
+  // still Esc and "P".
+  KeyDecoder decoder;
+  KeyQueue keys;
+  DecodeKeys(decoder, "\x1b_Gi=31;O", keys);
+  EXPECT_TRUE(KeysPending(decoder));
+  DecodeKeys(decoder, "K\x1b\\", keys);
+  EXPECT_TRUE(decoder.answers.kitty);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_EQ(Decode("\x1bP"), (std::vector<int>{27, 'P'}));
+}
+
+TEST(TerminalKeys, F12StandsForPrtSc) {
+  KeyDecoder decoder;
+  KeyQueue keys;
+  DecodeKeys(decoder, "\x1b[24~x\x1b[24;2~", keys);
+  EXPECT_EQ(decoder.print_requests, 2);
+  EXPECT_EQ(std::vector<int>(keys.begin(), keys.end()), std::vector<int>{'x'});
+}
+
+TEST(TerminalGraphics, TheModeFollowsTheTerminalsAnswersOrTheEnvironment) {
+  struct Case {
+    TermAnswers answers;
+    const char* forced;
+    const char* colorterm;
+    TermGraphicsMode mode;
+    bool true_color;
+  } cases[] = {
+      {{true, true, false, false, false, 6, 13}, "", "", TermGraphicsMode::kSixel, false},
+      // Without its cell size no pixel protocol can be placed.
+      {{true, true, false, false, false, 0, 0}, "", "", TermGraphicsMode::kQuadrants, false},
+      {{true, true, true, false, true, 10, 20}, "", "truecolor", TermGraphicsMode::kKitty, true},
+      {{true, false, false, true, true, 9, 18}, "", "24bit", TermGraphicsMode::kIterm, true},
+      {{true, false, false, false, true, 0, 0}, "", "", TermGraphicsMode::kSextants, false},
+      {{true, false, false, false, false, 0, 0}, "", "", TermGraphicsMode::kQuadrants, false},
+      // Forced, also against what the terminal says.
+      {{true, true, false, false, false, 6, 13},
+       "halfblocks",
+       "",
+       TermGraphicsMode::kHalfBlocks,
+       false},
+      {{}, "sextants-truecolor", "", TermGraphicsMode::kSextants, true},
+      {{}, "quadrants-16", "truecolor", TermGraphicsMode::kQuadrants, false},
+      {{}, "kitty", "", TermGraphicsMode::kKitty, false},
+      // A name that is none: as if not forced.
+      {{}, "fancy", "", TermGraphicsMode::kQuadrants, false},
+  };
+  for (const Case& c : cases) {
+    TermGraphicsChoice got = ChooseTermGraphics(c.answers, c.forced, c.colorterm);
+    EXPECT_EQ(got.mode, c.mode) << c.forced;
+    EXPECT_EQ(got.true_color, c.true_color) << c.forced;
   }
 }
 

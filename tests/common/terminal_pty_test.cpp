@@ -13,6 +13,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -179,6 +182,10 @@ TEST_F(TerminalPty, ResizeRedrawsAndTooSmallShowsTheNotice) {
   small.ws_row = 20;
   ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &small), 0);
   EXPECT_TRUE(ReadUntil("Finestra troppo piccola: servono almeno 80 x 25 caratteri", mark));
+  // It asked the terminal to grow to 80 x 25 (and not before: it was
+  // large enough).
+  EXPECT_NE(output_.find("\x1b[8;25;80t", mark), std::string::npos);
+  EXPECT_EQ(output_.find("\x1b[8;25;80t"), output_.find("\x1b[8;25;80t", mark));
   mark = output_.size();
   winsize large{};
   large.ws_col = 100;
@@ -193,6 +200,72 @@ TEST_F(TerminalPty, ResizeRedrawsAndTooSmallShowsTheNotice) {
   termios after{};
   ASSERT_EQ(tcgetattr(slave_, &after), 0);
   EXPECT_TRUE(SameSettings(after, before_));
+}
+
+// F12 stands for PrtSc: without `lp` the screen's text is saved as a new
+// UTF-8 file in the pictures folder, and the window title says where.
+TEST_F(TerminalPty, F12SavesTheScreenAsText) {
+  std::string home = (std::filesystem::temp_directory_path() / "prtsc_XXXXXX").string();
+  ASSERT_NE(mkdtemp(home.data()), nullptr);
+  pid_ = fork();
+  ASSERT_GE(pid_, 0);
+  if (pid_ == 0) {
+    BecomeTerminalSession();
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("PATH", home.c_str(), 1);  // no lp there
+    RunPresenter(report_write_);
+  }
+  ASSERT_TRUE(ReadUntil("ciao"));
+  Type("\x1b[24~");
+  std::string note = "\x1b]2;Elettricità - schermo salvato in " + home + "/schermata-";
+  ASSERT_TRUE(ReadUntil(note)) << testing::PrintToString(output_);
+  std::size_t start = output_.find(note) + note.size() - std::string("/schermata-").size() + 1;
+  std::string file = home + "/" + output_.substr(start, output_.find('\x07', start) - start);
+  std::ifstream in(file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "\n\n          ciao" + std::string(22, '\n') + "\n") << file;
+  // F12 is no key for the program.
+  Type("q");
+  EXPECT_EQ(Reported(1), "q");
+  int status = 0;
+  ASSERT_EQ(waitpid(pid_, &status, 0), pid_);
+  pid_ = -1;
+  std::filesystem::remove_all(home);
+}
+
+// F12 with an lp that takes its time: the program goes on answering keys
+// meanwhile, and the title tells when lp is done.
+TEST_F(TerminalPty, F12DoesNotHoldTheScreenWhileLpRuns) {
+  std::string home = (std::filesystem::temp_directory_path() / "prtsc_XXXXXX").string();
+  ASSERT_NE(mkdtemp(home.data()), nullptr);
+  std::ofstream(home + "/lp") << "#!/bin/sh\ncat > /dev/null\nsleep 2\n";
+  std::filesystem::permissions(home + "/lp", std::filesystem::perms::owner_all);
+  pid_ = fork();
+  ASSERT_GE(pid_, 0);
+  if (pid_ == 0) {
+    BecomeTerminalSession();
+    setenv("HOME", home.c_str(), 1);
+    setenv("PATH", (home + ":/usr/bin:/bin").c_str(), 1);
+    RunPresenter(report_write_);
+  }
+  ASSERT_TRUE(ReadUntil("ciao"));
+  Type("\x1b[24~");
+  ASSERT_TRUE(ReadUntil("\x1b]2;Elettricità - stampa in corso\x07"))
+      << testing::PrintToString(output_);
+  auto typed = std::chrono::steady_clock::now();
+  Type("a");
+  EXPECT_EQ(Reported(1), "a");
+  EXPECT_LT(std::chrono::steady_clock::now() - typed, std::chrono::milliseconds(1500))
+      << "the key waited for lp";
+  ASSERT_TRUE(ReadUntil("\x1b]2;Elettricità - schermo inviato alla stampante\x07"))
+      << testing::PrintToString(output_);
+  Type("q");
+  EXPECT_EQ(Reported(1), "q");
+  int status = 0;
+  ASSERT_EQ(waitpid(pid_, &status, 0), pid_);
+  pid_ = -1;
+  std::filesystem::remove_all(home);
 }
 
 // Ctrl-Z under a job-control "shell": the child forks the presenter into

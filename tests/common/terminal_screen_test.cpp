@@ -439,36 +439,6 @@ TEST(TerminalScreen, SmallTerminalShowsTheNoticeUntilLargeEnough) {
   EXPECT_EQ(vt.at(1, 0).ch, U' ');
 }
 
-TEST(TerminalScreen, GraphicsAreHalfBlocksScaledToTheTerminal) {
-  auto video = NewVideo();
-  video->mode = VideoMode::kGraphics640;
-  // A filled blue box in the top left corner, a one-pixel white line down
-  // the middle, and a yellow pixel in the bottom right corner.
-  for (int y = 0; y < 100; ++y)
-    for (int x = 0; x < 100; ++x) video->framebuffer[y][x] = 1;
-  for (int y = 0; y < kGraphicsHeight; ++y) video->framebuffer[y][320] = 15;
-  video->framebuffer[479][639] = 14;
-  TermGrid grid;
-  // 80 x 25 cells are 80 x 50 half-cell pixels: 4:3 gives 66 x 50.
-  ComposeFrame(*video, 80, 25, grid);
-  EXPECT_EQ(grid.at(0, 0), MakeTermCell(U' ', 1, 1, false));
-  EXPECT_EQ(grid.at(33, 10), MakeTermCell(U' ', 15, 15, false));
-  EXPECT_EQ(grid.at(32, 10), MakeTermCell(U' ', 0, 0, false));
-  EXPECT_EQ(grid.at(65, 24), MakeTermCell(U'\u2580', 0, 14, false));
-  EXPECT_EQ(grid.at(66, 24), TermCell{});  // beside the picture: the terminal's own blank
-  EXPECT_FALSE(grid.cursor_visible);
-
-  // A changed palette entry shows as the nearest of the 16 colours.
-  video->palette[1] = RgbColor{0xF0, 0x50, 0x50};
-  ComposeFrame(*video, 80, 25, grid);
-  EXPECT_EQ(grid.at(0, 0).bg, 12);
-
-  // A wide terminal: the picture fills its height.
-  ComposeFrame(*video, 200, 40, grid);
-  EXPECT_EQ(grid.at(105, 39), MakeTermCell(U'\u2580', 0, 14, false));
-  EXPECT_EQ(grid.at(106, 39), TermCell{});
-}
-
 TEST(TerminalScreen, SgrCodesOfThePcColours) {
   const int fg[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
   for (int c = 0; c < 16; ++c) {

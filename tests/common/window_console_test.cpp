@@ -13,6 +13,7 @@
 
 #include "common/console.h"
 #include "common/exec.h"
+#include "common/presenter_choice.h"
 #include "common/runtime.h"
 #include "common/window_presenter.h"
 #include "tests/common/window_xvfb.h"
@@ -50,7 +51,7 @@ TEST(WindowConsole, ClosingTheWindowWhileAChildRunsEndsBothWithCodeZero) {
       {
         ::alarm(20);
         std::filesystem::current_path(dir);
-        InitConsole(WindowPresenter::Open());
+        StartConsole(WindowPresenter::Open());
         if (dynamic_cast<WindowPresenter*>(CurrentPresenter()) == nullptr) std::_Exit(3);
         SDL_Event close{};
         close.type = SDL_WINDOWEVENT;

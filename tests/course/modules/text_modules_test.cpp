@@ -102,6 +102,9 @@ TEST_F(TextModulesTest, TheHelpPageExplainsTheKeys) {
     // Stop at the help page: it is on the screen now.
     EXPECT_TRUE(ScreenText(Video()).find("COME SI USA IL CORSO") != std::string::npos);
     EXPECT_TRUE(ScreenText(Video()).find("PagGiù") != std::string::npos);
+    // The terminal's stand-in for PrtSc.
+    if (ScreenRow(Video(), 20).find("PrtSc (Stamp), in un terminale con F12.") == std::string::npos)
+      std::exit(1);
     std::exit(0);
   });
   char choice = ' ';

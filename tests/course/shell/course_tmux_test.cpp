@@ -1,11 +1,14 @@
 // The course program end to end in a real terminal, from a copy of the run
 // folder with a small course text of its own: the loading line, the splash
 // program, the opening, the menu, the reader with each kind of link and
-// paging, the quiz, and leaving.
+// paging, a simulation section's menu bar, table and graph as text in
+// graphics mode, the quiz, and leaving.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <vector>
 
 #include "common/record_file.h"
 #include "tmux_course.h"
@@ -81,8 +84,45 @@ class CourseTmuxTest : public TmuxCourse {
     for (const char* name : {"course", "Testo.ovr", "Test.exe", "testo2.txt"})
       std::filesystem::rename(Path(name), Path(folder) / name);
   }
-  // The pane shows graphics mode (drawn with half blocks).
-  bool Graphics() { return Pane().find("▀") != std::string::npos; }
+  // The pane shows graphics mode: a terminal without pixel images draws
+  // it with quadrant blocks (U+2596 to U+259F), which no text page holds.
+  static bool GraphicsIn(const std::string& pane) {
+    for (std::size_t at = pane.find("\xE2\x96"); at != std::string::npos;
+         at = pane.find("\xE2\x96", at + 1))
+      if (at + 2 < pane.size() && static_cast<unsigned char>(pane[at + 2]) >= 0x96 &&
+          static_cast<unsigned char>(pane[at + 2]) <= 0x9F)
+        return true;
+    return false;
+  }
+  bool Graphics() { return GraphicsIn(Pane()); }
+  // `count` characters of pane row `row` from column `col` (both from 1).
+  std::u32string PaneCells(int row, int col, int count) {
+    std::string line = PaneRow(row);
+    std::u32string chars;
+    for (std::size_t i = 0; i < line.size();) {
+      auto b = static_cast<unsigned char>(line[i]);
+      int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      char32_t ch = n == 1 ? b : b & (0x7F >> n);
+      for (int k = 1; k < n && i + k < line.size(); ++k)
+        ch = ch << 6 | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+      chars += ch;
+      i += n;
+    }
+    chars.resize(std::max<std::size_t>(chars.size(), 80), U' ');
+    return chars.substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(count));
+  }
+  static std::u32string Digits(int n) {
+    std::u32string out;
+    for (char c : std::to_string(n)) out += static_cast<char32_t>(c);
+    return out;
+  }
+  bool WaitForGraphics() {
+    for (int i = 0; i < 200; ++i) {
+      if (Graphics()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
 };
 
 TEST_F(CourseTmuxTest, AStudentsVisit) {
@@ -91,7 +131,7 @@ TEST_F(CourseTmuxTest, AStudentsVisit) {
   ASSERT_TRUE(WaitFor("LOADING...")) << Pane();
   EXPECT_EQ(PaneRow(10), std::string(29, ' ') + "LOADING...");
   // The splash program draws in graphics mode, then the opening follows.
-  ASSERT_TRUE(WaitFor("▀")) << Pane();
+  ASSERT_TRUE(WaitForGraphics()) << Pane();
   ASSERT_TRUE(WaitFor("Tabrelli - Voltaria - Quarnel", 20)) << Pane();
   Keys("x");
   ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
@@ -128,9 +168,68 @@ TEST_F(CourseTmuxTest, AStudentsVisit) {
   // A simulation link: the section in graphics mode; ESCI comes back to
   // the page of the link.
   Keys("Down Down Down Enter");
-  ASSERT_TRUE(WaitFor("▀")) << Pane();
-  Keys("Right Right Right Enter");
-  ASSERT_TRUE(WaitFor("INDICE DEL CORSO", "▀")) << Pane();
+  ASSERT_TRUE(WaitForGraphics()) << Pane();
+  // The menu bar's captions and the help line of the chosen item stand as
+  // text in graphics mode, exactly.
+  const std::string kSimulationHelp =
+      "Start/Reset: <┘  Pesi: F1   Cariche: F2   Zoom:+/-   Orizzont.: F5   ESC: Menu";
+  ASSERT_TRUE(WaitFor(kSimulationHelp)) << Pane();
+  std::string captions = PaneRow(1);
+  std::size_t at = 0;
+  for (const char* caption : {"Simulazione", "Tabella", "Grafico", "ESCI"}) {
+    at = captions.find(caption, at);
+    EXPECT_NE(at, std::string::npos) << caption << " in " << captions;
+  }
+  Keys("Right");
+  ASSERT_TRUE(
+      WaitFor("Start: <┘      Naviga: ←↑↑→     Invio: Scrivi     Canc: Cancella     Esc: Menu"))
+      << Pane();
+  // The table: its column letters, each row's number on a row of its own
+  // (the rows are closer together than the terminal's), a number typed
+  // into a cell.
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("A1: vuota")) << Pane();
+  EXPECT_NE(PaneRow(4).find("A        B         C"), std::string::npos) << Pane();
+  for (int row = 0; row <= 15; ++row)
+    EXPECT_EQ(PaneCells(5 + row, 5, 2), (row < 10 ? U" " : U"") + Digits(row)) << Pane();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("A1 (numero o formula)")) << Pane();
+  Keys("2.5 Enter");
+  ASSERT_TRUE(WaitFor("A1: numero 2.5")) << Pane();
+  EXPECT_NE(PaneRow(6).find(" 2.5"), std::string::npos) << Pane();
+  Keys("Escape");
+  ASSERT_TRUE(WaitFor("un altro tasto")) << Pane();
+  Keys("x");
+  ASSERT_TRUE(WaitFor("Start: <┘      Naviga:", "un altro tasto")) << Pane();
+  Keys("Right");
+  ASSERT_TRUE(
+      WaitFor("F1: Finestra   F2: Cursore/Dati   F3: Funzioni   Canc: Cancella     ESC: Menu"))
+      << Pane();
+  // The graph: its scale numbers down the left and along the bottom, and
+  // the axes' titles.
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("colonna A")) << Pane();
+  EXPECT_NE(PaneRow(3).find("colonna B"), std::string::npos) << Pane();
+  std::vector<std::u32string> left;
+  for (int row = 4; row <= 19; ++row)
+    if (PaneCells(row, 10, 2) != U"  ") left.push_back(PaneCells(row, 10, 2));
+  EXPECT_EQ(left, (std::vector<std::u32string>{U"10", U" 8", U" 6", U" 4", U" 2", U" 0"}))
+      << Pane();
+  std::size_t along = 0;
+  for (const char* value : {" 0 ", " 2 ", " 4 ", " 6 ", " 8 ", " 10"}) {
+    along = PaneRow(19).find(value, along);
+    EXPECT_NE(along, std::string::npos) << value << " in " << Pane();
+  }
+  Keys("Escape");
+  ASSERT_TRUE(WaitFor("Scegli Simulazione nella barra in alto")) << Pane();
+  ASSERT_TRUE(
+      WaitFor("F1: Finestra   F2: Cursore/Dati   F3: Funzioni   Canc: Cancella     ESC: Menu"))
+      << Pane();
+  // ESCI has no help line.
+  Keys("Right");
+  ASSERT_TRUE(WaitFor("ESCI", "ESC: Menu")) << Pane();
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("INDICE DEL CORSO", "Start/Reset")) << Pane();
 
   // The link "0" leaves the reader for the menu.
   Keys("Down Down Down Down Enter");
@@ -158,7 +257,7 @@ TEST_F(CourseTmuxTest, WithoutTheSplashProgramTheOpeningFollowsTheLoadingLine) {
   bool opening = false;
   for (int i = 0; i < 200 && !opening; ++i) {
     std::string pane = Pane();
-    graphics = graphics || pane.find("▀") != std::string::npos;
+    graphics = graphics || GraphicsIn(pane);
     opening = pane.find("Tabrelli - Voltaria - Quarnel") != std::string::npos;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

@@ -1,0 +1,335 @@
+// Graphics mode in a terminal. See term_graphics.h.
+//
+// Changed tiles are found from their stamps and grouped into blocks: the
+// changed tiles of consecutive tile rows make one block spanning their
+// columns. Each block is scaled (FrameScaler) so that every tile fills its
+// cell exactly, and handed to libchafa at that size, so libchafa only
+// chooses symbols or encodes the image and never resamples across cells.
+#include "common/term_graphics.h"
+
+#include <chafa.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/cp437.h"
+#include "common/screen_text.h"
+
+struct TermGraphics::Chafa {
+  ChafaSymbolMap* symbols = nullptr;
+  ChafaTermInfo* term_info = nullptr;
+  ~Chafa() {
+    if (symbols != nullptr) chafa_symbol_map_unref(symbols);
+    if (term_info != nullptr) chafa_term_info_unref(term_info);
+  }
+};
+
+namespace {
+
+// Symbol modes hand libchafa its own cell size: 8 x 8 pixels.
+constexpr int kSymbolCell = 8;
+// After this many cells sent as images since the last full picture, the
+// next frame sends the whole picture again (kitty keeps every image).
+constexpr int kMaxImageCells = 2 * kTextColumns * kTextRows;
+
+void AppendNumber(std::string& out, int n) {
+  out += std::to_string(n);
+}
+
+std::uint32_t Packed(const RgbColor& c) {
+  return static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 | c.b;
+}
+
+int NearestDefault(std::uint32_t rgb) {
+  int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF),
+      b = static_cast<int>(rgb & 0xFF);
+  long best = -1;
+  int pick = 0;
+  for (int j = 0; j < 16; ++j) {
+    long dr = r - kDefaultPalette[j].r, dg = g - kDefaultPalette[j].g,
+         db = b - kDefaultPalette[j].b;
+    long d = dr * dr + dg * dg + db * db;
+    if (best < 0 || d < best) {
+      best = d;
+      pick = j;
+    }
+  }
+  return pick;
+}
+
+// The parts of a cell that the symbols tell apart.
+int SymbolGridWidth(TermGraphicsMode mode) {
+  return mode == TermGraphicsMode::kHalfBlocks ? 1 : 2;
+}
+int SymbolGridHeight(TermGraphicsMode mode) {
+  return mode == TermGraphicsMode::kSextants ? 3 : 2;
+}
+
+}  // namespace
+
+bool ParseTermGraphicsMode(std::string_view text, TermGraphicsChoice& choice) {
+  struct Name {
+    std::string_view name;
+    TermGraphicsMode mode;
+  };
+  static constexpr Name kNames[] = {
+      {"sixel", TermGraphicsMode::kSixel},         {"kitty", TermGraphicsMode::kKitty},
+      {"iterm", TermGraphicsMode::kIterm},         {"sextants", TermGraphicsMode::kSextants},
+      {"quadrants", TermGraphicsMode::kQuadrants}, {"halfblocks", TermGraphicsMode::kHalfBlocks},
+  };
+  std::string_view colors;
+  if (std::size_t dash = text.find('-'); dash != std::string_view::npos) {
+    colors = text.substr(dash + 1);
+    text = text.substr(0, dash);
+  }
+  for (const Name& n : kNames) {
+    if (n.name != text) continue;
+    if (!colors.empty() && colors != "16" && colors != "truecolor") return false;
+    choice.mode = n.mode;
+    if (!colors.empty()) choice.true_color = colors == "truecolor";
+    return true;
+  }
+  return false;
+}
+
+TermGraphicsChoice ChooseTermGraphics(const TermAnswers& answers, std::string_view forced,
+                                      std::string_view colorterm) {
+  TermGraphicsChoice choice;
+  choice.true_color = colorterm == "truecolor" || colorterm == "24bit";
+  if (!forced.empty() && ParseTermGraphicsMode(forced, choice)) return choice;
+  bool cells = answers.cell_w > 0 && answers.cell_h > 0;
+  if (cells && answers.kitty)
+    choice.mode = TermGraphicsMode::kKitty;
+  else if (cells && answers.sixel)
+    choice.mode = TermGraphicsMode::kSixel;
+  else if (cells && answers.iterm)
+    choice.mode = TermGraphicsMode::kIterm;
+  else
+    choice.mode = answers.modern ? TermGraphicsMode::kSextants : TermGraphicsMode::kQuadrants;
+  return choice;
+}
+
+TermGraphics::TermGraphics(TermGraphicsChoice choice, int cell_w, int cell_h)
+    : choice_(choice),
+      scaler_(IsPixelMode(choice.mode) ? cell_w : SymbolGridWidth(choice.mode),
+              IsPixelMode(choice.mode) ? cell_h : SymbolGridHeight(choice.mode)),
+      chafa_(std::make_unique<Chafa>()) {
+  // The blocks are small: starting libchafa's worker threads for each
+  // would cost more than the work.
+  chafa_set_n_threads(1);
+  chafa_->symbols = chafa_symbol_map_new();
+  ChafaSymbolTags tags =
+      static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID);
+  switch (choice.mode) {
+    case TermGraphicsMode::kSextants:
+      tags = static_cast<ChafaSymbolTags>(tags | CHAFA_SYMBOL_TAG_SEXTANT | CHAFA_SYMBOL_TAG_VHALF);
+      break;
+    case TermGraphicsMode::kQuadrants:
+      tags = static_cast<ChafaSymbolTags>(tags | CHAFA_SYMBOL_TAG_QUAD | CHAFA_SYMBOL_TAG_HALF);
+      break;
+    default:
+      tags = static_cast<ChafaSymbolTags>(tags | CHAFA_SYMBOL_TAG_VHALF);
+      break;
+  }
+  chafa_symbol_map_add_by_tags(chafa_->symbols, tags);
+  chafa_->term_info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+}
+
+TermGraphics::~TermGraphics() = default;
+
+bool TermGraphics::Changed(const VideoMemory& video) const {
+  return !valid_ || video.generation.load(std::memory_order_acquire) != seen_generation_;
+}
+
+std::vector<TermGraphics::Block> TermGraphics::ChangedBlocks(const VideoMemory& video) {
+  std::uint32_t generation = video.generation.load(std::memory_order_acquire);
+  bool all = !valid_ || std::memcmp(palette_, video.palette, sizeof palette_) != 0;
+  std::vector<Block> blocks;
+  Block open{0, 0, 0, 0};
+  bool have = false;
+  tiles_redrawn_ = 0;
+  for (int r = 0; r < kTextRows; ++r) {
+    int first = -1, last = -1;
+    for (int c = 0; c < kTextColumns; ++c) {
+      if (all || StampedSince(video.tile_stamps[r][c], seen_generation_)) {
+        if (first < 0) first = c;
+        last = c;
+      }
+    }
+    if (first < 0) {
+      if (have) blocks.push_back(open);
+      have = false;
+      continue;
+    }
+    if (!have) {
+      open = Block{first, r, last - first + 1, 1};
+      have = true;
+    } else {
+      int c0 = std::min(open.col, first), c1 = std::max(open.col + open.cols - 1, last);
+      open = Block{c0, open.row, c1 - c0 + 1, open.rows + 1};
+    }
+  }
+  if (have) blocks.push_back(open);
+  for (const Block& b : blocks) tiles_redrawn_ += b.cols * b.rows;
+  std::memcpy(palette_, video.palette, sizeof palette_);
+  seen_generation_ = generation;
+  valid_ = true;
+  return blocks;
+}
+
+std::int32_t TermGraphics::CellColor(std::uint32_t rgb) const {
+  return choice_.true_color ? static_cast<std::int32_t>(kTermRgb | rgb) : NearestDefault(rgb);
+}
+
+void TermGraphics::DrawSymbols(const VideoMemory& video, const Block& block) {
+  // The tile is first reduced to the symbols' own grid (a colour other
+  // than the background winning each part, so that a one-pixel line fills
+  // its part), then each part is spread over its share of libchafa's 8 x 8
+  // cell: libchafa then only matches the parts to a symbol and two colours.
+  scaler_.RenderIndices(video, block.col, block.row, block.cols, block.rows, indices_);
+  const int sw = scaler_.cell_w(), sh = scaler_.cell_h();
+  const int width = block.cols * kSymbolCell, height = block.rows * kSymbolCell;
+  pixels_.resize(static_cast<std::size_t>(width) * height * 4);
+  std::uint8_t* at = pixels_.data();
+  for (int y = 0; y < height; ++y) {
+    int sy = (y / kSymbolCell) * sh + (y % kSymbolCell) * sh / kSymbolCell;
+    const std::uint8_t* row = indices_.data() + static_cast<std::size_t>(sy) * block.cols * sw;
+    for (int x = 0; x < width; ++x) {
+      int sx = (x / kSymbolCell) * sw + (x % kSymbolCell) * sw / kSymbolCell;
+      const RgbColor& c = video.palette[row[sx]];
+      *at++ = c.r;
+      *at++ = c.g;
+      *at++ = c.b;
+      *at++ = 255;
+    }
+  }
+  // The two commonest colours of each tile, from all its pixels.
+  for (int r = block.row; r < block.row + block.rows; ++r)
+    for (int c = block.col; c < block.col + block.cols; ++c) {
+      int counts[16] = {};
+      for (int y = TileTop(r); y < TileTop(r + 1); ++y)
+        for (int x = c * kTileWidth; x < (c + 1) * kTileWidth; ++x)
+          ++counts[video.framebuffer[y][x] & 0x0F];
+      int a = 0, b = -1;
+      for (int i = 1; i < 16; ++i)
+        if (counts[i] > counts[a]) a = i;
+      for (int i = 0; i < 16; ++i)
+        if (i != a && (b < 0 || counts[i] > counts[b])) b = i;
+      tile_colors_[r][c][0] = static_cast<std::uint8_t>(a);
+      tile_colors_[r][c][1] = static_cast<std::uint8_t>(counts[b] > 0 ? b : (a == 0 ? 15 : 0));
+    }
+
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_geometry(config, block.cols, block.rows);
+  chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+  chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
+  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+  chafa_canvas_config_set_symbol_map(config, chafa_->symbols);
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, pixels_.data(), width,
+                               height, width * 4);
+  for (int r = 0; r < block.rows; ++r)
+    for (int c = 0; c < block.cols; ++c) {
+      gunichar ch = chafa_canvas_get_char_at(canvas, c, r);
+      gint fg = 0, bg = 0;
+      chafa_canvas_get_colors_at(canvas, c, r, &fg, &bg);
+      std::int32_t f = CellColor(static_cast<std::uint32_t>(fg) & 0xFFFFFF);
+      std::int32_t b = CellColor(static_cast<std::uint32_t>(bg) & 0xFFFFFF);
+      TermCell cell;
+      if (ch == U'\u2588' || f == b)
+        cell = MakeTermCell(U' ', f, ch == U'\u2588' ? f : b, false);
+      else
+        cell = MakeTermCell(static_cast<char32_t>(ch), f, b, false);
+      picture_[block.row + r][block.col + c] = cell;
+    }
+  chafa_canvas_unref(canvas);
+  chafa_canvas_config_unref(config);
+}
+
+void TermGraphics::ComposeSymbols(const VideoMemory& video, TermGrid& grid) {
+  for (const Block& block : ChangedBlocks(video)) DrawSymbols(video, block);
+  int rows = std::min(grid.rows, kTextRows), cols = std::min(grid.cols, kTextColumns);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) grid.at(c, r) = picture_[r][c];
+  // The cells of a horizontal run's row under its box show only the
+  // colour under the text: the characters stand for its pixels.
+  std::int8_t run_rows[kMaxTextRuns];
+  TextRunRows(video, run_rows);
+  for (int i = 0; i < video.text_run_count && i < kMaxTextRuns; ++i) {
+    const TextRun& run = video.text_runs[i];
+    int row = run_rows[i];
+    if (run.vertical || row < 0 || row >= rows) continue;
+    int c0 = std::max(0, (run.x + run.along[0]) / kTileWidth);
+    int c1 = std::min(cols - 1, (run.x + run.width - 1) / kTileWidth);
+    for (int c = c0; c <= c1; ++c) {
+      const std::uint8_t* under = tile_colors_[row][c];
+      int bg = under[0] == run.color ? under[1] : under[0];
+      std::int32_t color = CellColor(Packed(video.palette[bg & 0x0F]));
+      grid.at(c, row) = MakeTermCell(U' ', color, color, false);
+    }
+  }
+  PlaceTextRuns(video, [&](int col, int row, std::uint8_t ch, const TextRun& run) {
+    if (col >= cols || row >= rows) return;
+    const std::uint8_t* under = tile_colors_[row][col];
+    int bg = under[0] == run.color ? under[1] : under[0];
+    char32_t u = (ch == 0x00 || ch == 0xFF) ? U' ' : Cp437ToUnicode(ch);
+    grid.at(col, row) = MakeTermCell(u, CellColor(Packed(video.palette[run.color & 0x0F])),
+                                     CellColor(Packed(video.palette[bg & 0x0F])), false);
+  });
+}
+
+bool TermGraphics::RenderPixels(const VideoMemory& video, std::string& out) {
+  if (images_area_ > kMaxImageCells) valid_ = false;
+  bool full = !valid_;
+  std::vector<Block> blocks = ChangedBlocks(video);
+  if (blocks.empty()) return false;
+  if (full) {
+    images_area_ = 0;
+    // The kitty terminal keeps every image placed: the old ones go first.
+    if (choice_.mode == TermGraphicsMode::kKitty) out += "\x1b_Ga=d,d=A\x1b\\";
+  }
+  ChafaPixelMode pixel_mode = choice_.mode == TermGraphicsMode::kKitty   ? CHAFA_PIXEL_MODE_KITTY
+                              : choice_.mode == TermGraphicsMode::kIterm ? CHAFA_PIXEL_MODE_ITERM2
+                                                                         : CHAFA_PIXEL_MODE_SIXELS;
+  for (Block block : blocks) {
+    // A sixel image is a whole number of six-pixel bands high (libchafa
+    // scales it to fit): a block of cells grows to such a height where it
+    // can, so that its picture is not scaled.
+    if (choice_.mode == TermGraphicsMode::kSixel) {
+      while (block.rows < kTextRows && block.rows * scaler_.cell_h() % 6 != 0) {
+        if (block.row + block.rows < kTextRows)
+          ++block.rows;
+        else
+          --block.row, ++block.rows;
+      }
+    }
+    images_area_ += block.cols * block.rows;
+    scaler_.Render(video, block.col, block.row, block.cols, block.rows, pixels_);
+    const int width = block.cols * scaler_.cell_w(), height = block.rows * scaler_.cell_h();
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_geometry(config, block.cols, block.rows);
+    chafa_canvas_config_set_cell_geometry(config, scaler_.cell_w(), scaler_.cell_h());
+    chafa_canvas_config_set_pixel_mode(config, pixel_mode);
+    // In true colours a sixel image's palette holds just the picture's few
+    // colours, exactly (the fixed 256-colour palette would be faster to
+    // make but is sent whole with every image, and only near the colours).
+    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+    ChafaCanvas* canvas = chafa_canvas_new(config);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, pixels_.data(), width,
+                                 height, width * 4);
+    GString* image = chafa_canvas_print(canvas, chafa_->term_info);
+    out += "\x1b[";
+    AppendNumber(out, block.row + 1);
+    out += ';';
+    AppendNumber(out, block.col + 1);
+    out += 'H';
+    out.append(image->str, image->len);
+    g_string_free(image, TRUE);
+    chafa_canvas_unref(canvas);
+    chafa_canvas_config_unref(config);
+  }
+  return true;
+}

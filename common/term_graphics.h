@@ -1,0 +1,114 @@
+// Graphics mode in a terminal: the picture and the text drawn on it.
+//
+// The picture takes the 80 x 25 cells at the top left, each cell showing
+// the tile of the framebuffer under it (see video_memory.h), so that text
+// runs land on the cells under them and any block of cells can be redrawn
+// on its own. Only the tiles stamped since the last frame are redrawn, so a
+// frame where one readout changed neither scans the whole framebuffer nor
+// resends the whole picture.
+//
+// The picture is made by libchafa in one of these modes:
+// - a pixel protocol (sixel, the kitty graphics protocol, iTerm2's inline
+//   images): each changed block of cells is sent as an image of the
+//   terminal's cell size in pixels, placed at its cell. The text drawn is
+//   in the image and is not written again as characters.
+// - block symbols (sextants, quadrants or half blocks), in the 16 colours or
+//   in true colours: a grid of terminal cells, over which the text runs are
+//   written as real characters (in their colour, on the colour under them),
+//   so that they can be read, copied, and seen by a screen reader.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/frame_pixels.h"
+#include "common/term_keys.h"
+#include "common/term_screen.h"
+#include "common/video_memory.h"
+
+enum class TermGraphicsMode : std::uint8_t {
+  kHalfBlocks,
+  kQuadrants,
+  kSextants,
+  kSixel,
+  kKitty,
+  kIterm,
+};
+
+// The environment variable that forces a mode: "sixel", "kitty", "iterm",
+// "sextants", "quadrants" or "halfblocks" (with "-16" or "-truecolor"
+// after a symbol mode to force the colours).
+constexpr char kTermGraphicsEnv[] = "KELVATRO_TERMINAL_GRAPHICS";
+
+inline bool IsPixelMode(TermGraphicsMode mode) {
+  return mode == TermGraphicsMode::kSixel || mode == TermGraphicsMode::kKitty ||
+         mode == TermGraphicsMode::kIterm;
+}
+
+struct TermGraphicsChoice {
+  TermGraphicsMode mode = TermGraphicsMode::kQuadrants;
+  bool true_color = false;
+};
+
+// The mode for a terminal that answered `answers`: a pixel protocol that
+// it supports (when its cell size is known), else the best symbols.
+// `forced` (the environment variable's value, may be empty) overrides;
+// `colorterm` (COLORTERM) tells whether true colours are there.
+TermGraphicsChoice ChooseTermGraphics(const TermAnswers& answers, std::string_view forced,
+                                      std::string_view colorterm);
+// Reads a forced mode; false when `text` names none.
+bool ParseTermGraphicsMode(std::string_view text, TermGraphicsChoice& choice);
+
+class TermGraphics {
+ public:
+  // `cell_w` x `cell_h` is the terminal's cell in pixels (pixel modes only).
+  TermGraphics(TermGraphicsChoice choice, int cell_w = 10, int cell_h = 20);
+  ~TermGraphics();
+  TermGraphics(const TermGraphics&) = delete;
+  TermGraphics& operator=(const TermGraphics&) = delete;
+
+  TermGraphicsChoice choice() const { return choice_; }
+  // The next frame redraws everything (the terminal's contents were lost).
+  void Invalidate() { valid_ = false; }
+
+  // Symbol modes: puts the picture with the text runs over it into the top
+  // left 80 x 25 cells of `grid`.
+  void ComposeSymbols(const VideoMemory& video, TermGrid& grid);
+  // Pixel modes: appends the images of the changed blocks of cells (each
+  // after a cursor move to its cell). Returns false when nothing changed.
+  bool RenderPixels(const VideoMemory& video, std::string& out);
+  // Whether the picture changed since it was last drawn.
+  bool Changed(const VideoMemory& video) const;
+
+  // For tests and measurements: tiles redrawn by the last frame.
+  int tiles_redrawn() const { return tiles_redrawn_; }
+
+ private:
+  struct Block {
+    int col, row, cols, rows;
+  };
+  // The blocks of tiles changed since the last frame (all when invalid),
+  // and takes the frame as seen.
+  std::vector<Block> ChangedBlocks(const VideoMemory& video);
+  void DrawSymbols(const VideoMemory& video, const Block& block);
+  std::int32_t CellColor(std::uint32_t rgb) const;
+
+  TermGraphicsChoice choice_;
+  FrameScaler scaler_;
+  struct Chafa;
+  std::unique_ptr<Chafa> chafa_;
+  bool valid_ = false;
+  std::uint32_t seen_generation_ = 0;
+  RgbColor palette_[16] = {};
+  int tiles_redrawn_ = 0;
+  int images_area_ = 0;  // cells sent as images since the last full picture
+  // Symbol modes: the picture's cells, and the two commonest colours of
+  // each tile (for the background of text written over it).
+  TermCell picture_[kTextRows][kTextColumns];
+  std::uint8_t tile_colors_[kTextRows][kTextColumns][2] = {};
+  std::vector<std::uint8_t> pixels_;
+  std::vector<std::uint8_t> indices_;
+};

@@ -1,0 +1,190 @@
+// Text drawn in graphics mode kept as text runs, and the terminal's picture
+// of graphics mode made from the tiles and the runs.
+#include <gtest/gtest.h>
+#include <sixel.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/screen_text.h"
+#include "common/term_graphics.h"
+#include "common/video_memory.h"
+#include "course/graph/graph.h"
+
+namespace {
+
+// Line `row` (1-based) of the text runs laid out on 80 x 25 cells.
+std::string RunsRow(int row) {
+  std::string all = TextRunsScreen(Video());
+  std::size_t start = 0;
+  for (int i = 1; i < row; ++i) start = all.find('\n', start) + 1;
+  return all.substr(start, all.find('\n', start) - start);
+}
+
+class TextRunsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(RegisterBGIdriver(&EgaVgaDriverProc), VGA);
+    ASSERT_EQ(RegisterBGIfont(&SmallFontProc), SmallFont);
+    int driver = Detect, mode = 0;
+    InitGraph(driver, mode, "");
+    ASSERT_EQ(GraphResult(), grOk);
+  }
+  void TearDown() override { CloseGraph(); }
+};
+
+TEST_F(TextRunsTest, TextLandsOnTheCellsUnderIt) {
+  // Row 100 to 107: its middle lies in tile row 5 (96 .. 114).
+  OutTextXY(16, 100, "12.5 V");
+  EXPECT_EQ(RunsRow(6), "  12.5 V");
+  // Justified to the right of x = 639 and to the bottom of y = 479.
+  SetTextJustify(RightText, BottomText);
+  OutTextXY(639, 479, "ESC");
+  EXPECT_EQ(RunsRow(25), std::string(77, ' ') + "ESC");
+  // The stroked font, and twice the bitmap font: one character a cell
+  // under each character's start.
+  SetTextJustify(LeftText, TopText);
+  SetTextStyle(DefaultFont, HorizDir, 2);
+  OutTextXY(0, 200, "AB");
+  EXPECT_EQ(RunsRow(11), "A B");
+  SetTextStyle(SmallFont, HorizDir, 4);
+  OutTextXY(320, 300, "mA");
+  EXPECT_EQ(RunsRow(16).substr(40), "mA");
+  // Vertical text reads upwards, one row a character.
+  SetTextStyle(DefaultFont, VertDir, 1);
+  OutTextXY(0, 400, "Volt");  // rows 400 .. 431, "V" at the bottom
+  EXPECT_EQ(RunsRow(23).substr(0, 1), "V");
+  EXPECT_EQ(RunsRow(20).substr(0, 1), "t");
+}
+
+TEST_F(TextRunsTest, LinesCloserThanTheRowsEachKeepARow) {
+  // Sixteen lines 18 pixels apart, as a table's rows, from y = 84: the
+  // 480 pixels hold 25 rows of 19.2, so two of the lines meet in one row;
+  // the lower moves to the row below and the lines under it follow.
+  for (int line = 0; line < 16; ++line)
+    OutTextXY(40, 84 + 18 * line, ("riga " + std::to_string(line)).c_str());
+  std::vector<std::string> found;
+  for (int row = 1; row <= 25; ++row) {
+    std::string text = RunsRow(row);
+    if (!text.empty()) found.push_back(text.substr(5));
+  }
+  ASSERT_EQ(found.size(), 16u) << TextRunsScreen(Video());
+  for (int line = 0; line < 16; ++line)
+    EXPECT_EQ(found[line], "riga " + std::to_string(line)) << TextRunsScreen(Video());
+  // Text written over text on the same pixel rows still replaces it; lines
+  // 10 pixels apart each get a row; the last row has none below it, and
+  // there the later text wins.
+  ClearDevice();
+  OutTextXY(40, 100, "vecchio");
+  OutTextXY(40, 100, "nuovo  ");
+  EXPECT_EQ(RunsRow(6), "     nuovo");
+  OutTextXY(0, 0, "prima");
+  OutTextXY(0, 10, "dopo");
+  OutTextXY(0, 20, "terza");
+  EXPECT_EQ(RunsRow(1), "prima");
+  EXPECT_EQ(RunsRow(2), "dopo");
+  EXPECT_EQ(RunsRow(3), "terza");
+  OutTextXY(0, 462, "alto");
+  OutTextXY(0, 471, "basso");
+  EXPECT_EQ(RunsRow(25), "basso");
+}
+
+TEST_F(TextRunsTest, FillingOverTextTakesItAwayAndAnImagePutBringsItBack) {
+  OutTextXY(100, 50, "Carica");
+  OutTextXY(100, 150, "Massa");
+  // A line across a text leaves it; a bar over it takes it away.
+  Line(0, 54, 639, 54);
+  EXPECT_NE(RunsRow(3).find("Carica"), std::string::npos);
+  // A bar that only grazes the box (one row of eight) leaves it too.
+  SetFillStyle(SolidFill, 0);
+  Bar(90, 157, 200, 170);
+  EXPECT_NE(RunsRow(9).find("Massa"), std::string::npos);
+  // A menu saves what lies under it, covers it, and puts it back.
+  std::vector<std::uint8_t> saved(ImageSize(90, 40, 200, 60));
+  GetImage(90, 40, 200, 60, saved.data());
+  Bar(90, 40, 200, 60);
+  EXPECT_EQ(RunsRow(3), "");
+  OutTextXY(95, 45, "Menu");
+  PutImage(90, 40, saved.data(), CopyPut);
+  EXPECT_EQ(RunsRow(3).find("Menu"), std::string::npos);
+  EXPECT_NE(RunsRow(3).find("Carica"), std::string::npos);
+  ClearDevice();
+  EXPECT_EQ(TextRunsScreen(Video()), std::string(24, '\n'));
+}
+
+TEST_F(TextRunsTest, SymbolsCarryTheTextAndRedrawOnlyChangedTiles) {
+  SetFillStyle(SolidFill, 1);
+  Bar(0, 0, 639, 479);
+  SetColor(14);
+  OutTextXY(80, 96, "V = 1.5 V");
+  TermGraphics graphics(TermGraphicsChoice{TermGraphicsMode::kQuadrants, false});
+  TermGrid grid;
+  grid.cols = 80;
+  grid.rows = 25;
+  grid.cells.assign(80 * 25, TermCell{});
+  graphics.ComposeSymbols(Video(), grid);
+  EXPECT_EQ(graphics.tiles_redrawn(), 80 * 25);
+  // Yellow characters on the blue under them.
+  EXPECT_EQ(grid.at(10, 5), MakeTermCell(U'V', 14, 1, false));
+  EXPECT_EQ(grid.at(14, 5), MakeTermCell(U'1', 14, 1, false));
+  EXPECT_EQ(grid.at(40, 20), MakeTermCell(U' ', 1, 1, false));
+  // One readout changes: only its tiles are drawn again.
+  Video().Touch();
+  SetFillStyle(SolidFill, 1);
+  Bar(120, 96, 160, 103);
+  OutTextXY(120, 96, "2.0");
+  Video().Touch();
+  graphics.ComposeSymbols(Video(), grid);
+  EXPECT_LE(graphics.tiles_redrawn(), 6);
+  EXPECT_EQ(grid.at(15, 5), MakeTermCell(U'2', 14, 1, false));
+  Video().Touch();
+  graphics.ComposeSymbols(Video(), grid);
+  EXPECT_EQ(graphics.tiles_redrawn(), 0);
+}
+
+// The sixel bytes decode to the frame scaled to the terminal's cells.
+TEST_F(TextRunsTest, SixelImagesDecodeToTheFrame) {
+  SetFillStyle(SolidFill, 4);
+  Bar(0, 0, 319, 479);
+  SetFillStyle(SolidFill, 2);
+  Bar(320, 0, 639, 239);
+  Video().Touch();
+  constexpr int kCellW = 6, kCellH = 12;
+  TermGraphics graphics(TermGraphicsChoice{TermGraphicsMode::kSixel, true}, kCellW, kCellH);
+  std::string out;
+  ASSERT_TRUE(graphics.RenderPixels(Video(), out));
+  ASSERT_EQ(out.rfind("\x1b[1;1H", 0), 0u);
+  std::size_t start = out.find("\x1bP");
+  ASSERT_NE(start, std::string::npos);
+  std::string sixel = out.substr(start);
+  unsigned char* pixels = nullptr;
+  unsigned char* palette = nullptr;
+  int width = 0, height = 0, ncolors = 0;
+  ASSERT_EQ(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
+                             static_cast<int>(sixel.size()), &pixels, &width, &height, &palette,
+                             &ncolors, nullptr),
+            SIXEL_OK);
+  EXPECT_EQ(width, 80 * kCellW);
+  EXPECT_GE(height, 25 * kCellH - 5);
+  FrameScaler scaler(kCellW, kCellH);
+  std::vector<std::uint8_t> want;
+  scaler.Render(Video(), 0, 0, 80, 25, want);
+  int wrong = 0;
+  for (int y = 0; y < std::min(height, 25 * kCellH); ++y)
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* c = palette + 3 * pixels[y * width + x];
+      const std::uint8_t* w = &want[(static_cast<std::size_t>(y) * width + x) * 4];
+      if (std::abs(c[0] - w[0]) > 16 || std::abs(c[1] - w[1]) > 16 || std::abs(c[2] - w[2]) > 16)
+        ++wrong;
+    }
+  EXPECT_LT(wrong, width * height / 100);
+  free(pixels);
+  free(palette);
+  // Nothing changed: nothing is sent.
+  out.clear();
+  EXPECT_FALSE(graphics.RenderPixels(Video(), out));
+  EXPECT_TRUE(out.empty());
+}
+
+}  // namespace

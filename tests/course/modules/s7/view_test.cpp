@@ -1,0 +1,267 @@
+// The section S7 followed through its keys, headless: the final test's
+// problems 11 to 18 set up and read on the screen, the values within their
+// ranges, the sweep of R2 in the table and on the graph with a typed
+// formula, and the scenes as pictures.
+#include "course/modules/s7/view.h"
+
+#include <gtest/gtest.h>
+
+#include "course/menubar/menubar.h"
+#include "course/modules/entries.h"
+#include "course/modules/table/sheet.h"
+#include "tests/course/graph/reference_image.h"
+#include "tests/course/modules/simkit/view_fixture.h"
+
+namespace {
+
+using s7::Branch;
+using s7::Connection;
+using s7::Readout;
+using s7::Source;
+
+using sim_view_test::KeyLinesFit;
+using sim_view_test::Pixels;
+using sim_view_test::QuizAccepts;
+using sim_view_test::ToCp437;
+
+class S7ViewTest : public sim_view_test::SimViewTest {
+ protected:
+  HeadlessPresenter* RunKeys(std::string_view keys) {
+    return SimViewTest::RunKeys(kSimSection7, keys);
+  }
+};
+
+TEST_F(S7ViewTest, TheFinalTestsProblemsReadOnTheScreen) {
+  // Each problem set up with the section's keys from the default circuit
+  // (10 and 40 ohm in series on 100 V), then the readout that answers it.
+  struct Problem {
+    int q;
+    const char* keys;
+    Readout readout;
+    const char* text;
+  };
+  const Problem problems[] = {
+      // The current of the series known, 2 A: the voltage across it.
+      {11, "{F4}{F3}2{Enter}", Readout::kVoltage, "V = 100.0 V"},
+      {12, "{F5}", Readout::kReq, "Req = 8.000 Ω"},
+      {13, "{F5}{F1}50{Enter}{F2}200{Enter}", Readout::kI1, "I1 = 2.000 A"},
+      {14, "{F5}{F1}50{Enter}{F2}200{Enter}", Readout::kI2, "I2 = 0.5000 A"},
+      {15, "{F1}50{Enter}{F2}200{Enter}", Readout::kV1, "V1 = 20.00 V"},
+      // In parallel F4 goes from the voltage to I, I1 and I2 known.
+      {16, "{F5}{F1}100{Enter}{F2}80{Enter}{F4}{F4}{F4}{F3}2,5{Enter}", Readout::kI1,
+       "I1 = 2.000 A"},
+      {17, "{F5}{F3}200{Enter}", Readout::kPower, "P = V·I = 5000 W"},
+      {18, "{F3}200{Enter}", Readout::kPower, "P = V·I = 800.0 W"},
+  };
+  for (const Problem& pr : problems) {
+    SCOPED_TRACE(testing::Message() << "problem " << pr.q);
+    RunKeys(std::string(pr.keys) + "{Esc}");
+    EXPECT_EQ(s7::ReadoutText(pr.readout), ToCp437(pr.text));
+    const s7::Readings r = s7::Solve(s7::CurrentParams());
+    double value = 0;
+    switch (pr.readout) {
+      case Readout::kVoltage:
+        value = r.voltage_V;
+        break;
+      case Readout::kReq:
+        value = r.req_ohm;
+        break;
+      case Readout::kI1:
+        value = r.i1_A;
+        break;
+      case Readout::kI2:
+        value = r.i2_A;
+        break;
+      case Readout::kV1:
+        value = r.v1_V;
+        break;
+      default:
+        value = r.power_W;
+        break;
+    }
+    EXPECT_TRUE(QuizAccepts(pr.q, value)) << value;
+    CloseGraph();
+  }
+  // Problem 16's circuit as the student set it.
+  RunKeys("{F5}{F1}100{Enter}{F2}80{Enter}{F4}{F4}{F4}{F3}2,5{Enter}{Esc}");
+  const s7::Params& p = s7::CurrentParams();
+  EXPECT_EQ(p.connection, Connection::kParallel);
+  EXPECT_EQ(p.source, Source::kKnownCurrent);
+  EXPECT_EQ(p.known_branch, Branch::kR2);
+  EXPECT_EQ(p.known_current_A, 2.5);
+  EXPECT_EQ(s7::ReadoutText(Readout::kVoltage), "V = 200.0 V");
+  EXPECT_EQ(s7::ReadoutText(Readout::kCheck), "I1 + I2 = 4.500 A = I");
+}
+
+TEST_F(S7ViewTest, TheChecksAndTheEnergyOfTheDefaultCircuit) {
+  // 10 and 40 ohm in series on 100 V for an hour: 2 A, 200 W, 0.2 kWh.
+  RunKeys("{Esc}");
+  const std::pair<Readout, const char*> expected[] = {
+      {Readout::kReq, "Req = 50.00 Ω"},
+      {Readout::kCurrent, "I = 2.000 A"},
+      {Readout::kV1, "V1 = 20.00 V"},
+      {Readout::kV2, "V2 = 80.00 V"},
+      {Readout::kP1, "P1 = 40.00 W"},
+      {Readout::kP2, "P2 = 160.0 W"},
+      {Readout::kPower, "P = V·I = 200.0 W"},
+      {Readout::kEnergyJ, "E = P·t = 720000 J"},
+      {Readout::kEnergyKWh, "E = 0.2000 kWh"},
+      {Readout::kTimeForEnergy, "t per E = 18000 s"},
+      {Readout::kCheck, "V1 + V2 = 100.0 V = V"},
+      {Readout::kEqual, "I1 = I2 = I"},
+  };
+  for (const auto& [readout, text] : expected) EXPECT_EQ(s7::ReadoutText(readout), ToCp437(text));
+  // No voltage: no power, and so no time for the energy.
+  CloseGraph();
+  RunKeys("{F3}0{Enter}{Esc}");
+  EXPECT_EQ(s7::ReadoutText(Readout::kTimeForEnergy), "t per E: nessuna potenza");
+}
+
+TEST_F(S7ViewTest, KeysStepAndTypeTheValuesWithinTheirRanges) {
+  struct Case {
+    const char* keys;
+    double r1, r2, voltage, time_s;
+  };
+  const Case cases[] = {
+      {"{Esc}", 10, 40, 100, 3600},
+      {"{Right}{Right}{Esc}", 12, 40, 100, 3600},
+      {"{Down}{PgDn}-{Esc}", 10, 29, 100, 3600},
+      {"{Left}{PgDn}{Esc}", 1, 40, 100, 3600},           // not below 1 ohm
+      {"{F1}1000{Enter}+{Esc}", 1000, 40, 100, 3600},    // nor above 1000
+      {"{F1}1001{Enter}{Esc}{Esc}", 10, 40, 100, 3600},  // refused: unchanged
+      {"{F2}0{Enter}{Esc}{Esc}", 10, 40, 100, 3600},
+      {"{F3}250{Enter}{Right}{Esc}", 10, 40, 250, 3600},  // up to 250 V
+      {"{F3}251{Enter}{Esc}{Esc}", 10, 40, 100, 3600},
+      {"{F3}abc{Enter}{Esc}{Esc}", 10, 40, 100, 3600},
+      {"{Up}{Up}{Right}{Esc}", 10, 40, 100, 3660},  // the time, by minutes
+      {"{F6}1,5E3{Enter}{Esc}", 10, 40, 100, 1500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    RunKeys(c.keys);
+    const s7::Params& p = s7::CurrentParams();
+    EXPECT_DOUBLE_EQ(p.r1_ohm, c.r1);
+    EXPECT_DOUBLE_EQ(p.r2_ohm, c.r2);
+    EXPECT_DOUBLE_EQ(p.voltage_V, c.voltage);
+    EXPECT_DOUBLE_EQ(p.time_s, c.time_s);
+    CloseGraph();
+  }
+  // F4 goes round what is known: in series the voltage or the current; in
+  // parallel also the current through R1 or R2.
+  struct Known {
+    const char* keys;
+    Source source;
+    Branch branch;
+  };
+  const Known known[] = {
+      {"{F4}{Esc}", Source::kKnownCurrent, Branch::kTotal},
+      {"{F4}{F4}{Esc}", Source::kVoltage, Branch::kTotal},
+      {"{F5}{F4}{F4}{Esc}", Source::kKnownCurrent, Branch::kR1},
+      {"{F5}{F4}{F4}{F4}{F4}{Esc}", Source::kVoltage, Branch::kR2},
+  };
+  for (const Known& k : known) {
+    SCOPED_TRACE(k.keys);
+    RunKeys(k.keys);
+    EXPECT_EQ(s7::CurrentParams().source, k.source);
+    if (k.source == Source::kKnownCurrent) {
+      EXPECT_EQ(s7::CurrentParams().known_branch, k.branch);
+    }
+    CloseGraph();
+  }
+}
+
+TEST_F(S7ViewTest, AKnownCurrentBeyondTheGeneratorIsSaid) {
+  // 20 A through 1000 + 40 ohm would need 20800 V: said in red under the
+  // circuit.
+  auto warning_drawn = [] {
+    for (int y = 328; y < 352; ++y)
+      for (int x = 16; x < 400; ++x)
+        if (Video().framebuffer[y][x] == LightRed) return true;
+    return false;
+  };
+  RunKeys("{F4}{F3}2{Enter}{Esc}");
+  EXPECT_FALSE(warning_drawn());
+  EXPECT_FALSE(s7::Solve(s7::CurrentParams()).voltage_beyond_generator);
+  CloseGraph();
+  RunKeys("{F1}1000{Enter}{F4}{F3}20{Enter}{F6}1E7{Enter}{F7}3,6E10{Enter}{Esc}");
+  EXPECT_TRUE(s7::Solve(s7::CurrentParams()).voltage_beyond_generator);
+  EXPECT_TRUE(warning_drawn());
+  // The longest readouts still end inside the panel (x 412 to 632).
+  bool fits = true;
+  for (int y = 41; y < 362; ++y)
+    for (int x = 625; x < 632; ++x) fits = fits && Video().framebuffer[y][x] == 0;
+  EXPECT_TRUE(fits);
+}
+
+TEST_F(S7ViewTest, RRecordsTheCircuitInEveryColumn) {
+  // 10 and 40 ohm in parallel on 100 V, recorded twice: rows 1 and 2.
+  RunKeys("{F5}rR{Esc}");
+  const double expected[10] = {40, 8, 12.5, 10, 100, 10, 2.5, 100, 100, 1250};
+  const char* titles[10] = {"R2 [Ω]", "Req [Ω]", "I [A]",  "R1 [Ω]", "V [V]",
+                            "I1 [A]", "I2 [A]",  "V1 [V]", "V2 [V]", "P [W]"};
+  for (int column = 0; column < 10; ++column) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(SheetTitle(column), ToCp437(titles[column]));
+    EXPECT_NEAR(SheetValue(column, 1), expected[column], 1e-9);
+    EXPECT_NEAR(SheetValue(column, 2), expected[column], 1e-9);
+  }
+  EXPECT_EQ(SheetKind(0, 3), SheetCellKind::kEmpty);
+}
+
+TEST_F(S7ViewTest, TheChargesFlowAndLeaveNothingBehind) {
+  // Enter starts them, and the scene left with them flowing is the one a
+  // fresh drawing gives (the XOR drawing erases them), in both circuits.
+  for (const char* keys : {"{Enter}{Esc}", "{F5}{Enter}{Esc}", "{Enter}{F5}{Esc}"}) {
+    SCOPED_TRACE(keys);
+    RunKeys(keys);
+    EXPECT_FALSE(s7::ChargesFlowing());
+    const auto left = Pixels();
+    kSimSection7.draw();
+    EXPECT_EQ(Pixels(), left);
+    CloseGraph();
+  }
+  RunKeys("{Enter}{Enter}{Esc}");
+  EXPECT_FALSE(s7::ChargesFlowing());
+}
+
+TEST_F(S7ViewTest, TheSweepOfR2FillsTheTableAndTheGraphTakesAFormula) {
+  // Parallel, 10 ohm and R2 swept: the table from its titles' row (Enter),
+  // then the graph of Req against R2 with the student's 10*X/(10+X).
+  HeadlessPresenter* p = Start(
+      "{Enter}{F5}{Esc}"                // Simulazione: parallel
+      "{Right}{Enter}{Up}{Enter}{Esc}"  // Tabella: the experiment
+      "{Right}{Right}{Enter}{F3}10*X/(10+X){Enter}");
+  p->set_exhausted_handler([p] {
+    EXPECT_TRUE(MatchesReference("s7_sweep_graph"));
+    p->AddKeys("{Esc}{Esc}");
+  });
+  RunSimSection(7);
+  EXPECT_EQ(Video().mode, VideoMode::kText80x25);
+  EXPECT_EQ(s7::CurrentParams().r2_ohm, 40);  // the student's R2 as it was
+  SheetLoadForSection(7);
+  EXPECT_EQ(SheetTitle(0), ToCp437("R2 [Ω]"));
+  EXPECT_EQ(SheetTitle(1), ToCp437("Req [Ω]"));
+  for (int row = 1; row <= 15; ++row) {
+    SCOPED_TRACE(row);
+    double r2 = SheetValue(0, row);
+    EXPECT_NEAR(r2, 5.0 * row, 1e-9);
+    EXPECT_NEAR(SheetValue(1, row), 10 * r2 / (10 + r2), 1e-9);
+    EXPECT_NEAR(SheetValue(2, row), 100 / (10 * r2 / (10 + r2)), 1e-9);
+    EXPECT_EQ(SheetValue(3, row), 10);
+  }
+  EXPECT_EQ(kSimSection7.graph_x_column, 0);
+  EXPECT_EQ(kSimSection7.graph_y_column, 1);
+}
+
+TEST_F(S7ViewTest, TheScenesOfSeriesAndParallel) {
+  // Problem 15 in series, problem 13 in parallel.
+  RunKeys("{F1}50{Enter}{F2}200{Enter}{Esc}");
+  EXPECT_TRUE(MatchesReference("s7_series"));
+  EXPECT_TRUE(KeyLinesFit());
+  CloseGraph();
+  RunKeys("{F5}{F1}50{Enter}{F2}200{Enter}{Esc}");
+  EXPECT_TRUE(MatchesReference("s7_parallel"));
+  EXPECT_TRUE(KeyLinesFit());
+}
+
+}  // namespace

@@ -136,6 +136,11 @@ class WindowRunErrorTest : public TmuxCourse {
       ::dup2(in, 0);
       ::dup2(out, 1);
       ::dup2(err, 2);
+      // In a build with the leak checker: what the D-Bus library keeps to
+      // the end (SDL leaves it to the process's end on purpose) is none of
+      // the program's leaks. Without the checker the setting does nothing.
+      std::ofstream("lsan.supp") << "leak:libdbus-1.so\n";
+      ::setenv("LSAN_OPTIONS", "suppressions=lsan.supp:print_suppressions=0", 1);
       ::execl("./course", "./course", static_cast<char*>(nullptr));
       ::_exit(127);
     }

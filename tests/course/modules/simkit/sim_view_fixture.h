@@ -7,17 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/console.h"
 #include "common/cp437.h"
 #include "common/headless_presenter.h"
 #include "common/real48.h"
 #include "course/graph/graph.h"
+#include "course/modules/simkit/kit.h"
 #include "course/modules/simkit/readout.h"
 #include "course/modules/simkit/section.h"
 #include "course/modules/table/sheet.h"
@@ -51,6 +54,14 @@ inline bool QuizAccepts(int q, const std::string& readout) {
   return AnswerIsRight(Real48::FromDouble(ReadoutNumber(readout)), correct, ToleranceFor(correct));
 }
 
+// The rows of the screen between the two bars: what the section draws.
+inline std::vector<std::uint8_t> ScenePixels() {
+  std::vector<std::uint8_t> pixels;
+  for (int y = kSimSceneTop; y <= kSimSceneBottom; ++y)
+    pixels.insert(pixels.end(), Video().framebuffer[y], Video().framebuffer[y] + 640);
+  return pixels;
+}
+
 class SimViewTest : public testing::Test {
  protected:
   explicit SimViewTest(const SimSection& section) : section_(section) {}
@@ -67,11 +78,7 @@ class SimViewTest : public testing::Test {
   // out (a moving scene has then come to rest), and ESC follows.
   HeadlessPresenter* RunKeys(std::string_view keys, std::function<void()> at_end = {}) {
     HeadlessPresenter* p = Start(keys);
-    int driver = Detect, mode = 0;
-    InitGraph(driver, mode, "");
-    EXPECT_GE(driver, 0);
-    SheetClear();
-    section_.init();
+    OpenFresh();
     section_.draw();
     if (at_end) {
       auto done = std::make_shared<bool>(false);
@@ -88,6 +95,15 @@ class SimViewTest : public testing::Test {
     section_.run();
     EXPECT_EQ(p->keys_left(), 0u);
     return p;
+  }
+  // Graphics mode, an empty sheet and the section's defaults, nothing
+  // drawn yet.
+  void OpenFresh() {
+    int driver = Detect, mode = 0;
+    InitGraph(driver, mode, "");
+    EXPECT_GE(driver, 0);
+    SheetClear();
+    section_.init();
   }
   void TearDown() override {
     UseSimSectionForTests(nullptr);

@@ -3,6 +3,7 @@
 // what the video memory holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -23,6 +24,12 @@ struct VirtualTerminal {
   TermPen pen;
   bool cursor_on = false;
   int sync_depth = 0;
+  bool bce = true;  // erasing fills with the pen's background
+
+  // The cell that an erase leaves.
+  TermCell Erased() const {
+    return MakeTermCell(U' ', kTermDefaultColor, bce ? pen.bg : kTermDefaultColor, false);
+  }
 
   VirtualTerminal(int c, int r) : cols(c), rows(r) {
     // Leftovers from before, which a full redraw must clear.
@@ -116,7 +123,14 @@ struct VirtualTerminal {
         break;
       case 'J':
         ASSERT_EQ(n[0], 2) << "only the whole screen is cleared";
-        for (TermCell& c : cells) c = MakeTermCell(U' ', pen.fg, pen.bg, false);
+        for (TermCell& c : cells) c = Erased();
+        break;
+      case 'K':  // to the end of the row; the cursor stays
+        ASSERT_LT(n[0], 1) << "only to the end of the row";
+        for (int cx = x; cx < cols; ++cx) at(cx, y) = Erased();
+        break;
+      case 'X':  // n cells from the cursor; the cursor stays
+        for (int cx = x; cx < std::min(cols, x + arg(0)); ++cx) at(cx, y) = Erased();
         break;
       case 'm':
         Sgr(n);
@@ -254,8 +268,11 @@ TEST(TerminalScreen, DiffsLeaveTheSameScreenAsFullRedraws) {
     std::mt19937 rng(seed);
     auto video = NewVideo();
     TermState state;
+    // Some terminals erase in their default colours only.
+    state.bce = seed % 3 != 0;
     Size size = sizes[0];
     VirtualTerminal vt(size.cols, size.rows);
+    vt.bce = state.bce;
     for (int step = 0; step < 60; ++step) {
       int changes = 1 + static_cast<int>(rng() % 4);
       for (int i = 0; i < changes; ++i) RandomChange(*video, rng);
@@ -269,9 +286,11 @@ TEST(TerminalScreen, DiffsLeaveTheSameScreenAsFullRedraws) {
       vt.Feed(diff);
 
       TermState fresh;
+      fresh.bce = state.bce;
       std::string full;
       RenderFrame(fresh, *video, size.cols, size.rows, full);
       VirtualTerminal redrawn(size.cols, size.rows);
+      redrawn.bce = state.bce;
       redrawn.Feed(full);
 
       TermGrid want;

@@ -320,6 +320,11 @@ TermCell MakeTermCell(char32_t ch, int fg, int bg, bool blink) {
   return cell;
 }
 
+bool TermErasesInColour(const char* term, bool in_tmux) {
+  if (term == nullptr || in_tmux) return true;
+  return std::strncmp(term, "screen", 6) != 0;
+}
+
 int SgrForeground(int color) {
   if (color < 0) return 39;
   return (color & 8 ? 90 : 30) + kPcToAnsi[color & 7];

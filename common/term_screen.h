@@ -92,6 +92,11 @@ struct TermState {
   std::vector<TermCell> row;  // scratch: one composed row
 };
 
+// Whether a terminal of this TERM name erases in the current background
+// (back colour erase): all the usual ones do; GNU screen (TERM screen...,
+// but not when tmux runs under that name) does not unless told to.
+bool TermErasesInColour(const char* term, bool in_tmux);
+
 // The one-line notice shown while the terminal is smaller than 80 x 25.
 extern const char kTermTooSmallNotice[];
 

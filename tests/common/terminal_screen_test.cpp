@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <memory>
 #include <random>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "common/cp437.h"
 #include "common/term_screen.h"
+#include "common/term_wait.h"
 #include "common/video_memory.h"
 
 namespace {
@@ -466,6 +469,34 @@ TEST(TerminalScreen, SgrCodesOfThePcColours) {
   }
   EXPECT_EQ(SgrForeground(kTermDefaultColor), 39);
   EXPECT_EQ(SgrBackground(kTermDefaultColor), 49);
+}
+
+TEST(TerminalScreen, WhichTerminalsEraseInColour) {
+  EXPECT_TRUE(TermErasesInColour("xterm-256color", false));
+  EXPECT_TRUE(TermErasesInColour("tmux-256color", true));
+  EXPECT_TRUE(TermErasesInColour("screen-256color", true));  // tmux under that name
+  EXPECT_FALSE(TermErasesInColour("screen", false));
+  EXPECT_FALSE(TermErasesInColour("screen.xterm-256color", false));
+  EXPECT_TRUE(TermErasesInColour(nullptr, false));
+}
+
+// A wait for a deadline is never cut short: what is left is rounded up to
+// whole milliseconds, so a loop waiting for the deadline cannot poll with a
+// zero timeout while time is left.
+TEST(TerminalWait, TheWaitIsRoundedUp) {
+  using std::chrono::microseconds;
+  using std::chrono::milliseconds;
+  using std::chrono::nanoseconds;
+  struct Case {
+    std::chrono::steady_clock::duration left;
+    int ms;
+  } cases[] = {
+      {nanoseconds(-5), 0},     {nanoseconds(0), 0},         {nanoseconds(1), 1},
+      {microseconds(999), 1},   {milliseconds(1), 1},        {microseconds(1001), 2},
+      {microseconds(3500), 4},  {milliseconds(4000), 4000},  {std::chrono::hours(24 * 40), INT_MAX},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WaitMsFor(c.left), c.ms) << std::chrono::nanoseconds(c.left).count() << " ns";
 }
 
 }  // namespace

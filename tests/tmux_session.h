@@ -38,6 +38,8 @@ class TmuxSession : public testing::Test {
   void Keys(const std::string& keys) { Tmux("send-keys -t t " + keys); }
   void KillServer() { Tmux("kill-server"); }
   std::string Pane() { return Tmux("capture-pane -p -t t"); }
+  // The pane with its colours as SGR sequences (trailing blanks left out).
+  std::string PaneWithColours() { return Tmux("capture-pane -p -e -t t"); }
   // Waits (at most `seconds`) until the pane shows `text`.
   bool WaitFor(const std::string& text, int seconds = 10) { return WaitFor(text, "", seconds); }
   // Waits until the pane shows `text` and, when `gone` is not empty, no

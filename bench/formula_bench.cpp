@@ -1,27 +1,39 @@
-// Speed of the formula evaluator, side by side with muparser in one run.
+// Speed of the formula evaluator, side by side with muparser in one run, on
+// five formulas of different shape: a polynomial, a product of EXP and COS
+// plus a logarithm, square root and arc tangent, a quotient with a negative
+// power and a number with an exponent (these four in x, rewritten over X1 as
+// the graph screen does), and an assignment between cells as the table
+// screen computes it. Each formula is written twice, in the course's syntax
+// and in muparser's, and the set-up checks that both give the same values.
 //
-// For each of three formulas, one after the other so that they run close in
-// time: our Evaluate per call as the table and graph screens call it (the
-// text and "$" stored in Formula, FormulaPos 1, ErrorFlag cleared, Evaluate),
-// the same for a formula never evaluated before (the compiled forms that
-// Evaluate keeps are forgotten before each call, so every call reads the
-// text), muparser's Eval of a formula parsed once, and muparser's SetExpr +
-// Eval per call. Then a 640-point plot of a translated formula (one Evaluate
-// per screen column, X1 changing each time), the Real48 arithmetic of the
-// first formula on its own (what no evaluator can save), and the slowest
-// power that the "^" operator can be asked for.
+// For each formula, each comparison runs both sides in turn, a block of 64
+// calls of one and then of the other, each block timed apart, so that both
+// meet the same load on the machine:
+//   - repeated: our Evaluate of the same text each call (the compiled form
+//     kept from the call before runs) against muparser's Eval of a parsed
+//     expression;
+//   - new text each call: 64 texts of the formula's shape, differing in one
+//     number, taken in turn, so that none is still kept when it comes back
+//     (more than the evaluator keeps), as when a table of many formulas is
+//     computed; against muparser's SetExpr + Eval of the same texts;
+//   - the same new texts with the keeping of compiled forms on and off: the
+//     difference is the cache's own bookkeeping on a miss.
+// Then the 640-point plot of each formula in x, as the graph screen draws
+// it: one Evaluate per screen column with X1 changing each time, the points
+// joined by lines drawn by the graphics library into its frame buffer. And
+// the slowest power that the "^" operator can be asked for.
 //
-// Goals, checked in the summary printed at the end:
-//   our Evaluate per call <= 3 x muparser's Eval of a parsed formula
-//   our Evaluate per call <= 0.02 x muparser's SetExpr + Eval
-//   the 640-point plot    < 0.1 ms
-//   the slowest Power     < 1 ms
-// The summary also shows the first evaluation of each formula against both.
+// The summary at the end prints every goal with the measured figure, its
+// peer's and whether it is met; with --benchmark_repetitions the medians
+// count (`make bench` runs five).
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -29,41 +41,81 @@
 
 #include "common/real48.h"
 #include "course/formula/cells.h"
+#include "course/formula/compiled.h"
 #include "course/formula/evaluator.h"
 #include "course/formula/tokenizer.h"
+#include "course/graph/graph.h"
 
 namespace {
 
+// A formula's shape: its text with "%d" where the number that differs
+// between the rotating texts stands, and the value of that number in the
+// repeated text.
 struct BenchFormula {
   const char* label;
-  const char* source;    // as typed on the screen
-  bool translate;        // a formula in x, rewritten over the cell X1
+  const char* course;    // the course's syntax, as typed on the screen
   const char* muparser;  // the same formula for muparser
+  int base;              // the number in the repeated text
+  bool in_x;             // a formula in x, rewritten over the cell X1
 };
 
 const BenchFormula kFormulas[] = {
-    {"sin", "sin(x)*2+x^2", true, "sin(x)*2+x^2"},
-    {"cells", "A1=(B2+3.5)*C3-D4/2", false, "a1=(b2+3.5)*c3-d4/2"},
-    {"exp", "exp(-x/4)*cos(3*x)+ln(x+2)", true, "exp(-x/4)*cos(3*x)+ln(x+2)"},
+    {"poly", "3.25*x^3-1.5*x^2+0.75*x-%d.125", "3.25*x^3-1.5*x^2+0.75*x-%d.125", 12, true},
+    {"expcosln", "exp(-x/%d)*cos(3*x)+ln(x+2)", "exp(-x/%d)*cos(3*x)+ln(x+2)", 4, true},
+    {"radqatan", "radq(x*x+%d)*arctan(x/2)-sin(x)^2", "sqrt(x*x+%d)*atan(x/2)-sin(x)^2", 4, true},
+    {"rational", "(x^2-1)/(x^2+%d)-2^-3*x+1.5E1", "(x^2-1)/(x^2+%d)-2^(-3)*x+1.5e1", 1, true},
+    {"cells", "A1=(B2+%d.5)*C3-D4/2", "a1=(b2+%d.5)*c3-d4/2", 3, false},
 };
+constexpr int kFormulaCount = sizeof kFormulas / sizeof kFormulas[0];
+constexpr int kRotating = 64;  // texts of each shape for the new-text runs
+static_assert(kRotating > 2 * kKeptFormulas);
 constexpr int kX1 = 34;  // the record of the cell X1
 
-// Cells and switches as the screens leave them before an evaluation; returns
-// the text to evaluate.
-ShortString<40> Prepare(const BenchFormula& f) {
+// The plot: x across the screen's 640 columns, y into the rows below.
+constexpr int kColumns = 640;
+constexpr double kMinX = -1.5, kMaxX = 8.5;
+constexpr int kPlotTop = 40, kPlotBottom = 439;
+
+std::string Fill(const char* shape, int number) {
+  char text[64];
+  std::snprintf(text, sizeof text, shape, number);
+  return text;
+}
+
+// The texts of one formula, ready for each side.
+struct Texts {
+  ShortString<40> course;  // translated when in x
+  std::string muparser;
+};
+
+Texts MakeTexts(const BenchFormula& f, int number) {
+  Texts t;
+  const std::string source = Fill(f.course, number);
+  if (source.size() > 39) {
+    std::fprintf(stderr, "too long for Formula: %s\n", source.c_str());
+    std::exit(1);
+  }
+  t.course = source.c_str();
+  if (f.in_x) {
+    TranslateFormula(t.course, t.course);
+    if (ErrorFlag || t.course.Length() > 39) {
+      std::fprintf(stderr, "refused or too long once translated: %s\n", source.c_str());
+      std::exit(1);
+    }
+  }
+  t.muparser = Fill(f.muparser, number);
+  return t;
+}
+
+// Cells and switches as the screens leave them before an evaluation.
+void PrepareCells(const BenchFormula& f, double x) {
   Cells = {};
   Cells[22].Value = Real48::FromDecimal("1.25");  // B2
   Cells[33].Value = Real48::FromDecimal("4");     // C3
   Cells[44].Value = Real48::FromDecimal("-7.5");  // D4
-  Cells[kX1].Value = Real48::FromDecimal("0.75");
+  Cells[kX1].Value = Real48::FromDouble(x);
   NoRowCheck = false;
-  ShortString<40> text = f.source;
-  if (f.translate) {
-    TranslateFormula(f.source, text);
-    if (ErrorFlag) std::fprintf(stderr, "refused: %s\n", f.source);
-  }
-  NoCellCheck = f.translate;
-  return text;
+  NoCellCheck = f.in_x;
 }
 
 inline void EvaluateText(const ShortString<40>& text, Real48& result) {
@@ -72,31 +124,6 @@ inline void EvaluateText(const ShortString<40>& text, Real48& result) {
   FormulaPos = 1;
   ErrorFlag = false;
   Evaluate(result);
-}
-
-void BM_Evaluate(benchmark::State& state, int formula) {
-  const BenchFormula& f = kFormulas[formula];
-  ShortString<40> text = Prepare(f);
-  Real48 result;
-  for (auto _ : state) {
-    EvaluateText(text, result);
-    benchmark::DoNotOptimize(result);
-  }
-  if (ErrorFlag) state.SkipWithError(ErrorText.str().c_str());
-  state.SetLabel(f.label);
-}
-
-void BM_EvaluateFirst(benchmark::State& state, int formula) {
-  const BenchFormula& f = kFormulas[formula];
-  ShortString<40> text = Prepare(f);
-  Real48 result;
-  for (auto _ : state) {
-    ClearFormulaCache();
-    EvaluateText(text, result);
-    benchmark::DoNotOptimize(result);
-  }
-  if (ErrorFlag) state.SkipWithError(ErrorText.str().c_str());
-  state.SetLabel(f.label);
 }
 
 struct MuVariables {
@@ -111,66 +138,240 @@ void DefineMuVariables(mu::Parser& p, MuVariables& v) {
   p.DefineVar("d4", &v.d4);
 }
 
-void BM_MuparserSetExprEval(benchmark::State& state, int formula) {
-  const BenchFormula& f = kFormulas[formula];
+constexpr double kBenchX = 0.75;
+
+// Every text of every formula gives the same value on both sides, at a few
+// values of x; the benchmark compares nothing else.
+void CheckSameValues() {
   mu::Parser p;
   MuVariables v;
   DefineMuVariables(p, v);
-  try {
-    for (auto _ : state) {
-      p.SetExpr(f.muparser);
-      benchmark::DoNotOptimize(p.Eval());
+  int mismatches = 0;
+  for (const BenchFormula& f : kFormulas) {
+    for (int k = 0; k < kRotating; ++k) {
+      const Texts t = MakeTexts(f, f.base + k);
+      for (double x : {kMinX, kBenchX, 2.0, kMaxX}) {
+        PrepareCells(f, x);
+        v = MuVariables{};
+        v.x = Real48::FromDouble(x).ToDouble();
+        Real48 ours;
+        EvaluateText(t.course, ours);
+        double theirs = 0;
+        try {
+          p.SetExpr(t.muparser);
+          theirs = p.Eval();
+        } catch (mu::Parser::exception_type& e) {
+          std::fprintf(stderr, "muparser refuses %s: %s\n", t.muparser.c_str(), e.GetMsg().c_str());
+          std::exit(1);
+        }
+        const double diff = std::fabs(ours.ToDouble() - theirs);
+        if (ErrorFlag || !(diff <= 1e-9 * std::fmax(1.0, std::fabs(theirs)))) {
+          if (++mismatches <= 5) {
+            std::fprintf(stderr, "%s at x=%g: ours %.12g%s, muparser's %.12g\n", t.muparser.c_str(),
+                         x, ours.ToDouble(), ErrorFlag ? " (error)" : "", theirs);
+          }
+        }
+      }
     }
-  } catch (mu::Parser::exception_type& e) {
-    state.SkipWithError(e.GetMsg().c_str());
   }
-  state.SetLabel(f.label);
+  if (mismatches > 0) {
+    std::fprintf(stderr, "%d values differ between the two sides\n", mismatches);
+    std::exit(1);
+  }
 }
 
-void BM_MuparserEval(benchmark::State& state, int formula) {
+using Clock = std::chrono::steady_clock;
+
+// Calls in each timed block: each side runs a block in turn, so that both
+// meet the same load on the machine; the clock is read once per block.
+constexpr int kBlock = 64;
+
+double Nanoseconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::nano>(to - from).count();
+}
+
+// Blocks of `ours` and of `peer` (each given the call's number) in turn;
+// the counters "ours" and "peer" are each one's nanoseconds per call.
+// `before_ours` and `before_peer` run untimed ahead of each block.
+template <class Ours, class Peer, class BeforeOurs, class BeforePeer>
+void Paired(benchmark::State& state, Ours&& ours, Peer&& peer, BeforeOurs&& before_ours,
+            BeforePeer&& before_peer) {
+  double ours_ns = 0, peer_ns = 0;
+  for (auto _ : state) {
+    before_ours();
+    const Clock::time_point t0 = Clock::now();
+    for (int k = 0; k < kBlock; ++k) ours(k);
+    const Clock::time_point t1 = Clock::now();
+    before_peer();
+    const Clock::time_point t2 = Clock::now();
+    for (int k = 0; k < kBlock; ++k) peer(k);
+    const Clock::time_point t3 = Clock::now();
+    ours_ns += Nanoseconds(t0, t1);
+    peer_ns += Nanoseconds(t2, t3);
+  }
+  const double calls = static_cast<double>(state.iterations()) * kBlock;
+  state.counters["ours"] = ours_ns / calls;
+  state.counters["peer"] = peer_ns / calls;
+}
+
+void Nothing() {}
+
+// Repeated: our Evaluate of the same text each call against muparser's Eval
+// of the parsed expression.
+void BM_RepeatedVsEval(benchmark::State& state, int formula) {
   const BenchFormula& f = kFormulas[formula];
+  const Texts t = MakeTexts(f, f.base);
+  PrepareCells(f, kBenchX);
   mu::Parser p;
   MuVariables v;
   DefineMuVariables(p, v);
+  Real48 result;
+  bool failed = false;
   try {
-    p.SetExpr(f.muparser);
-    for (auto _ : state) benchmark::DoNotOptimize(p.Eval());
+    p.SetExpr(t.muparser);
+    Paired(
+        state,
+        [&](int) {
+          EvaluateText(t.course, result);
+          failed |= ErrorFlag;
+          benchmark::DoNotOptimize(result);
+        },
+        [&](int) { benchmark::DoNotOptimize(p.Eval()); }, Nothing, Nothing);
   } catch (mu::Parser::exception_type& e) {
     state.SkipWithError(e.GetMsg().c_str());
   }
+  if (failed) state.SkipWithError(ErrorText.str().c_str());
   state.SetLabel(f.label);
 }
 
-// One curve across the 640 columns of the graph screen.
-void BM_Plot640(benchmark::State& state) {
-  const BenchFormula& f = kFormulas[state.range(0)];
-  ShortString<40> text = Prepare(f);
-  std::array<Real48, 640> xs;
-  for (int i = 0; i < 640; ++i) xs[i] = Real48::FromDouble(-1.5 + i * (10.0 / 640));
-  std::array<Real48, 640> ys;
+// The rotating texts of one formula, for each side.
+struct RotatingTexts {
+  std::vector<ShortString<40>> course;
+  std::vector<std::string> muparser;
+  explicit RotatingTexts(const BenchFormula& f) {
+    for (int k = 0; k < kRotating; ++k) {
+      const Texts t = MakeTexts(f, f.base + k);
+      course.push_back(t.course);
+      muparser.push_back(t.muparser);
+    }
+  }
+};
+
+// New text each call: our Evaluate of the rotating texts in turn against
+// muparser's SetExpr + Eval of the same texts.
+void BM_NewTextVsSetExprEval(benchmark::State& state, int formula) {
+  const BenchFormula& f = kFormulas[formula];
+  const RotatingTexts texts(f);
+  PrepareCells(f, kBenchX);
+  ClearFormulaCache();
+  mu::Parser p;
+  MuVariables v;
+  DefineMuVariables(p, v);
+  Real48 result;
+  bool failed = false;
+  int ours_next = 0, peer_next = 0;
+  try {
+    Paired(
+        state,
+        [&](int) {
+          EvaluateText(texts.course[ours_next], result);
+          failed |= ErrorFlag;
+          benchmark::DoNotOptimize(result);
+          ours_next = ours_next + 1 == kRotating ? 0 : ours_next + 1;
+        },
+        [&](int) {
+          p.SetExpr(texts.muparser[peer_next]);
+          benchmark::DoNotOptimize(p.Eval());
+          peer_next = peer_next + 1 == kRotating ? 0 : peer_next + 1;
+        },
+        Nothing, Nothing);
+  } catch (mu::Parser::exception_type& e) {
+    state.SkipWithError(e.GetMsg().c_str());
+  }
+  if (failed) state.SkipWithError(ErrorText.str().c_str());
+  state.SetLabel(f.label);
+}
+
+// The same new texts with the keeping of compiled forms on ("ours") and
+// off ("peer"): the difference is the cache's own bookkeeping on a miss.
+void BM_NewTextKeptVsNot(benchmark::State& state, int formula) {
+  const BenchFormula& f = kFormulas[formula];
+  const RotatingTexts texts(f);
+  PrepareCells(f, kBenchX);
+  ClearFormulaCache();
+  Real48 result;
+  bool failed = false;
+  int next = 0;
+  auto evaluate = [&](int) {
+    EvaluateText(texts.course[next], result);
+    failed |= ErrorFlag;
+    benchmark::DoNotOptimize(result);
+    next = next + 1 == kRotating ? 0 : next + 1;
+  };
+  Paired(state, evaluate, evaluate, [] { KeepFormulas(true); }, [] { KeepFormulas(false); });
+  KeepFormulas(true);
+  if (failed) state.SkipWithError(ErrorText.str().c_str());
+  state.SetLabel(f.label);
+}
+
+void StartGraphics() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  RegisterBGIdriver(&EgaVgaDriverProc);
+  int driver = Detect, mode = 0;
+  InitGraph(driver, mode, "");
+}
+
+// One curve across the 640 columns of the graph screen: the formula at the
+// x of each column, and a line from each point to the next inside the plot
+// area (a point in error or off the area breaks the curve there).
+void BM_Plot640(benchmark::State& state, int formula) {
+  const BenchFormula& f = kFormulas[formula];
+  const Texts t = MakeTexts(f, f.base);
+  PrepareCells(f, kBenchX);
+  StartGraphics();
+  std::array<Real48, kColumns> xs;
+  for (int i = 0; i < kColumns; ++i) {
+    xs[i] = Real48::FromDouble(kMinX + i * ((kMaxX - kMinX) / (kColumns - 1)));
+  }
+  // The y range of the curve, so that it fills the plot area.
+  double low = 1e300, high = -1e300;
+  for (int i = 0; i < kColumns; ++i) {
+    Cells[kX1].Value = xs[i];
+    Real48 y;
+    EvaluateText(t.course, y);
+    if (ErrorFlag) continue;
+    low = std::fmin(low, y.ToDouble());
+    high = std::fmax(high, y.ToDouble());
+  }
+  const double scale = (kPlotBottom - kPlotTop) / (high > low ? high - low : 1.0);
+  ClearDevice();
+  SetViewPort(0, kPlotTop, GetMaxX(), kPlotBottom, true);
+  int points = 0;
   for (auto _ : state) {
-    for (int i = 0; i < 640; ++i) {
+    SetColor(1 + points % 15);
+    bool joined = false;
+    for (int i = 0; i < kColumns; ++i) {
       Cells[kX1].Value = xs[i];
-      EvaluateText(text, ys[i]);
+      Real48 y;
+      EvaluateText(t.course, y);
+      if (ErrorFlag) {
+        joined = false;
+        continue;
+      }
+      const int row = static_cast<int>(std::lround((high - y.ToDouble()) * scale));
+      if (joined) {
+        LineTo(i, row);
+      } else {
+        MoveTo(i, row);
+        joined = true;
+      }
+      ++points;
     }
-    benchmark::DoNotOptimize(ys);
   }
+  benchmark::DoNotOptimize(GetPixel(320, 240));
   state.SetLabel(f.label);
-}
-
-// The Real48 arithmetic alone of sin(x)*2+x^2, without reading any text: the
-// part of BM_Evaluate/0 that does not depend on the evaluator.
-void BM_ArithmeticOnly(benchmark::State& state) {
-  Real48 x = Real48::FromDecimal("0.75");
-  const Real48 two = Real48::FromInt(2);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(x);
-    Real48 a, b, r;
-    Real48::TryMul(Sin(x), two, a);
-    Real48::TryMul(x, x, b);
-    Real48::TryAdd(a, b, r);
-    benchmark::DoNotOptimize(r);
-  }
 }
 
 // The longest chain of single multiplications: 32766 products.
@@ -187,26 +388,25 @@ void RegisterComparisons() {
   const struct {
     const char* name;
     void (*run)(benchmark::State&, int);
+    benchmark::TimeUnit unit;
   } runs[] = {
-      {"BM_Evaluate", BM_Evaluate},
-      {"BM_EvaluateFirst", BM_EvaluateFirst},
-      {"BM_MuparserEval", BM_MuparserEval},
-      {"BM_MuparserSetExprEval", BM_MuparserSetExprEval},
+      {"BM_RepeatedVsEval", BM_RepeatedVsEval, benchmark::kMicrosecond},
+      {"BM_NewTextVsSetExprEval", BM_NewTextVsSetExprEval, benchmark::kMicrosecond},
+      {"BM_NewTextKeptVsNot", BM_NewTextKeptVsNot, benchmark::kMicrosecond},
+      {"BM_Plot640", BM_Plot640, benchmark::kMicrosecond},
   };
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < kFormulaCount; ++i) {
     for (const auto& r : runs) {
+      if (r.run == BM_Plot640 && !kFormulas[i].in_x) continue;
       const std::string name = std::string(r.name) + "/" + std::to_string(i);
-      benchmark::RegisterBenchmark(name.c_str(), r.run, i)->Unit(benchmark::kNanosecond);
+      benchmark::RegisterBenchmark(name.c_str(), r.run, i)->Unit(r.unit);
     }
   }
+  benchmark::RegisterBenchmark("BM_PowerSlowest", BM_PowerSlowest)->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(BM_Plot640)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ArithmeticOnly)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_PowerSlowest)->Unit(benchmark::kMicrosecond);
-
 // Shows the runs as usual and keeps each one's real time, in nanoseconds, for
-// the summary of the goals; with --benchmark_repetitions the median counts.
+// the summary of the goals; with repetitions the median counts.
 class GoalReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> ns;
@@ -221,6 +421,7 @@ class GoalReporter : public benchmark::ConsoleReporter {
         continue;
       }
       ns[name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
+      for (const auto& [counter, value] : r.counters) ns[name + ":" + counter] = value.value;
       if (r.run_type == Run::RT_Aggregate) medians_.insert(name);
     }
     ConsoleReporter::ReportRuns(reports);
@@ -230,58 +431,77 @@ class GoalReporter : public benchmark::ConsoleReporter {
   std::set<std::string> medians_;
 };
 
-void Goal(const char* what, double value, double limit, const char* unit) {
-  bool met = value > 0 && value <= limit;
-  std::printf("  %-60s %9.4g %-3s (goal <= %g)  %s\n", what, value, unit, limit,
-              value > 0 ? (met ? "met" : "MISSED") : "not measured");
+int missed = 0;
+
+// One line of the summary: the measured figure, its peer's, the ratio or
+// figure the goal is set on, the goal and whether it is met.
+void Goal(const char* what, double ours, double peer, const char* peer_name, double value,
+          double limit, const char* unit) {
+  const bool measured = ours > 0 && (peer_name == nullptr || peer > 0);
+  const bool met = measured && value <= limit;
+  if (measured && !met) ++missed;
+  char peer_text[48] = "";
+  if (peer_name != nullptr) std::snprintf(peer_text, sizeof peer_text, "%s %.4g", peer_name, peer);
+  std::printf("  %-40s %10.4g  %-26s %8.4g %-2s (goal <= %g)  %s\n", what, ours, peer_text,
+              measured ? value : 0.0, unit, limit,
+              measured ? (met ? "met" : "MISSED") : "not measured");
 }
 
 void PrintGoals(const std::map<std::string, double>& ns) {
   auto get = [&](const char* name, int arg) {
     char key[64];
     if (arg >= 0) {
-      std::snprintf(key, sizeof key, "%s/%d", name, arg);
+      std::snprintf(key, sizeof key, name, arg);
     } else {
       std::snprintf(key, sizeof key, "%s", name);
     }
     auto it = ns.find(key);
     return it == ns.end() ? 0.0 : it->second;
   };
-  std::printf("\nGoals:\n");
-  for (int i = 0; i < 3; ++i) {
-    double ours = get("BM_Evaluate", i);
-    double eval = get("BM_MuparserEval", i);
-    double setexpr = get("BM_MuparserSetExprEval", i);
-    char what[96];
-    std::snprintf(what, sizeof what, "%s: Evaluate / muparser Eval", kFormulas[i].source);
-    Goal(what, eval > 0 ? ours / eval : 0, 3, "x");
-    std::snprintf(what, sizeof what, "%s: Evaluate / muparser SetExpr+Eval", kFormulas[i].source);
-    Goal(what, setexpr > 0 ? ours / setexpr : 0, 0.02, "x");
-  }
-  std::printf("  The first evaluation of each formula (the text read, no compiled form kept):\n");
-  for (int i = 0; i < 3; ++i) {
-    double first = get("BM_EvaluateFirst", i);
-    double eval = get("BM_MuparserEval", i);
-    double setexpr = get("BM_MuparserSetExprEval", i);
-    if (first > 0 && eval > 0 && setexpr > 0) {
-      std::printf("    %-34s %7.1f ns = %5.2f x muparser Eval, %.4f x SetExpr+Eval\n",
-                  kFormulas[i].source, first, first / eval, first / setexpr);
+  std::printf("\nGoals (times in ns unless marked; medians of the repetitions):\n");
+  std::printf("  %-40s %10s  %-26s %11s\n", "", "ours", "peer", "figure");
+  for (int i = 0; i < kFormulaCount; ++i) {
+    const BenchFormula& f = kFormulas[i];
+    const std::string text = Fill(f.course, f.base);
+    std::printf(" %s  (muparser: %s)\n", text.c_str(), Fill(f.muparser, f.base).c_str());
+    const double repeated = get("BM_RepeatedVsEval/%d:ours", i);
+    const double eval = get("BM_RepeatedVsEval/%d:peer", i);
+    Goal("repeated / muparser Eval", repeated, eval, "Eval", eval > 0 ? repeated / eval : 0, 3,
+         "x");
+    const double fresh = get("BM_NewTextVsSetExprEval/%d:ours", i);
+    const double setexpr = get("BM_NewTextVsSetExprEval/%d:peer", i);
+    Goal("new text / muparser SetExpr+Eval", fresh, setexpr, "SetExpr+Eval",
+         setexpr > 0 ? fresh / setexpr : 0, 0.02, "x");
+    const double kept = get("BM_NewTextKeptVsNot/%d:ours", i);
+    const double not_kept = get("BM_NewTextKeptVsNot/%d:peer", i);
+    Goal("cache bookkeeping on a miss", kept, not_kept, "not kept",
+         kept > 0 ? 100 * (kept - not_kept) / kept : 0, 10, "%");
+    if (f.in_x) {
+      const double plot = get("BM_Plot640/%d", i) / 1000;
+      Goal("640-point plot with its lines (us)", plot, 0, nullptr, plot, 100, "us");
     }
   }
-  Goal("640-point plot of sin(x)*2+x^2", get("BM_Plot640", 0) / 1000, 100, "us");
-  Goal("slowest Power (1.0001^32767)", get("BM_PowerSlowest", -1) / 1000, 1000, "us");
-  double arithmetic = get("BM_ArithmeticOnly", -1);
-  double eval = get("BM_MuparserEval", 0);
-  if (arithmetic > 0 && eval > 0) {
-    std::printf("  (the Real48 arithmetic of sin(x)*2+x^2 alone takes %.3g x muparser's Eval)\n",
-                arithmetic / eval);
-  }
+  const double power = get("BM_PowerSlowest", -1) / 1000;
+  Goal("slowest Power, 1.0001^32767 (us)", power, 0, nullptr, power, 1000, "us");
+  std::printf("  %s\n", missed == 0 ? "All goals met." : "Some goals MISSED.");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  CheckSameValues();
   RegisterComparisons();
+  // Five repetitions and their medians unless the command line asks else.
+  std::vector<char*> args(argv, argv + argc);
+  bool repetitions = false;
+  for (char* a : args) repetitions |= std::string(a).rfind("--benchmark_repetitions", 0) == 0;
+  std::string five = "--benchmark_repetitions=5", only = "--benchmark_report_aggregates_only=true";
+  if (!repetitions) {
+    args.push_back(five.data());
+    args.push_back(only.data());
+  }
+  argc = static_cast<int>(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   GoalReporter reporter;

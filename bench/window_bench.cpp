@@ -13,15 +13,18 @@
 // blinking line and the cursor). Goal: at most 0.5 % of one core, counted
 // for this process; the X server's share is reported beside it.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 #include <memory>
 #include <sstream>
 
+#include "bench/cpu_time.h"
 #include "common/window_presenter.h"
 #include "tests/common/window_xvfb.h"
 
@@ -29,32 +32,6 @@ namespace {
 
 constexpr double kFrameGoalMs = 0.15;
 constexpr double kIdleGoalPercent = 0.5;
-
-double ProcessCpuSeconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double WallSeconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// CPU seconds another process has used so far (from /proc).
-double OtherCpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::size_t end = stat.rfind(')');
-  if (end == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(end + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i)
-    if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
-  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
 
 // One X server for all the benchmarks, large enough for a window at twice
 // the VGA's size.
@@ -106,40 +83,32 @@ std::unique_ptr<VideoMemory> BlinkingText() {
   return video;
 }
 
-// The CPU time of one present, in milliseconds: the best average of
-// batches of presents (other work on the machine only adds time), after a
-// few to warm up; `change` alters the screen before each present.
+// A few presents to warm up before the timed ones; `change` alters the
+// screen before each present.
 template <typename Change>
-double FrameCpuMs(WindowPresenter& window, VideoMemory& video, Change change) {
-  constexpr int kBatches = 20, kFrames = 50;
+void WarmUp(WindowPresenter& window, VideoMemory& video, Change change) {
   for (int i = 0; i < 10; ++i) {
     change();
     window.Present(video);
   }
-  double best = 1e9;
-  for (int b = 0; b < kBatches; ++b) {
-    double cpu = 0;
-    for (int i = 0; i < kFrames; ++i) {
-      change();
-      double start = ProcessCpuSeconds();
-      window.Present(video);
-      cpu += ProcessCpuSeconds() - start;
-    }
-    best = std::min(best, cpu * 1000 / kFrames);
-  }
-  return best;
 }
 
-// The steady cost per frame (counted apart from the timed loop, whose
-// first short runs are mostly warming up), checked against the goal when
-// there is one.
-void ReportFrame(benchmark::State& state, double ms, double goal_ms) {
-  state.counters["cpu_ms_per_frame"] = ms;
-  if (goal_ms > 0 && ms > goal_ms) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%.3f ms a frame, goal %.2f ms", ms, goal_ms);
-    state.SkipWithError(text);
+// Presents, each after `change` (not timed); the counter is this process's
+// CPU time per present, in milliseconds, over the timed loop.
+template <typename Change>
+void TimedFrames(benchmark::State& state, WindowPresenter& window, VideoMemory& video,
+                 Change change) {
+  WarmUp(window, video, change);
+  double cpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    change();
+    state.ResumeTiming();
+    const double start = ProcessCpuSeconds();
+    window.Present(video);
+    cpu += ProcessCpuSeconds() - start;
   }
+  state.counters["cpu_ms_per_frame"] = cpu * 1000 / static_cast<double>(state.iterations());
 }
 
 // The window for a scale argument: 1 or 2 times the picture, or 0 for
@@ -168,14 +137,7 @@ void BM_WindowGraphicsFrame(benchmark::State& state) {
     std::memcpy(video->framebuffer, patterns[flip ^= 1], sizeof video->framebuffer);
     video->Touch();
   };
-  double ms = FrameCpuMs(*window, *video, change);
-  for (auto _ : state) {
-    state.PauseTiming();
-    change();
-    state.ResumeTiming();
-    window->Present(*video);
-  }
-  ReportFrame(state, ms, scale == 1 ? kFrameGoalMs : 0);
+  TimedFrames(state, *window, *video, change);
 }
 BENCHMARK(BM_WindowGraphicsFrame)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
 
@@ -196,14 +158,7 @@ void BM_WindowTextFrame(benchmark::State& state) {
                                       static_cast<std::uint8_t>(flip ? 0x1F : 0x4E)};
     video->Touch();
   };
-  double ms = FrameCpuMs(*window, *video, change);
-  for (auto _ : state) {
-    state.PauseTiming();
-    change();
-    state.ResumeTiming();
-    window->Present(*video);
-  }
-  ReportFrame(state, ms, 0);
+  TimedFrames(state, *window, *video, change);
 }
 BENCHMARK(BM_WindowTextFrame)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
 
@@ -217,18 +172,13 @@ void BM_WindowBlinkPhase(benchmark::State& state) {
   window->Present(*video);
   KeyQueue keys;
   double cpu = 0;
-  constexpr int kPhases = 500;
-  for (int i = 0; i < kPhases; ++i) {
+  for (auto _ : state) {
     g_now = NextBlinkPhaseMs(g_now);
-    double start = ProcessCpuSeconds();
+    const double start = ProcessCpuSeconds();
     window->WaitKeys(0, keys);
     cpu += ProcessCpuSeconds() - start;
   }
-  for (auto _ : state) {
-    g_now = NextBlinkPhaseMs(g_now);
-    window->WaitKeys(0, keys);
-  }
-  ReportFrame(state, cpu * 1000 / kPhases, 0);
+  state.counters["cpu_ms_per_frame"] = cpu * 1000 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WindowBlinkPhase)->Unit(benchmark::kMicrosecond);
 
@@ -257,15 +207,70 @@ void BM_WindowIdleWait(benchmark::State& state) {
   state.counters["xserver_cpu_percent"] = 100 * server / wall;
   state.counters["updates_per_s"] = static_cast<double>(updates) / wall;
   if (!keys.empty()) state.SkipWithError("a key arrived");
-  if (percent > kIdleGoalPercent) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%.3f %% of a core idle, goal %.1f %%", percent,
-                  kIdleGoalPercent);
-    state.SkipWithError(text);
-  }
 }
-BENCHMARK(BM_WindowIdleWait)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowIdleWait)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Shows the runs as usual and keeps the medians of their counters for the
+// summary of the goals.
+class GoalReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> medians;
+  void ReportRuns(const std::vector<Run>& reports) override {
+    for (const Run& r : reports) {
+      if (r.error_occurred || r.run_type != Run::RT_Aggregate || r.aggregate_name != "median")
+        continue;
+      std::string name = r.benchmark_name();
+      name.resize(name.size() - std::string("_median").size());
+      for (const auto& [counter, value] : r.counters) medians[name + ":" + counter] = value.value;
+    }
+    ConsoleReporter::ReportRuns(reports);
+  }
+};
+
+void PrintGoals(const std::map<std::string, double>& m) {
+  auto get = [&](const std::string& key) {
+    auto it = m.find(key);
+    return it == m.end() ? -1.0 : it->second;
+  };
+  std::printf("\nGoals (medians of the repetitions):\n");
+  bool all = true;
+  auto goal = [&](const char* what, double value, const char* peer, double limit,
+                  const char* unit) {
+    const bool measured = value >= 0;
+    const bool met = measured && value <= limit;
+    all = all && met;
+    std::printf("  %-44s %9.4g %-3s %-28s (goal <= %g %s)  %s\n", what, value, unit, peer, limit,
+                unit, measured ? (met ? "met" : "MISSED") : "not measured");
+  };
+  goal("graphics frame at scale 1, CPU per frame", get("BM_WindowGraphicsFrame/1:cpu_ms_per_frame"),
+       "", kFrameGoalMs, "ms");
+  char server[64];
+  std::snprintf(server, sizeof server, "X server beside: %.3g %%",
+                get("BM_WindowIdleWait/iterations:1/real_time:xserver_cpu_percent"));
+  goal("waiting read with blink, CPU of a core", get("BM_WindowIdleWait/iterations:1/real_time:cpu_percent"),
+       server, kIdleGoalPercent, "%");
+  std::printf("  %s\n", all ? "All goals met." : "Some goals MISSED.");
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Five repetitions and their medians unless the command line asks else.
+  std::vector<char*> args(argv, argv + argc);
+  bool repetitions = false;
+  for (char* a : args) repetitions |= std::string(a).rfind("--benchmark_repetitions", 0) == 0;
+  std::string five = "--benchmark_repetitions=5", only = "--benchmark_report_aggregates_only=true";
+  if (!repetitions) {
+    args.push_back(five.data());
+    args.push_back(only.data());
+  }
+  argc = static_cast<int>(args.size());
+  argv = args.data();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  GoalReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  PrintGoals(reporter.medians);
+  return 0;
+}

@@ -164,7 +164,7 @@ Real48 Real48::Unpack(const std::array<std::uint8_t, 6>& bytes) {
   return Real48(negative ? -mag : mag, Exact{});
 }
 
-bool Real48::TryAdd(Real48 a, Real48 b, Real48& out) {
+bool Real48::AddRounded(Real48 a, Real48 b, Real48& out) {
   // TwoSum: s + err is exactly a + b.
   double s = a.v_ + b.v_;
   double bb = s - a.v_;
@@ -175,11 +175,7 @@ bool Real48::TryAdd(Real48 a, Real48 b, Real48& out) {
   return true;
 }
 
-bool Real48::TrySub(Real48 a, Real48 b, Real48& out) {
-  return TryAdd(a, -b, out);
-}
-
-bool Real48::TryMul(Real48 a, Real48 b, Real48& out) {
+bool Real48::MulRounded(Real48 a, Real48 b, Real48& out) {
   double p = a.v_ * b.v_;
   int error_sign = IsHalfway(p) ? Sign(std::fma(a.v_, b.v_, -p)) : 0;
   double r = 0.0;
@@ -188,7 +184,7 @@ bool Real48::TryMul(Real48 a, Real48 b, Real48& out) {
   return true;
 }
 
-bool Real48::TryDiv(Real48 a, Real48 b, Real48& out) {
+bool Real48::DivRounded(Real48 a, Real48 b, Real48& out) {
   if (b.v_ == 0.0) return false;
   double q = a.v_ / b.v_;
   // a - q * b exactly; a / b - q has the sign of that remainder times the

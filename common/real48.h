@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <compare>
 #include <cstdint>
 #include <string_view>
@@ -58,6 +59,8 @@ class Real48 {
   Real48& operator*=(Real48 b) { return *this = *this * b; }
   Real48& operator/=(Real48 b) { return *this = *this / b; }
 
+  // Inline (below) for the common case, a result clear of the range's ends
+  // and of a tie; the rest goes to the full rounding.
   static bool TryAdd(Real48 a, Real48 b, Real48& out);
   static bool TrySub(Real48 a, Real48 b, Real48& out);
   static bool TryMul(Real48 a, Real48 b, Real48& out);
@@ -73,8 +76,43 @@ class Real48 {
   struct Exact {};
   constexpr Real48(double exact, Exact) : v_(exact) {}
   friend struct Real48Access;
+  // Rounds the double nearest to an exact result to 40 significant bits
+  // when that needs nothing more than the double: the 13 bits dropped are
+  // not exactly a half (then the side the exact result lies on decides) and
+  // the rounded value lies inside the range. False otherwise, `out` untouched.
+  static bool QuickRound(double nearest, Real48& out) {
+    std::uint64_t bits = std::bit_cast<std::uint64_t>(nearest);
+    if ((bits & 0x1FFF) == 0x1000) return false;
+    // Half a unit of the 40th bit added, then the 13 bits below it cleared:
+    // a carry out of the fraction raises the exponent, as it should.
+    bits = (bits + 0x1000) & ~std::uint64_t{0x1FFF};
+    // Exponents 2^-128 to 2^126 (biased 895 to 1149); zero, infinities and
+    // NaNs fall outside too.
+    const std::uint64_t biased = (bits >> 52) & 0x7FF;
+    if (biased - 895 > 1149 - 895) return false;
+    out = Real48(std::bit_cast<double>(bits), Exact{});
+    return true;
+  }
+  // The full rounding, every case.
+  static bool AddRounded(Real48 a, Real48 b, Real48& out);
+  static bool MulRounded(Real48 a, Real48 b, Real48& out);
+  static bool DivRounded(Real48 a, Real48 b, Real48& out);
   double v_ = 0.0;
 };
+
+inline bool Real48::TryAdd(Real48 a, Real48 b, Real48& out) {
+  return QuickRound(a.v_ + b.v_, out) || AddRounded(a, b, out);
+}
+inline bool Real48::TrySub(Real48 a, Real48 b, Real48& out) {
+  return TryAdd(a, -b, out);
+}
+inline bool Real48::TryMul(Real48 a, Real48 b, Real48& out) {
+  return QuickRound(a.v_ * b.v_, out) || MulRounded(a, b, out);
+}
+inline bool Real48::TryDiv(Real48 a, Real48 b, Real48& out) {
+  if (b.v_ == 0.0) return false;
+  return QuickRound(a.v_ / b.v_, out) || DivRounded(a, b, out);
+}
 
 // The integer part (fraction dropped, towards zero). Beyond the range of a
 // 64-bit integer: run-time error 207 (TryTrunc: false).

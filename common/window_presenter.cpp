@@ -47,6 +47,8 @@
 #include "common/screen_text.h"
 #include "common/window_x11.h"
 
+#include "common/sdl_calls.h"
+
 extern char** environ;
 
 namespace {
@@ -264,6 +266,7 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open() {
   // over a screen that may not be the user's.
   if (!NonEmptyEnv("SDL_VIDEODRIVER") && !NonEmptyEnv("DISPLAY") && !NonEmptyEnv("WAYLAND_DISPLAY"))
     return nullptr;
+  if (!LoadSdl()) return nullptr;
   // Signals keep their usual effect; the screen saver may run while the
   // student reads; the window is an ordinary one for the compositor.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "common/sdl_calls.h"
+
 namespace {
 
 // The few Xlib calls needed, from the library SDL loaded.

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -38,8 +39,86 @@ class TmuxSession : public testing::Test {
   void Keys(const std::string& keys) { Tmux("send-keys -t t " + keys); }
   void KillServer() { Tmux("kill-server"); }
   std::string Pane() { return Tmux("capture-pane -p -t t"); }
-  // The pane with its colours as SGR sequences (trailing blanks left out).
-  std::string PaneWithColours() { return Tmux("capture-pane -p -e -t t"); }
+  // The pane with its colours (as escape sequences), to compare pictures.
+  std::string PaneWithColors() { return Tmux("capture-pane -p -e -t t"); }
+  // The pane as a picture: a line for each row, each cell as its character
+  // and the two colours that show (a blank cell has only its ground), so
+  // that two panes that look the same compare equal whatever sequences
+  // drew them.
+  std::string PanePicture() {
+    std::string pane = PaneWithColors();
+    std::string out;
+    int fg = 39, bg = 49;
+    for (std::size_t i = 0; i < pane.size();) {
+      unsigned char c = static_cast<unsigned char>(pane[i]);
+      if (c == 0x1B && i + 1 < pane.size() && pane[i + 1] == '[') {
+        std::size_t end = pane.find_first_of("ABCDEFGHJKSTfmnsu", i + 2);
+        if (end == std::string::npos) break;
+        if (pane[end] == 'm') {
+          std::string params = pane.substr(i + 2, end - i - 2);
+          if (params.empty()) params = "0";
+          std::size_t at = 0;
+          while (at <= params.size()) {
+            std::size_t next = params.find(';', at);
+            if (next == std::string::npos) next = params.size();
+            int code = std::atoi(params.substr(at, next - at).c_str());
+            if (code == 0) fg = 39, bg = 49;
+            if ((code >= 30 && code <= 39) || (code >= 90 && code <= 97)) fg = code;
+            if ((code >= 40 && code <= 49) || (code >= 100 && code <= 107)) bg = code;
+            at = next + 1;
+          }
+        }
+        i = end + 1;
+        continue;
+      }
+      if (c == '\n') {
+        out += '\n';
+        ++i;
+        continue;
+      }
+      std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      std::string glyph = pane.substr(i, len);
+      i += len;
+      out += glyph;
+      out += '[';
+      if (glyph != " ") out += std::to_string(fg) + ',';
+      out += std::to_string(bg) + ']';
+    }
+    return out;
+  }
+  // The rows where two pictures (PanePicture) differ, for a message.
+  static std::string PictureDifference(const std::string& a, const std::string& b) {
+    std::string out;
+    std::size_t pa = 0, pb = 0;
+    for (int row = 1; pa < a.size() || pb < b.size(); ++row) {
+      std::size_t ea = a.find('\n', pa), eb = b.find('\n', pb);
+      std::string ra = pa < a.size() ? a.substr(pa, ea - pa) : "";
+      std::string rb = pb < b.size() ? b.substr(pb, eb - pb) : "";
+      if (ra != rb) out += "row " + std::to_string(row) + ":\n  " + ra + "\n  " + rb + "\n";
+      pa = ea == std::string::npos ? a.size() : ea + 1;
+      pb = eb == std::string::npos ? b.size() : eb + 1;
+    }
+    return out;
+  }
+  // Waits (at most `seconds`) until the pane's picture differs from
+  // `before` and then stays the same for `quiet_ms`; returns it.
+  std::string WaitForNewPicture(const std::string& before, int seconds = 20, int quiet_ms = 500) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::string last = PanePicture();
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::string now = PanePicture();
+      if (now != last) {
+        last = now;
+        since = std::chrono::steady_clock::now();
+      } else if (last != before &&
+                 std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(quiet_ms)) {
+        return last;
+      }
+    }
+    return last;
+  }
   // Waits (at most `seconds`) until the pane shows `text`.
   bool WaitFor(const std::string& text, int seconds = 10) { return WaitFor(text, "", seconds); }
   // Waits until the pane shows `text` and, when `gone` is not empty, no

@@ -35,20 +35,22 @@ const CompiledFormula& Kept(int slot) {
   return Places[SlotPlace[slot]];
 }
 
-// The first `width` characters of `s` and its length. The words are put
-// together from single characters: the reading has only just written them,
-// one at a time.
+// The mask of the first `count` characters (0 to 8) of a word of eight.
+std::uint64_t FirstChars(int count) {
+  if (count >= 8) return ~std::uint64_t{0};
+  if (count <= 0) return 0;
+  return std::endian::native == std::endian::little ? (std::uint64_t{1} << (8 * count)) - 1
+                                                    : ~(~std::uint64_t{0} >> (8 * count));
+}
+
+// The first `width` characters of `s` and its length.
 void Capture(const ShortString<40>& s, int width, WrittenChars& w) {
   w.len = s.len;
   for (int i = 0; i < 5; ++i) {
-    w.bits[i] = 0;
-    w.mask[i] = 0;
-  }
-  for (int i = 0; i < width; ++i) {
-    const int k = i % 8;
-    const int shift = std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
-    w.bits[i / 8] |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(s.chars[i])) << shift;
-    w.mask[i / 8] |= std::uint64_t{0xFF} << shift;
+    std::uint64_t word;
+    std::memcpy(&word, s.chars.data() + 8 * i, 8);
+    w.mask[i] = FirstChars(width - 8 * i);
+    w.bits[i] = word & w.mask[i];
   }
 }
 
@@ -66,13 +68,63 @@ void PutBack(const WrittenChars& w, ShortString<40>& s) {
   s.len = w.len;
 }
 
-// The same text: the same length and the same characters up to it. A caller
-// that stores the same text the same way leaves the bytes past it alike too,
-// so the whole string is compared first, in one piece.
+// A short digest of where an evaluation starts: the text of Formula up to its
+// length, FormulaPos and the two switches. Two starts with different digests
+// differ; with the same digest they are compared in full. The text is taken
+// as five words of eight characters, the characters past its length masked
+// off, so the digest never depends on what lies past the text.
+std::uint64_t StartDigest() {
+  const int len = Formula.len;
+  std::uint64_t h = static_cast<std::uint64_t>(len) |
+                    static_cast<std::uint64_t>(static_cast<std::uint16_t>(FormulaPos)) << 8 |
+                    static_cast<std::uint64_t>(NoCellCheck) << 24 |
+                    static_cast<std::uint64_t>(NoRowCheck) << 25;
+  // Each word times its own odd constant, the products apart from each
+  // other so that they are worked out side by side, then mixed once.
+  constexpr std::array<std::uint64_t, 5> kFactors = {
+      0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u, 0xD6E8FEB86659FD93u,
+      0xFF51AFD7ED558CCDu};
+  const char* chars = Formula.chars.data();
+  std::uint64_t mixed = 0;
+  for (int i = 0; i < 5; ++i) {
+    std::uint64_t word;
+    std::memcpy(&word, chars + 8 * i, 8);
+    mixed ^= (word & FirstChars(len - 8 * i)) * kFactors[i];
+  }
+  h = (h ^ mixed ^ (mixed >> 31)) * 0x9E3779B97F4A7C15u;
+  return h ^ (h >> 29);
+}
+
+// The digest of each slot's start, beside each other so that a look-up runs
+// over them in one sweep.
+std::array<std::uint64_t, kSlots> SlotDigest{};
+std::uint64_t CompilingDigest = 0;  // of the evaluation being compiled
+
+// The digests of the last starts met for the first time, filled in turn;
+// an empty entry holds kNoDigest. A start whose digest happens to equal
+// another's, or kNoDigest, is compiled a time too early: only the speed
+// differs.
+constexpr int kSeen = 2 * kKeptFormulas;
+constexpr std::uint64_t kNoDigest = ~std::uint64_t{0};
+std::array<std::uint64_t, kSeen> SeenDigest = [] {
+  std::array<std::uint64_t, kSeen> t{};
+  t.fill(kNoDigest);
+  return t;
+}();
+int NextSeen = 0;
+
+// The same text: the same length and the same characters up to it,
+// compared eight at a time with the characters past the length masked off.
 bool SameText(const ShortString<40>& a, const ShortString<40>& b) {
   if (a.len != b.len) return false;
-  if (std::memcmp(&a, &b, sizeof a) == 0) return true;
-  return std::memcmp(a.chars.data(), b.chars.data(), a.len) == 0;
+  std::uint64_t differ = 0;
+  for (int i = 0; i < 5; ++i) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.chars.data() + 8 * i, 8);
+    std::memcpy(&y, b.chars.data() + 8 * i, 8);
+    differ |= (x ^ y) & FirstChars(a.len - 8 * i);
+  }
+  return differ == 0;
 }
 
 bool StartsHere(const CompiledFormula& f) {
@@ -80,11 +132,28 @@ bool StartsHere(const CompiledFormula& f) {
          f.no_row_check == NoRowCheck && SameText(f.formula, Formula);
 }
 
-int FindSlot() {
-  if (KeptCount == 0) return -1;
-  if (StartsHere(Kept(LastUsed))) return LastUsed;
+// The slot kept for this start, or -1; `digest` becomes its digest.
+int FindSlot(std::uint64_t& digest) {
+  // The formula used last is the likeliest: compared at once, before the
+  // digest is worked out.
+  if (KeptCount > 0 && StartsHere(Kept(LastUsed))) {
+    digest = SlotDigest[LastUsed];
+    return LastUsed;
+  }
+  digest = StartDigest();
+  // The last slot with this digest, found without a branch for each; two
+  // slots with the same digest are rare, and then each is compared.
+  int found = -1;
+  int matches = 0;
   for (int i = 0; i < KeptCount; ++i) {
-    if (i != LastUsed && StartsHere(Kept(i))) return i;
+    const bool match = SlotDigest[i] == digest;
+    found = match ? i : found;
+    matches += match;
+  }
+  if (found < 0 || found == LastUsed) return -1;
+  if (matches == 1) return StartsHere(Kept(found)) ? found : -1;
+  for (int i = 0; i < KeptCount; ++i) {
+    if (SlotDigest[i] == digest && i != LastUsed && StartsHere(Kept(i))) return i;
   }
   return -1;
 }
@@ -97,24 +166,40 @@ constexpr int RightForm(Step step) {
   return (static_cast<int>(step) - kFirstOperator) % 3;
 }
 
+// What each step needs on the stack and how it changes the count of values
+// there.
+struct StackUse {
+  std::int8_t needs;
+  std::int8_t change;
+};
+constexpr std::array<StackUse, static_cast<int>(Step::NumberOver) + 1> MakeStackUse() {
+  std::array<StackUse, static_cast<int>(Step::NumberOver) + 1> t{};
+  for (int i = 0; i < static_cast<int>(t.size()); ++i) {
+    const Step step = static_cast<Step>(i);
+    if (step == Step::Number || step == Step::Cell) {
+      t[i] = {0, 1};
+    } else if (step >= Step::Add && step <= Step::RaiseCell && RightForm(step) == 0) {
+      t[i] = {2, -1};
+    } else {
+      t[i] = {1, 0};
+    }
+  }
+  return t;
+}
+constexpr auto kStackUse = MakeStackUse();
+
 // True when the steps take their operands from the stack as they should and
 // leave exactly one value, which is what the parser gives for any formula it
 // completes; checked once, when a formula is kept.
 bool WellFormed(const CompiledFormula& f) {
   int depth = 0;
+  bool short_of_values = false;
   for (int i = 0; i < f.count; ++i) {
-    const Step step = f.code[i].step;
-    if (step == Step::Number || step == Step::Cell) {
-      ++depth;
-      continue;
-    }
-    if (depth < 1) return false;
-    if (step >= Step::Add && step <= Step::RaiseCell && RightForm(step) == 0) {
-      if (depth < 2) return false;
-      --depth;
-    }
+    const StackUse use = kStackUse[static_cast<int>(f.code[i].step)];
+    short_of_values |= depth < use.needs;
+    depth += use.change;
   }
-  return depth == 1;
+  return !short_of_values && depth == 1;
 }
 
 // A place on the stack of values, left unset until a step stores into it
@@ -124,6 +209,9 @@ union StackSlot {
   Real48 value;
 };
 
+// Powers of up to this many factors are multiplied out in RunCompiled.
+constexpr int kInlineCount = 8;
+
 // Left becomes Left op Right; false on an error.
 inline bool Apply(char op, Real48 right, Real48& left) {
   return OperatorResult(op, left, right, left) == 0;
@@ -132,8 +220,10 @@ inline bool Apply(char op, Real48 right, Real48& left) {
 }  // namespace
 
 CompiledFormula* Compiling = &Places[kSlots];
+bool Recording = false;
 
 void StartCompiling() {
+  Recording = true;
   CompiledFormula& f = *Compiling;
   f.start_pos = FormulaPos;
   f.no_cell_check = NoCellCheck;
@@ -145,14 +235,34 @@ void StartCompiling() {
   f.called = false;
 }
 
-void CompileOperator(Step step) {
+void CompileUnary(Step step, int function, Real48 result) {
+  if (!Recording) return;
+  const int last = Compiling->count - 1;
+  if (last >= 0 && last < kMaxSteps && Compiling->code[last].step == Step::Number) {
+    Compiling->code[last].value = result;
+    return;
+  }
+  CompileStep(step, function);
+}
+
+void CompileOperator(Step step, Real48 result, int right_start) {
+  if (!Recording) return;
   const int last = Compiling->count - 1;
   if (last >= 0 && last < kMaxSteps) {
     Instruction& in = Compiling->code[last];
+    if (in.step == Step::Number && last >= 1 && Compiling->code[last - 1].step == Step::Number) {
+      // Both operands are numbers alone (a left operand whose steps end
+      // with a push is that push alone).
+      Compiling->code[last - 1].value = result;
+      Compiling->count = last;
+      return;
+    }
     if (in.step == Step::Number) {
-      // A power by a number: Power(Base, number) is RaiseToCount when the
-      // count is 2 or more (the number is then above 0).
-      const std::int64_t count = step == Step::Raise ? PowerCount(in.value) : 0;
+      // A power by a number above 0: Power(Base, number) is RaiseToCount
+      // when the count is 2 or more. (A number folded from a negation can
+      // be below 0.)
+      const std::int64_t count =
+          step == Step::Raise && in.value.ToDouble() > 0.0 ? PowerCount(in.value) : 0;
       if (count == 2) {
         in.step = Step::Square;
       } else if (count > 2 && count <= std::numeric_limits<std::int32_t>::max()) {
@@ -167,11 +277,30 @@ void CompileOperator(Step step) {
       in.step = static_cast<Step>(static_cast<int>(step) + 2);
       return;
     }
+    const int left = right_start - 1;
+    if (step != Step::Raise && left >= 0 && left < last &&
+        Compiling->code[left].step == Step::Number) {
+      // A number alone on the left of a computed right operand: the right
+      // operand's steps move down over it, and the number goes into the
+      // operator's step.
+      const Real48 number = Compiling->code[left].value;
+      std::copy(Compiling->code.begin() + left + 1, Compiling->code.begin() + last + 1,
+                Compiling->code.begin() + left);
+      Instruction& op = Compiling->code[last];
+      op = Instruction{};
+      op.value = number;
+      op.step = step == Step::Add        ? Step::AddNumber
+                : step == Step::Multiply ? Step::MultiplyNumber
+                : step == Step::Subtract ? Step::NumberMinus
+                                         : Step::NumberOver;
+      return;
+    }
   }
   CompileStep(step);
 }
 
 void KeepCompiled(bool paren_opened, int slot) {
+  Recording = false;
   CompiledFormula& f = *Compiling;
   if (f.count > kMaxSteps || !WellFormed(f)) return;
   f.formula = Formula;  // which the evaluation has not changed
@@ -188,12 +317,13 @@ void KeepCompiled(bool paren_opened, int slot) {
     if (KeptCount < kSlots) ++KeptCount;
   }
   std::swap(SlotPlace[slot], SparePlace);
+  SlotDigest[slot] = CompilingDigest;
   Compiling = &Places[SparePlace];
   LastUsed = slot;
 }
 
 bool RunCompiled(Real48& Result, bool& paren_opened, int& slot) {
-  slot = FindSlot();
+  slot = FindSlot(CompilingDigest);
   if (slot < 0) return false;
   const CompiledFormula& f = Kept(slot);
 
@@ -270,7 +400,27 @@ bool RunCompiled(Real48& Result, bool& paren_opened, int& slot) {
         break;
       case Step::RaiseCount: {
         Real48& v = stack[top - 1].value;
-        if (!RaiseToCount(v, in->count, v)) return false;
+        if (in->count <= kInlineCount) {
+          // The products RaiseToCount makes, here without a call: from 1
+          // and -1 they give what it gives, and once the power has become 0
+          // it stays 0.
+          const Real48 base = v;
+          for (int i = 1; i < in->count; ++i) {
+            if (!Real48::TryMul(v, base, v)) return false;
+          }
+        } else if (!RaiseToCount(v, in->count, v)) {
+          return false;
+        }
+        break;
+      }
+      case Step::NumberMinus: {
+        Real48& v = stack[top - 1].value;
+        if (!Real48::TrySub(in->value, v, v)) return false;
+        break;
+      }
+      case Step::NumberOver: {
+        Real48& v = stack[top - 1].value;
+        if (v.IsZero() || !Real48::TryDiv(in->value, v, v)) return false;
         break;
       }
       case Step::Square: {
@@ -297,7 +447,19 @@ bool RunCompiled(Real48& Result, bool& paren_opened, int& slot) {
   return true;
 }
 
+bool SeenBefore() {
+  // All compared, without a branch for each.
+  bool seen = false;
+  for (std::uint64_t digest : SeenDigest) seen |= digest == CompilingDigest;
+  if (seen) return true;
+  SeenDigest[NextSeen] = CompilingDigest;
+  NextSeen = (NextSeen + 1) % kSeen;
+  return false;
+}
+
 void ClearFormulaCache() {
+  SeenDigest.fill(kNoDigest);
+  NextSeen = 0;
   KeptCount = 0;
   LastUsed = 0;
   NextSlot = 0;

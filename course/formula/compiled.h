@@ -67,6 +67,13 @@ enum class Step : std::uint8_t {
   // The same for a count of 2: one product of the top value with itself
   // (for 1 and -1 Power gives 1, which is that product too).
   Square,
+  // `value` minus the top value, and `value` divided by it: a number alone
+  // as the left operand of a computed right one, whose steps then come
+  // first. (A number on the left of "+" or "*" becomes AddNumber or
+  // MultiplyNumber: the rounded sum and product do not depend on the
+  // order.)
+  NumberMinus,
+  NumberOver,
 };
 
 struct Instruction {
@@ -130,11 +137,18 @@ inline constexpr int kKeptFormulas = 8;
 // beside the kept ones, which takes the place of a kept one when it is kept.
 extern CompiledFormula* Compiling;
 
+// True while the evaluation in progress writes its steps down: from
+// StartCompiling to its end. An evaluation that will not be kept (one that
+// starts with an error standing or whose Result is a cell, and every one
+// while keeping is switched off) writes nothing.
+extern bool Recording;
+
 // Starts the compilation of the evaluation about to begin from Formula,
 // FormulaPos and the switches.
 void StartCompiling();
 
 inline void CompileStep(Step step, int function = 0, int record = 0, Real48 value = Real48()) {
+  if (!Recording) return;
   CompiledFormula& f = *Compiling;
   if (f.count < kMaxSteps) {
     Instruction& in = f.code[f.count];
@@ -146,15 +160,27 @@ inline void CompileStep(Step step, int function = 0, int record = 0, Real48 valu
   ++f.count;
 }
 
+// A step on the top value alone (Negate, or Function with `function`);
+// `result` is the value the parser computed. On a number alone it folds
+// into that number: with no cell in it, it gives that value without an
+// error every time.
+void CompileUnary(Step step, int function, Real48 result);
+
 // An operator step, given in its plain form (Add, Subtract, Multiply,
-// Divide or Raise). The steps of the right operand end with the one that
-// gives its value, so when that last step pushes a number or a cell, the
-// right operand is that number or cell alone, and the two steps become one.
-void CompileOperator(Step step);
+// Divide or Raise); `result` is the value the parser computed. The steps of
+// the right operand end with the one that gives its value, so when that last
+// step pushes a number or a cell, the right operand is that number or cell
+// alone, and the two steps become one; when the left operand is a number
+// alone too, both fold into the number `result`. `right_start` is the
+// number of steps there were when the right operand began: when the one
+// before it pushes a number, that number is the whole left operand, and it
+// moves into the operator's step.
+void CompileOperator(Step step, Real48 result, int right_start);
 
 // Called after each NextToken of the evaluation: notes how far the token
 // reached into Token and, for a word, into LookupName.
 inline void NoteToken() {
+  if (!Recording) return;
   CompiledFormula& f = *Compiling;
   if (Token.len > f.token_width) f.token_width = Token.len;
   if ((TokenKind == IdentifierToken || TokenKind == FunctionToken) && Token.len > f.word_width) {
@@ -174,6 +200,13 @@ void KeepCompiled(bool paren_opened, int slot);
 // False when no kept formula matches or a step met an error: nothing has
 // been changed, and `slot` tells which kept formula matched (-1 for none).
 bool RunCompiled(Real48& Result, bool& paren_opened, int& slot);
+
+// After a RunCompiled that found no kept formula: whether this start was
+// met not long ago. A text is compiled the second time it comes: the first
+// time it is only read, so that texts that come once (a table of more
+// formulas than are kept, computed over and over) cost no more than reading
+// them. The first time is noted here.
+bool SeenBefore();
 
 // The computations that the parser and the compiled steps share, so that
 // both give the same results to the bit (defined with the parser, in

@@ -44,7 +44,7 @@ const Real48 kOne = Real48::FromInt(1);
 // The current token is the one character `c`. No identifier or number begins
 // with an operator character, so the first character decides.
 inline bool TokenIs(char c) {
-  return Token.Length() > 0 && Token[1] == c;
+  return Token.len > 0 && Token.chars[0] == c;
 }
 
 // An operator token other than "(" and ")": not allowed where an operand
@@ -54,6 +54,17 @@ inline bool MisplacedOperator() {
 }
 
 void Expression(Real48& Result);
+
+// ApplyOperator for the parser, which calls it only while no error stands.
+inline void ApplyInParser(char Op, Real48& Left, Real48 Right) {
+  Real48 r;
+  const std::int16_t code = OperatorResult(Op, Left, Right, r);
+  if (code != 0) {
+    SetError(code);
+    return;
+  }
+  Left = r;
+}
 
 // NextToken for the parser: also notes for the compiled form how far the
 // token reached.
@@ -158,7 +169,7 @@ void FunctionCall(Real48& Result) {
     SetError(code);
     return;
   }
-  CompileStep(Step::Function, index);
+  CompileUnary(Step::Function, index, Result);
 }
 
 void Factor(Real48& Result) {
@@ -201,7 +212,7 @@ void SignedFactor(Real48& Result) {
   if (ErrorFlag) return;
   if (sign == '-') {
     if (!Result.IsZero()) Result = -Result;
-    CompileStep(Step::Negate);
+    CompileUnary(Step::Negate, 0, Result);
   }
 }
 
@@ -211,11 +222,12 @@ void PowerTerm(Real48& Result) {
   if (ErrorFlag) return;
   if (TokenIs('^')) {
     Advance();
+    const int right_start = Compiling->count;
     Real48 right;
     PowerTerm(right);
     if (ErrorFlag) return;
-    ApplyOperator('^', Result, right);
-    if (!ErrorFlag) CompileOperator(Step::Raise);
+    ApplyInParser('^', Result, right);
+    if (!ErrorFlag) CompileOperator(Step::Raise, Result, right_start);
   }
 }
 
@@ -230,11 +242,13 @@ void Term(Real48& Result) {
       SetError(5);
       return;
     }
+    const int right_start = Compiling->count;
     Real48 right;
     PowerTerm(right);
     if (ErrorFlag) return;
-    ApplyOperator(op, Result, right);
-    if (!ErrorFlag) CompileOperator(op == '*' ? Step::Multiply : Step::Divide);
+    ApplyInParser(op, Result, right);
+    if (!ErrorFlag)
+      CompileOperator(op == '*' ? Step::Multiply : Step::Divide, Result, right_start);
   }
 }
 
@@ -249,11 +263,13 @@ void Expression(Real48& Result) {
       SetError(5);
       return;
     }
+    const int right_start = Compiling->count;
     Real48 right;
     Term(right);
     if (ErrorFlag) return;
-    ApplyOperator(op, Result, right);
-    if (!ErrorFlag) CompileOperator(op == '+' ? Step::Add : Step::Subtract);
+    ApplyInParser(op, Result, right);
+    if (!ErrorFlag)
+      CompileOperator(op == '+' ? Step::Add : Step::Subtract, Result, right_start);
   }
 }
 
@@ -415,22 +431,38 @@ bool ResultInCells(const Real48& Result) {
   return at >= first && at < past;
 }
 
+bool Keeping = true;
+
 }  // namespace
 
+void KeepFormulas(bool Keep) {
+  Keeping = Keep;
+}
+
 void Evaluate(Real48& Result) {
-  if (ErrorFlag || ResultInCells(Result)) {
-    // Nothing to gain (an error stands, so nothing is read) or nothing the
-    // compiled steps would do the same way.
+  if (ErrorFlag || !Keeping || ResultInCells(Result)) {
+    // Nothing to gain (an error stands, so nothing is read), keeping
+    // switched off, or nothing the compiled steps would do the same way.
     NextToken();
     if (!Token.Empty()) Statement(Result);
     return;
   }
   int slot = -1;
   if (RunCompiled(Result, ParenOpened, slot)) return;
+  if (slot < 0 && !SeenBefore()) {
+    // The first time this text comes: only read.
+    NextToken();
+    if (!Token.Empty()) Statement(Result);
+    return;
+  }
   StartCompiling();
   Advance();
   if (!Token.Empty()) Statement(Result);
-  if (!ErrorFlag) KeepCompiled(ParenOpened, slot);
+  if (!ErrorFlag) {
+    KeepCompiled(ParenOpened, slot);
+  } else {
+    Recording = false;
+  }
 }
 
 void TranslateFormula(ShortString<40> Source, ShortString<40>& Target) {

@@ -36,6 +36,11 @@ void Evaluate(Real48& Result);
 // Only the speed differs: Evaluate gives the same results either way.
 void ClearFormulaCache();
 
+// Whether Evaluate keeps compiled forms and runs them (true, as it starts).
+// Switched off, every Evaluate reads its text and writes nothing down, as a
+// measure of what the keeping costs; the results are the same either way.
+void KeepFormulas(bool Keep);
+
 // Copies Source into Target without blanks, function names in capitals and
 // each X or x followed by "1", stopping (with ErrorFlag true) at the first
 // identifier other than X or x or at a character that begins no token.

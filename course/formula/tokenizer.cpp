@@ -72,7 +72,7 @@ constexpr std::array<std::uint64_t, FunctionCount> MakePackedNames() {
 constexpr std::array<std::uint64_t, FunctionCount> kPackedNames = MakePackedNames();
 static_assert(FunctionNames[0].Capacity() <= kPackedChars, "a packed name holds a whole name");
 
-// No two names are alike, so the first one found is the only one.
+// No two names are alike, so a word equals one name at most.
 constexpr bool NamesDiffer() {
   for (int i = 0; i < FunctionCount; ++i) {
     for (int k = i + 1; k < FunctionCount; ++k) {
@@ -82,6 +82,35 @@ constexpr bool NamesDiffer() {
   return true;
 }
 static_assert(NamesDiffer());
+
+// Each name's place in a table of 64, by the top six bits of its packed form
+// times kNameMultiplier: a multiplier under which no two names share a place,
+// so that a word is compared with one name at most.
+constexpr int NamePlace(std::uint64_t key, std::uint64_t multiplier) {
+  return static_cast<int>((key * multiplier) >> 58);
+}
+constexpr std::uint64_t FindNameMultiplier() {
+  for (std::uint64_t m = 0x9E3779B97F4A7C15u;; m += 2) {
+    std::array<bool, 64> taken{};
+    bool apart = true;
+    for (std::uint64_t key : kPackedNames) {
+      const int place = NamePlace(key, m);
+      apart = apart && !taken[place];
+      taken[place] = true;
+    }
+    if (apart) return m;
+  }
+}
+constexpr std::uint64_t kNameMultiplier = FindNameMultiplier();
+// The number of the name at each place, 0 for none.
+constexpr std::array<std::int8_t, 64> MakeNameTable() {
+  std::array<std::int8_t, 64> t{};
+  for (int i = 0; i < FunctionCount; ++i) {
+    t[NamePlace(kPackedNames[i], kNameMultiplier)] = static_cast<std::int8_t>(i + 1);
+  }
+  return t;
+}
+constexpr std::array<std::int8_t, 64> kNameTable = MakeNameTable();
 
 // The look-up of LookupFunction over `len` characters: LookupName receives
 // them up-cased, and the result is the number of the function name they
@@ -97,10 +126,34 @@ std::int16_t FindFunction(const char* chars, int len) {
   }
   LookupName.len = static_cast<std::uint8_t>(len);
   if (len > kPackedChars) return 0;
-  for (int i = 0; i < FunctionCount; ++i) {
-    if (kPackedNames[i] == key) return static_cast<std::int16_t>(i + 1);
-  }
-  return 0;
+  const int number = kNameTable[NamePlace(key, kNameMultiplier)];
+  return number != 0 && kPackedNames[number - 1] == key ? static_cast<std::int16_t>(number) : 0;
+}
+
+// ScanWord (pos) for a word that begins with a letter, with the look-up of
+// FindFunction over the same characters: each one goes into Token as it is
+// and into LookupName up-cased.
+std::int16_t ScanName(int pos) {
+  const int end_of_text = Formula.Length();
+  int from = pos - 1;
+  int count = 0;
+  std::uint64_t packed = 0;
+  do {
+    const char ch = Formula.chars[from++];
+    const char up = UpCase(ch);
+    Token.chars[count] = ch;
+    LookupName.chars[count] = up;
+    if (count < kPackedChars)
+      packed |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(up)) << (8 * count);
+    ++count;
+  } while (from < end_of_text && !Is(Formula.chars[from], kDelimiter));
+  Token.len = static_cast<std::uint8_t>(count);
+  LookupName.len = static_cast<std::uint8_t>(count);
+  FormulaPos = static_cast<std::int16_t>(pos + count);
+  if (count > kPackedChars) return 0;
+  const std::uint64_t key = packed | static_cast<std::uint64_t>(count) << 56;
+  const int number = kNameTable[NamePlace(key, kNameMultiplier)];
+  return number != 0 && kPackedNames[number - 1] == key ? static_cast<std::int16_t>(number) : 0;
 }
 
 }  // namespace
@@ -129,21 +182,26 @@ void NextToken() {
   Token.len = 0;
   const int len = Formula.Length();
   int pos = FormulaPos;
-  while (pos >= 1 && pos <= len && Is(Formula.chars[pos - 1], kBlank)) ++pos;
+  // FormulaChar (pos), then past the blanks (there are none before the
+  // first character).
+  char ch = pos > len ? '$' : pos >= 1 ? Formula.chars[pos - 1] : '\0';
+  std::uint8_t cls = kClasses[static_cast<std::uint8_t>(ch)];
+  while (cls & kBlank) {
+    ++pos;
+    ch = pos > len ? '$' : Formula.chars[pos - 1];
+    cls = kClasses[static_cast<std::uint8_t>(ch)];
+  }
   FormulaPos = static_cast<std::int16_t>(pos);
-  const char ch = FormulaChar(pos);
-  const std::uint8_t cls = kClasses[static_cast<std::uint8_t>(ch)];
   if (cls & kDelimiter) {
     Token.chars[0] = ch;
     Token.len = 1;
     TokenKind = OperatorToken;
     FormulaPos = static_cast<std::int16_t>(pos + 1);
   } else if (cls & kLetter) {
-    ScanWord(pos);
     TokenKind = IdentifierToken;
-    // LookupFunction (Token, FoundFunction), read from the formula's own
-    // characters, which are the token's.
-    FoundFunction = FindFunction(&Formula.chars[pos - 1], Token.Length());
+    // ScanWord (pos) and LookupFunction (Token, FoundFunction) in one pass
+    // over the characters.
+    FoundFunction = ScanName(pos);
     if (FoundFunction != 0) {
       TokenKind = FunctionToken;
       Token = FunctionNames[FoundFunction - 1];
@@ -162,6 +220,17 @@ void UngetToken() {
 
 namespace {
 
+constexpr std::array<std::int64_t, 18> MakePowersOfTen() {
+  std::array<std::int64_t, 18> t{};
+  std::int64_t power = 1;
+  for (auto& p : t) {
+    p = power;
+    power *= 10;
+  }
+  return t;
+}
+constexpr std::array<std::int64_t, 18> kPowersOfTen = MakePowersOfTen();
+
 // The nearest Real48 to digits * 10^exp10 when that can be had exactly from
 // Real48 arithmetic: digits below 10^12 (< 2^40) are exact, so are the powers
 // 10^0 to 10^17 (5^17 < 2^40), and one multiplication or division rounds the
@@ -173,9 +242,7 @@ bool ExactSmallDecimal(std::int64_t digits, int exp10, Real48& value) {
     value = d;
     return true;
   }
-  std::int64_t power = 1;
-  for (int k = exp10 < 0 ? -exp10 : exp10; k > 0; --k) power *= 10;
-  const Real48 scale = Real48::FromInt(power);
+  const Real48 scale = Real48::FromInt(kPowersOfTen[exp10 < 0 ? -exp10 : exp10]);
   return exp10 < 0 ? Real48::TryDiv(d, scale, value) : Real48::TryMul(d, scale, value);
 }
 
@@ -183,51 +250,41 @@ bool ExactSmallDecimal(std::int64_t digits, int exp10, Real48& value) {
 
 bool NumberValue(const ShortString<40>& Text, Real48& Value) {
   const int len = Text.Length();
-  // The usual case, a few digits and nothing else: below 10^12, so the
-  // integer is exact in Real48.
-  if (len >= 1 && len <= 12) {
-    std::int64_t whole = 0;
-    int i = 0;
-    while (i < len && IsDigit(Text.chars[i])) whole = whole * 10 + (Text.chars[i++] - '0');
-    if (i == len) {
-      Value = Real48::FromInt(whole);
-      return true;
-    }
-  }
-  // The significant digits (up to 12 of them) and the power of ten they
-  // are scaled by; more digits go to the general conversion.
+  const char* const c = Text.chars.data();
+  // The significant digits (up to 12 of them: below 10^12, so exact in
+  // Real48) and the power of ten they are scaled by, in one pass over the
+  // text; more digits go to the general conversion. Leading zeros are not
+  // significant; every digit after the point lowers the power.
   std::int64_t digits = 0;
   int significant = 0;
   int exp10 = 0;
-  auto take = [&](char ch, bool after_point) {
-    if (significant == 0 && ch == '0') {
-      if (after_point) --exp10;
-      return;
-    }
-    if (significant < 13) digits = digits * 10 + (ch - '0');
+  int i = 0;
+  for (; i < len && IsDigit(c[i]); ++i) {
+    if (significant == 0 && c[i] == '0') continue;
+    if (significant < 13) digits = digits * 10 + (c[i] - '0');
     ++significant;
-    if (after_point) --exp10;
-  };
-  int i = 1;
-  while (i <= len && IsDigit(Text[i])) take(Text[i++], false);
-  if (i == 1) return false;
-  if (i <= len && Text[i] == '.') {
-    ++i;
-    while (i <= len && IsDigit(Text[i])) take(Text[i++], true);
   }
-  if (i <= len && (Text[i] == 'E' || Text[i] == 'e')) {
+  if (i == 0) return false;
+  if (i < len && c[i] == '.') {
+    for (++i; i < len && IsDigit(c[i]); ++i) {
+      --exp10;
+      if (significant == 0 && c[i] == '0') continue;
+      if (significant < 13) digits = digits * 10 + (c[i] - '0');
+      ++significant;
+    }
+  }
+  if (i < len && (c[i] == 'E' || c[i] == 'e')) {
     ++i;
     int exponent = 0;
     int exp_digits = 0;
-    while (i <= len && IsDigit(Text[i])) {
-      if (exponent <= 63) exponent = exponent * 10 + (Text[i] - '0');
+    for (; i < len && IsDigit(c[i]); ++i) {
+      if (exponent <= 63) exponent = exponent * 10 + (c[i] - '0');
       ++exp_digits;
-      ++i;
     }
     if (exp_digits == 0 || exponent > 63) return false;
     exp10 += exponent;
   }
-  if (i <= len) return false;
+  if (i < len) return false;
   if (significant <= 12) {
     if (significant == 0) {
       Value = Real48();

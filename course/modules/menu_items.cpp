@@ -6,6 +6,7 @@
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/sections.h"
+#include "course/modules/simkit/section.h"
 #include "course/modules/table/table_screen.h"
 
 namespace {
@@ -67,10 +68,15 @@ void DrawMenuItems(int item) {
 
 // The menu bar calls this with two leading zeros; the bar has a single
 // layout, so they select nothing. Left and Right move over the items, Enter
-// chooses ("1" to "3", "E" for ESCI), Esc leaves with "E".
+// chooses ("1" to "3", "E" for ESCI), Esc leaves with "E". A choice that
+// the section's own keys asked for (S2's T: the table) is taken at once.
 void ChooseMenuItem(std::int16_t a, std::int16_t b, MenuItem (&items)[5], char& key) {
   (void)a;
   (void)b;
+  if (char requested = TakeRequestedMenuItem()) {
+    key = requested;
+    return;
+  }
   int item = CurrentMenuItem >= 1 && CurrentMenuItem <= kItemCount ? CurrentMenuItem : 1;
   DrawItems(items, item);
   for (;;) {

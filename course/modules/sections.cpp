@@ -10,6 +10,10 @@
 #include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
+#include "course/modules/s1/view.h"
+#include "course/modules/s2/view.h"
+#include "course/modules/s3/view.h"
+#include "course/modules/s4/view.h"
 #include "course/modules/s5/view.h"
 #include "course/modules/s6/view.h"
 #include "course/modules/s7/view.h"
@@ -162,19 +166,20 @@ constexpr SimSection kPlaceholders[8] = {
 };
 
 const SimSection* shown_section = nullptr;
+char requested_menu_key = 0;
 
 }  // namespace
 
 const SimSection& FindSimSection(int n) {
   switch (n) {
     case 1:
-      return kPlaceholders[1];
+      return kSimSection1;
     case 2:
-      return kPlaceholders[2];
+      return kSimSection2;
     case 3:
-      return kPlaceholders[3];
+      return kSimSection3;
     case 4:
-      return kPlaceholders[4];
+      return kSimSection4;
     case 5:
       return kSimSection5;
     case 6:
@@ -184,6 +189,16 @@ const SimSection& FindSimSection(int n) {
     default:
       return kPlaceholders[0];
   }
+}
+
+void SimRequestMenuItem(char menu_key) {
+  requested_menu_key = menu_key;
+}
+
+char TakeRequestedMenuItem() {
+  char key = requested_menu_key;
+  requested_menu_key = 0;
+  return key;
 }
 
 const SimSection* ShownSimSection() {
@@ -202,6 +217,7 @@ void RunSimSection(std::int16_t n) {
   const SimSection& section = FindSimSection(n);
   CurrentSection = n;
   CurrentMenuItem = 1;
+  requested_menu_key = 0;
   bool first_visit = !SheetSectionVisited(n);
   SheetLoadForSection(n);
   if (first_visit && section.init) section.init();
@@ -216,6 +232,7 @@ void RunSimSection(std::int16_t n) {
   }
   SheetSaveForSection(n);
   shown_section = nullptr;
+  requested_menu_key = 0;
   CloseGraph();
   CurrentSection = 0;
 }

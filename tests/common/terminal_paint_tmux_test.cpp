@@ -161,7 +161,7 @@ class TerminalPaintTmux : public TmuxSession {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   void ExpectPaneShows(const TermGrid& want, const std::string& what) {
-    auto rows = ParsePane(PaneWithColours());
+    auto rows = ParsePane(PaneWithColors());
     int wrong = 0;
     for (int y = 0; y < want.rows; ++y) {
       const std::vector<TermCell> got = y < static_cast<int>(rows.size()) ? rows[y]

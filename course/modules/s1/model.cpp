@@ -18,8 +18,11 @@ constexpr double kTouchingSlack = 1e-6;
 constexpr double kStepsPerPeriod = 100.0;
 constexpr double kStepMin_s = 1e-8, kStepMax_s = 2e-3;
 // At rest: speeds and accelerations below this fraction of the pendulum's
-// own scale (sqrt(g/L) and g/L).
+// own scale (sqrt(g/L) and g/L) times the threads' angle (at least
+// kRestAngleFloor), so that tan alpha and F / (m g) agree to far more than
+// the four digits shown, small angles included.
 constexpr double kRestFraction = 1e-6;
+constexpr double kRestAngleFloor_rad = 1e-4;
 
 // Angular accelerations of the two pendulums.
 struct Accelerations {
@@ -177,18 +180,25 @@ bool Touching(const Setup& setup, const State& state) {
   return Distance_m(setup, state) <= 2.0 * setup.radius_m * (1.0 + kTouchingSlack);
 }
 
-bool Settled(const Setup& setup, const State& state) {
+double RestDistance_rad(const Setup& setup, const State& state) {
   const double w = std::sqrt(physics::kGravity / setup.thread_m);
   const Accelerations a = AccelerationsOf(setup, state);
+  double farthest = 0.0;
   for (int i = 0; i < 2; ++i) {
-    if (std::abs(state.omega_rad_s[i]) > kRestFraction * w) return false;
+    farthest = std::max(farthest, std::abs(state.omega_rad_s[i]) / w);
     // Held by the other sphere: a push into it is not a motion (sphere 0
     // hangs on the left, so it pushes with a positive acceleration).
     const double inward = i == 0 ? a.angular_rad_s2[i] : -a.angular_rad_s2[i];
     const bool held = inward > 0.0 && Touching(setup, state);
-    if (std::abs(a.angular_rad_s2[i]) > kRestFraction * w * w && !held) return false;
+    if (!held) farthest = std::max(farthest, std::abs(a.angular_rad_s2[i]) / (w * w));
   }
-  return true;
+  return farthest;
+}
+
+bool Settled(const Setup& setup, const State& state) {
+  const double angle = std::max({std::abs(state.theta_rad[0]), std::abs(state.theta_rad[1]),
+                                  kRestAngleFloor_rad});
+  return RestDistance_rad(setup, state) <= kRestFraction * angle;
 }
 
 StopReason RunUntilSettled(const Setup& setup, State& state, double max_time_s) {

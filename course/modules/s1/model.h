@@ -58,7 +58,7 @@ struct Setup {
   double epsilon_r = kEpsilonAir;
   double radius_m = kSphereRadius_m;
   // Damping as a fraction of each pendulum's frequency; 0 swings forever.
-  double damping_ratio = 0.08;
+  double damping_ratio = 0.12;
 };
 
 enum class StopReason { kNone, kSettled };
@@ -93,6 +93,11 @@ State Start(const Setup& setup);
 void Step(const Setup& setup, State& state);
 // The spheres touch (their centres at most 2 R apart, within a hair).
 bool Touching(const Setup& setup, const State& state);
+// How far the pair is from rest, as an angle: the larger of each thread's
+// angular speed over the pendulum's frequency and its angular acceleration
+// over the frequency squared (a push into the other sphere, which holds
+// it, not counted). Near the equilibrium it is about the swing's amplitude.
+double RestDistance_rad(const Setup& setup, const State& state);
 // At rest: speeds and accelerations negligible beside the pendulum's scale.
 bool Settled(const Setup& setup, const State& state);
 // Steps until Settled() or max_time_s of simulated time; returns the reason.

@@ -86,7 +86,10 @@
 //    scene whose script has run out ends the test: test the motion on the
 //    model's time step, and let the view's script stop it (Enter or ESC).
 //    The scene of one test problem as a reference PNG
-//    (tests/course/graph/reference_image.h). See tests/course/modules/s6/.
+//    (tests/course/graph/reference_image.h). The fixture
+//    tests/course/modules/simkit/sim_view_fixture.h does the set-up,
+//    takes the scene's pixels and checks a readout the way the quiz checks
+//    the student's answer; see tests/course/modules/s1/ and s2/.
 //
 // Screen layout: 640 x 480; the bars take y 0..13 and 466..479; the scene
 // is y kSimSceneTop..kSimSceneBottom; text in the 8 x 8 font, CP437.

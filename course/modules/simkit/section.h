@@ -42,6 +42,14 @@ struct SimSection {
 // The section with this number (1 to 7), never null.
 const SimSection& FindSimSection(int n);
 
+// A choice of the menu bar made from the section's own keys (S2's T opens
+// the table): once run() has returned, the bar's next ChooseMenuItem takes
+// `menu_key` ('2' Tabella, '3' Grafico) as if the student had chosen it,
+// without waiting for a key.
+void SimRequestMenuItem(char menu_key);
+// The request waiting for the bar, taken once; 0 when there is none.
+char TakeRequestedMenuItem();
+
 // The section whose screen is shown (between RunSimSection's start and
 // end), or null outside a section.
 const SimSection* ShownSimSection();

@@ -144,9 +144,33 @@ const char* const kFormulas[] = {
     // Translated formulas over X1 (NoCellCheck) and 40 characters without "$".
     "X1*2",
     "SIN(x1)*2+x1^2",
+    // Parts of numbers alone, which the compiled form computes once.
+    "2^-3*x1+1.5E1",
+    "(1+2)*A1-2^3^2",
+    "-2^2+A1",
+    "SIN 2*B2",
+    "-(3-5)/B2",
+    "A1*2*3",
+    "LN(0.5+0.5)-A1",
     "x1^3-x1",
     "X1=X1+1",
     "1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+10",
+    // A number alone on the left of a computed operand, which moves into
+    // the operator's step, and small powers multiplied out.
+    "3.25*x1^3-1.5*x1^2+0.75*x1-12.125",
+    "5-A1*B2",
+    "2*(A1+B2)",
+    "1/(B2*C3)",
+    "1E38*(A1+C3)",
+    "3E-39/(C3*C3)",
+    "1E38-(C3*C3)",
+    "2^(A1+1)",
+    "4+-A1",
+    "7/-SIN(B2)",
+    "A1^4+B2^8+D4^5",
+    "C3^9",
+    "A5^8*-2",
+    "(-B2)^7",
     // Errors whatever the cells hold.
     "B3.5",
     "L1+1",
@@ -157,6 +181,8 @@ const char* const kFormulas[] = {
     "2+#",
     "A1=",
     "2*-3",
+    "1E38*10+A1",
+    "A1+LN(1-1)",
     "SIN",
     "B16=1",
 };
@@ -166,9 +192,10 @@ TEST_F(FormulaTest, CompiledRunLeavesTheStateOfReadingTheText) {
   for (const char* text : kFormulas) {
     for (int switches = 0; switches < 4; ++switches) {
       for (int first_fill = 0; first_fill < 4; ++first_fill) {
-        // The first evaluation reads the text and keeps its compiled form
-        // when it succeeds.
+        // The first evaluation only reads the text; the second reads it
+        // again and keeps its compiled form when it succeeds.
         ClearFormulaCache();
+        RunFrom(Before(text, first_fill, 1, switches, false));
         const FormulaState primed = RunFrom(Before(text, first_fill, 1, switches, false));
         for (int fill = 0; fill < 4; ++fill) {
           for (bool error_stands : {false, true}) {
@@ -186,6 +213,7 @@ TEST_F(FormulaTest, CompiledRunLeavesTheStateOfReadingTheText) {
             // when it does not run.
             if (primed.error_flag || error_stands) continue;
             ClearFormulaCache();
+            RunFrom(Before(text, first_fill, 1, switches, false));
             RunFrom(Before(text, first_fill, 1, switches, false));
             RestoreState(before);
             Real48 result = before.result;
@@ -212,11 +240,13 @@ TEST_F(FormulaTest, ChangedFormulaIsReadAgain) {
   Cells[11].Value = I48(2);
   EXPECT_EQ(EvaluateText("A1+5"), I48(7));
   Formula.Set(4, '9');
-  FormulaPos = 1;
-  ErrorFlag = false;
   Real48 r;
-  Evaluate(r);
-  EXPECT_EQ(r, I48(11));
+  for (int time = 0; time < 2; ++time) {
+    FormulaPos = 1;
+    ErrorFlag = false;
+    Evaluate(r);
+    EXPECT_EQ(r, I48(11));
+  }
 
   // The same text with other bytes past its end: the kept form still serves.
   Formula.Set(10, 'Z');
@@ -275,7 +305,9 @@ TEST_F(FormulaTest, SeveralFormulasKeptAtOnce) {
 
   ClearFormulaCache();
   texts.resize(kKeptFormulas);
-  for (const std::string& t : texts) EvaluateText(t);
+  for (int time = 0; time < 2; ++time) {
+    for (const std::string& t : texts) EvaluateText(t);
+  }
   for (const std::string& t : texts) {
     SCOPED_TRACE(t);
     Formula = t;
@@ -286,6 +318,37 @@ TEST_F(FormulaTest, SeveralFormulasKeptAtOnce) {
     bool paren_opened = false;
     int slot = -1;
     EXPECT_TRUE(RunCompiled(r, paren_opened, slot));
+  }
+}
+
+// A text is compiled the second time it comes, and one that comes once
+// among more texts than are noted is only read, every time.
+TEST_F(FormulaTest, TextsAreCompiledOnTheirSecondComing) {
+  Cells[11].Value = I48(3);
+  auto runs_compiled = [](const std::string& t) {
+    Formula = t;
+    Formula.Append('$');
+    FormulaPos = 1;
+    ErrorFlag = false;
+    Real48 r;
+    bool paren_opened = false;
+    int slot = -1;
+    return RunCompiled(r, paren_opened, slot);
+  };
+  EXPECT_EQ(EvaluateText("A1*7+1"), I48(22));
+  EXPECT_FALSE(runs_compiled("A1*7+1"));
+  EXPECT_EQ(EvaluateText("A1*7+1"), I48(22));
+  EXPECT_TRUE(runs_compiled("A1*7+1"));
+
+  ClearFormulaCache();
+  std::vector<std::string> texts;
+  for (int k = 0; k < 8 * kKeptFormulas; ++k) texts.push_back("A1-" + std::to_string(k));
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& t : texts) {
+      SCOPED_TRACE(t);
+      EXPECT_EQ(EvaluateText(t), I48(3 - std::stoi(t.substr(3))));
+      EXPECT_FALSE(runs_compiled(t));
+    }
   }
 }
 

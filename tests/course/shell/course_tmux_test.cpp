@@ -203,10 +203,10 @@ TEST_F(CourseTmuxTest, AStudentsVisit) {
       WaitFor("F1: Finestra   F2: Cursore/Dati   F3: Funzioni   Canc: Cancella     ESC: Menu"))
       << Pane();
   // The graph: its scale numbers down the left and along the bottom, and
-  // the axes' titles.
+  // the axes' titles (S1's columns: the distance and the force).
   Keys("Enter");
-  ASSERT_TRUE(WaitFor("colonna A")) << Pane();
-  EXPECT_NE(PaneRow(3).find("colonna B"), std::string::npos) << Pane();
+  ASSERT_TRUE(WaitFor("r [m]")) << Pane();
+  EXPECT_NE(PaneRow(3).find("F [N]"), std::string::npos) << Pane();
   std::vector<std::u32string> left;
   for (int row = 4; row <= 19; ++row)
     if (PaneCells(row, 10, 2) != U"  ") left.push_back(PaneCells(row, 10, 2));
@@ -218,7 +218,7 @@ TEST_F(CourseTmuxTest, AStudentsVisit) {
     EXPECT_NE(along, std::string::npos) << value << " in " << Pane();
   }
   Keys("Escape");
-  ASSERT_TRUE(WaitFor("Scegli Simulazione nella barra in alto")) << Pane();
+  ASSERT_TRUE(WaitFor("S1  La legge di Coulomb: due sferette cariche")) << Pane();
   ASSERT_TRUE(
       WaitFor("F1: Finestra   F2: Cursore/Dati   F3: Funzioni   Canc: Cancella     ESC: Menu"))
       << Pane();

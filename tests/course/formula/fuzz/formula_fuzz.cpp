@@ -138,6 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Evaluate(result);
   CheckEvaluation(before, error_stood, code_before, result);
 
+  // The second time a text comes it is compiled, and kept when it succeeds.
+  RestoreState(start);
+  SetLeftovers('p');
+  Real48 second_result;
+  Evaluate(second_result);
+
   // Again, with the compiled form kept (if any) and without.
   RestoreState(start);
   if (other_cells) FillCells(true);

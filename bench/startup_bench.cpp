@@ -1,0 +1,214 @@
+// Start-up of the course, measured from outside as a student meets it.
+//
+// Terminal: the course started on a pseudo-terminal of 80 x 25 with no
+// display in its environment; the time from exec to the end of its first
+// screen (the last byte before its output pauses for 150 ms) and its
+// resident memory then (VmRSS, and the peak VmHWM). Goals: at most 5 ms and
+// 5 MB.
+//
+// Window: the course started on a private X server (Xvfb, 800 x 600, so the
+// window opens at the picture's own size); the time from exec to the first
+// frame on the display, seen by polling the window's pixels from here until
+// one of them is not black. The environment is passed on as it is, so what
+// SDL does at start-up where no desktop session runs (its attempt to reach
+// D-Bus) is counted. Goal: at most 20 ms.
+//
+// Each is run seven times; the medians count.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/common/window_xvfb.h"
+
+namespace {
+
+constexpr double kTerminalGoalMs = 5;
+constexpr double kTerminalGoalMb = 5;
+constexpr double kWindowGoalMs = 20;
+constexpr int kRuns = 7;
+
+double NowMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// A field of /proc/<pid>/status in kB, as megabytes (-1 when missing).
+double StatusMb(pid_t pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::atof(line.c_str() + field.size() + 1) / 1024;
+  }
+  return -1;
+}
+
+void EndChild(pid_t pid) {
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+}
+
+// In the child: the run folder and the course.
+[[noreturn]] void ExecCourse() {
+  if (::chdir(DIST_DIR) != 0) ::_exit(126);
+  ::execl(COURSE_PROGRAM, "course", static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+struct TerminalRun {
+  double ms = -1;
+  double rss_mb = -1;
+  double hwm_mb = -1;
+};
+
+TerminalRun RunInTerminal() {
+  TerminalRun run;
+  int master = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  const double start = NowMs();
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) return run;
+  if (pid == 0) {
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("SDL_VIDEODRIVER");
+    ::setenv("TERM", "xterm-256color", 1);
+    ExecCourse();
+  }
+  double last = -1;
+  char buffer[65536];
+  pollfd p{master, POLLIN, 0};
+  // The first screen: output until a pause of 150 ms (at most 5 s).
+  while (NowMs() - start < 5000 && ::poll(&p, 1, 150) > 0) {
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    last = NowMs();
+  }
+  if (last > 0) {
+    run.ms = last - start;
+    run.rss_mb = StatusMb(pid, "VmRSS");
+    run.hwm_mb = StatusMb(pid, "VmHWM");
+  }
+  EndChild(pid);
+  ::close(master);
+  return run;
+}
+
+// The first window mapped on `display`'s root after `start`, its first
+// frame seen when a pixel is not black; -1 when none comes within 5 s.
+double RunInWindow(const XServer& server) {
+  Display* display = ::XOpenDisplay(server.display().c_str());
+  if (display == nullptr) return -1;
+  const Window root = DefaultRootWindow(display);
+  ::XSelectInput(display, root, SubstructureNotifyMask);
+  ::XSync(display, False);
+  const double start = NowMs();
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::XCloseDisplay(display);
+    return -1;
+  }
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ExecCourse();
+  }
+  double frame = -1;
+  Window window = 0;
+  const int fd = ConnectionNumber(display);
+  while (frame < 0 && NowMs() - start < 5000) {
+    while (window == 0 && XPending(display) > 0) {
+      XEvent event;
+      ::XNextEvent(display, &event);
+      if (event.type == MapNotify && !event.xmap.override_redirect) window = event.xmap.window;
+    }
+    if (window == 0) {
+      pollfd p{fd, POLLIN, 0};
+      ::poll(&p, 1, 1);
+      continue;
+    }
+    XWindowAttributes attributes{};
+    if (::XGetWindowAttributes(display, window, &attributes) == 0) break;
+    XImage* image = ::XGetImage(display, window, 0, 0, attributes.width, attributes.height,
+                                AllPlanes, ZPixmap);
+    const double seen = NowMs();
+    if (image != nullptr) {
+      bool lit = false;
+      for (int y = 0; y < image->height && !lit; ++y) {
+        for (int x = 0; x < image->width && !lit; ++x) lit = (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
+      }
+      XDestroyImage(image);
+      if (lit) frame = seen - start;
+    }
+  }
+  EndChild(pid);
+  ::XCloseDisplay(display);
+  return frame;
+}
+
+bool missed = false;
+
+void Goal(const char* what, double value, double limit, const char* unit, const char* beside) {
+  const bool measured = value >= 0;
+  const bool met = measured && value <= limit;
+  missed = missed || !met;
+  std::printf("  %-40s %8.3g %-2s  %-30s (goal <= %g %s)  %s\n", what, value, unit, beside, limit,
+              unit, measured ? (met ? "met" : "MISSED") : "not measured");
+}
+
+}  // namespace
+
+int main() {
+  std::vector<double> terminal_ms, terminal_rss, terminal_hwm, window_ms;
+  for (int i = 0; i < kRuns; ++i) {
+    const TerminalRun run = RunInTerminal();
+    if (run.ms >= 0) {
+      terminal_ms.push_back(run.ms);
+      terminal_rss.push_back(run.rss_mb);
+      terminal_hwm.push_back(run.hwm_mb);
+    }
+  }
+  {
+    XServer server(800, 600, 24);
+    if (server.ok()) {
+      for (int i = 0; i < kRuns; ++i) {
+        const double ms = RunInWindow(server);
+        if (ms >= 0) window_ms.push_back(ms);
+      }
+    } else {
+      std::fprintf(stderr, "no X server: %s\n", server.error().c_str());
+    }
+  }
+  std::printf("Start-up goals (medians of %d runs):\n", kRuns);
+  char peak[48];
+  std::snprintf(peak, sizeof peak, "peak (VmHWM) %.3g MB", Median(terminal_hwm));
+  Goal("terminal: exec to the first screen", Median(terminal_ms), kTerminalGoalMs, "ms", "");
+  Goal("terminal: resident then (VmRSS)", Median(terminal_rss), kTerminalGoalMb, "MB", peak);
+  Goal("window: exec to the first frame", Median(window_ms), kWindowGoalMs, "ms", "");
+  std::printf("  %s\n", missed ? "Some goals MISSED." : "All goals met.");
+  return 0;
+}

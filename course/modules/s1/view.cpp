@@ -1,0 +1,685 @@
+// The section S1: two small charged spheres hanging on insulating threads
+// from one support (or, after F5, lying on an insulating table), the
+// Coulomb force on each drawn with its sign beside the weight, and the
+// panel on the right with the distance, the force, m·g, the threads' angle
+// and tan α beside F/(m·g).
+//
+// Keys: F1 the two masses, F2 the two charges with their sign, L the
+// threads' length, D the distance (between the suspension points, or
+// between the spheres on the table), Left/Right and PgUp/PgDn step that
+// distance, M air or water, +/- zoom, F5 pendulums or table, R records a
+// row, Enter lets the pendulums go and, pressed again, hangs them back;
+// ESC back to the bar (a swing pauses and goes on at the next Simulazione).
+//
+// The swing is the model's fixed-step integration: each frame of kFrameMs
+// advances the model by as much simulated time (real time), at most
+// kMaxStepsPerFrame steps; the scene is drawn again whole each frame. Once
+// the spheres are at rest the loop waits for a key.
+#include "course/modules/s1/view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "common/cp437_literal.h"
+#include "common/pc_key_codes.h"
+#include "course/graph/graph.h"
+#include "course/modules/simkit/kit.h"
+#include "course/modules/simkit/physics.h"
+#include "course/modules/table/sheet.h"
+
+using namespace cp437_literal;
+
+namespace s1 {
+namespace {
+
+constexpr ReadoutStyle kParamStyle{4, ReadoutForm::kPlain, false, true};
+constexpr ReadoutStyle kChargeStyle{4, ReadoutForm::kPrefix, true, false};
+constexpr ReadoutStyle kForceStyle{5, ReadoutForm::kPrefix, true, false};
+constexpr SimParam kMass1{"Massa della sferetta 1", "m1", "g", 1, 50, 1, kParamStyle};
+constexpr SimParam kMass2{"Massa della sferetta 2", "m2", "g", 1, 50, 1, kParamStyle};
+// The charges are typed in µC with their sign; their size is checked
+// apart (1 nC to 1 mC), since the range of a SimParam cannot leave out 0.
+constexpr SimParam kCharge1{
+    "Carica 1 con il segno", "q1", "\xE6\x43", -1000, 1000, 0.001, kParamStyle};
+constexpr SimParam kCharge2{
+    "Carica 2 con il segno", "q2", "\xE6\x43", -1000, 1000, 0.001, kParamStyle};
+constexpr SimParam kThread{"Lunghezza dei fili", "L", "m", 0.1, 1, 0.05, kParamStyle};
+constexpr SimParam kGap{"Distanza dei punti di sospensione", "s", "cm", 0, 50, 1, kParamStyle};
+constexpr SimParam kTableDistance{"Distanza fra le sferette", "r", "cm", 1, 100, 1, kParamStyle};
+constexpr double kChargeMin_uc = 0.001;
+
+constexpr StudentSetup kDefaults{Arrangement::kPendulums, 10, 10, 0.1, 0.1, 0.5, false, 4, 10, 0};
+StudentSetup setup = kDefaults;
+State state;
+Swing swing = Swing::kHanging;
+bool slowed = false;  // the last frame could not keep up with real time
+
+constexpr int kFrameMs = 40;
+constexpr int kMaxStepsPerFrame = 4000;
+constexpr int kMaxTailSteps = 50000;  // the unseen end of a swing, in one frame
+constexpr int kZoomFactors[] = {1, 2, 4, 8, 16};
+constexpr int kZoomCount = 5;
+
+// The scene's view port (screen coordinates) and, inside it, where the
+// spheres hang at rest and where the table stands.
+constexpr int kSceneX1 = 1, kSceneY1 = 32, kSceneX2 = 403, kSceneY2 = 404;
+constexpr int kAnchorX = 201, kAnchorY = 250;
+constexpr int kPendulumPx = 210;  // the threads' length at zoom 1
+constexpr int kTableY = 290;
+constexpr int kTablePxPerM = 360;
+constexpr int kArrowPx = 80;  // the larger of F and m·g
+constexpr int kPanelX = 408;
+
+double Charge_c(double uc) {
+  return uc * 1e-6;
+}
+
+void Reset() {
+  state = Start(ModelSetup());
+  swing = Swing::kHanging;
+  slowed = false;
+}
+
+int Zoom() {
+  return kZoomFactors[std::clamp(setup.zoom, 0, kZoomCount - 1)];
+}
+
+double PendulumScale() {
+  return Zoom() * kPendulumPx / setup.thread_m;
+}
+
+double TableScale() {
+  return std::min(double(kTablePxPerM * Zoom()), kTablePxPerM / (setup.table_cm / 100));
+}
+
+int Round(double v) {
+  return static_cast<int>(std::lround(std::clamp(v, -30000.0, 30000.0)));
+}
+
+int ChargeColor(double q) {
+  return q >= 0 ? LightRed : LightCyan;
+}
+
+void Disc(int x, int y, int r, int color) {
+  SetColor(color);
+  SetFillStyle(SolidFill, color);
+  FillEllipse(x, y, r, r);
+}
+
+// An arrow from (x, y) along the unit vector (ux, uy), `length` pixels.
+void Arrow(double x, double y, double ux, double uy, double length, int color) {
+  SetColor(color);
+  SetLineStyle(SolidLn, 0, NormWidth);
+  double tx = x + ux * length, ty = y + uy * length;
+  Line(Round(x), Round(y), Round(tx), Round(ty));
+  double head = std::min(7.0, length * 0.5);
+  for (double side : {-1.0, 1.0}) {
+    double hx = tx - ux * head - uy * head * 0.5 * side;
+    double hy = ty - uy * head + ux * head * 0.5 * side;
+    Line(Round(tx), Round(ty), Round(hx), Round(hy));
+  }
+}
+
+void SceneText(int x, int y, int color, std::string_view cp437) {
+  SimText(x, y, color, cp437);
+}
+
+std::string ChargeText(int sphere, double q_c) {
+  return FormatReadout(sphere == 0 ? "q1" : "q2", q_c, "C", kChargeStyle);
+}
+
+std::string SignText(double f) {
+  return f >= 0 ? "+F" : "-F";
+}
+
+// A sphere with its charge: the sign inside when it is big enough; the
+// charge written on the outer side, at `label_y`.
+void Sphere(int sphere, int x, int y, int r, double q_c, int label_y) {
+  Disc(x, y, r, ChargeColor(q_c));
+  if (r >= 6) {
+    SetTextJustify(CenterText, CenterText);
+    SetColor(Black);
+    OutTextXY(x, y + 1, q_c >= 0 ? "+" : "-");
+    SetTextJustify(LeftText, TopText);
+  }
+  std::string label = ChargeText(sphere, q_c);
+  // On the sphere's outer side; where that leaves the scene (zoomed in),
+  // on the inner side, towards the other sphere.
+  const int width = 8 * static_cast<int>(label.size());
+  const int left = x - r - 6 - width, right = x + r + 6;
+  const int scene_width = kSceneX2 - kSceneX1;
+  int label_x = sphere == 0 ? left : right;
+  if (label_x < 2 || label_x + width > scene_width - 2) label_x = sphere == 0 ? right : left;
+  SceneText(label_x, label_y, ChargeColor(q_c), label);
+}
+
+// A scale bar of 1 or 10 cm at the bottom left of the scene.
+void ScaleBar(double px_per_m) {
+  double cm = px_per_m / 100;
+  const char* text = "1 cm";
+  if (cm < 20) {
+    cm *= 10;
+    text = "10 cm";
+  }
+  int x = 12, y = kSceneY2 - kSceneY1 - 14;
+  SetColor(LightGray);
+  Line(x, y, x + Round(cm), y);
+  Line(x, y - 3, x, y + 3);
+  Line(x + Round(cm), y - 3, x + Round(cm), y + 3);
+  SceneText(x + Round(cm) + 6, y - 4, LightGray, text);
+}
+
+void DrawPendulums() {
+  const Setup m = ModelSetup();
+  const double scale = PendulumScale();
+  auto sx = [&](double x) { return kAnchorX + x * scale; };
+  auto sy = [&](double y) { return kAnchorY - (y + m.thread_m) * scale; };
+  if (setup.water) {
+    SetFillStyle(SolidFill, Blue);
+    Bar(0, Round(std::max(sy(0), 0.0)) + 4, kSceneX2 - kSceneX1, kSceneY2 - kSceneY1);
+  }
+  // The support: a hatched beam over both suspension points.
+  double left = sx(-m.support_gap_m / 2) - 40, right = sx(m.support_gap_m / 2) + 40;
+  int top = Round(sy(0));
+  SetFillStyle(SolidFill, Brown);
+  Bar(Round(left), top - 6, Round(right), top);
+  SetColor(DarkGray);
+  for (double x = left; x < right; x += 8) Line(Round(x), top - 6, Round(x + 6), top);
+  const Readouts r = Read(m, state);
+  const int radius = std::max(3, Round(m.radius_m * scale));
+  Point centre[2];
+  for (int i = 0; i < 2; ++i) {
+    centre[i] = SphereCentre(m, state, i);
+    double pivot = (i == 0 ? -0.5 : 0.5) * m.support_gap_m;
+    SetColor(LightGray);
+    Line(Round(sx(pivot)), top, Round(sx(centre[i].x_m)), Round(sy(centre[i].y_m)));
+  }
+  // The arrows: the weight downwards, the Coulomb force along the line of
+  // the centres, both to one scale (the larger of the two kArrowPx long),
+  // so that they show the triangle of tan α = F / (m·g).
+  double largest = std::max(std::abs(r.force_n), std::max(r.weight_n[0], r.weight_n[1]));
+  double px_per_n = kArrowPx / largest;
+  auto arrow_px = [&](double f) { return std::max(4.0, std::abs(f) * px_per_n); };
+  for (int i = 0; i < 2; ++i) {
+    double x = sx(centre[i].x_m), y = sy(centre[i].y_m);
+    int j = 1 - i;
+    double dx = centre[i].x_m - centre[j].x_m, dy = centre[i].y_m - centre[j].y_m;
+    double len = std::hypot(dx, dy);
+    Sphere(i, Round(x), Round(y), radius, state.charge_c[i], Round(y) + radius + 4);
+    double weight_px = arrow_px(r.weight_n[i]);
+    Arrow(x, y + radius, 0, 1, weight_px, LightGreen);
+    // Each label outside its own arrow, so that two spheres hanging close
+    // together keep theirs apart.
+    SceneText(i == 0 ? Round(x) - 28 : Round(x) + 4, Round(y + radius + weight_px) - 6, LightGreen,
+              "m\xFAg");
+    if (r.force_n == 0 || len <= 0) continue;
+    double ux = dx / len, uy = -dy / len;  // screen y grows downwards
+    if (r.force_n < 0) {
+      ux = -ux;
+      uy = -uy;
+    }
+    double px = arrow_px(r.force_n);
+    Arrow(x + ux * radius, y + uy * radius, ux, uy, px, Yellow);
+    // Repelling, the label stands at the arrow's tip, outside; attracting,
+    // the arrows point at each other and the labels go to the spheres'
+    // outer sides.
+    if (r.force_n > 0)
+      SceneText(Round(x + ux * (radius + px)) + (ux >= 0 ? 4 : -20),
+                Round(y + uy * (radius + px)) - 12, Yellow, SignText(r.force_n));
+    else
+      SceneText(i == 0 ? Round(x) - radius - 20 : Round(x) + radius + 4, Round(y) - 12, Yellow,
+                SignText(r.force_n));
+  }
+  ScaleBar(scale);
+  SceneText(12, 4, LightGray,
+            "zoom " + std::to_string(Zoom()) + "x" + (setup.water ? "   in acqua" : "   in aria"));
+  SceneText(12, 16, DarkGray, "(frecce di F e m\xFAg nella stessa scala)");
+}
+
+void DrawTable() {
+  const Setup m = ModelSetup();
+  const double scale = TableScale();
+  const double d = setup.table_cm / 100;
+  const int radius = std::max(3, Round(m.radius_m * scale));
+  if (setup.water) {
+    SetFillStyle(SolidFill, Blue);
+    Bar(0, 40, kSceneX2 - kSceneX1, kSceneY2 - kSceneY1);
+  }
+  SetFillStyle(SolidFill, Brown);
+  Bar(10, kTableY, kSceneX2 - kSceneX1 - 10, kTableY + 10);
+  Bar(30, kTableY + 10, 38, kTableY + 60);
+  Bar(kSceneX2 - kSceneX1 - 38, kTableY + 10, kSceneX2 - kSceneX1 - 30, kTableY + 60);
+  SceneText(140, kTableY + 16, LightGray, "tavolo isolante");
+  const double force = TableForce_n(m, d);
+  double x[2] = {kAnchorX - d / 2 * scale, kAnchorX + d / 2 * scale};
+  int y = kTableY - radius - 1;
+  for (int i = 0; i < 2; ++i)
+    Sphere(i, Round(x[i]), y, radius, i == 0 ? m.charge1_c : m.charge2_c, y - radius - 56);
+  // The distance between the centres, under the table's top.
+  SetColor(White);
+  int ry = kTableY + 36;
+  Line(Round(x[0]), ry, Round(x[1]), ry);
+  Line(Round(x[0]), ry - 4, Round(x[0]), ry + 4);
+  Line(Round(x[1]), ry - 4, Round(x[1]), ry + 4);
+  std::string rtext = FormatReadout("r", setup.table_cm, "cm", {4, ReadoutForm::kPlain});
+  SceneText(kAnchorX - 4 * static_cast<int>(rtext.size()), ry + 8, White, rtext);
+  // The forces above the spheres, on a logarithmic scale (20 pixels for
+  // 1 mN, 20 more for each factor of ten), outwards when they repel.
+  if (force != 0) {
+    double px = std::clamp(20 + 20 * std::log10(std::abs(force) / 1e-3), 8.0, 120.0);
+    if (force < 0) px = std::min(px, std::max(8.0, (x[1] - x[0]) / 2 - 3));
+    int ay = y - radius - 16;
+    for (int i = 0; i < 2; ++i) {
+      double ux = (i == 0 ? -1.0 : 1.0) * (force > 0 ? 1 : -1);
+      Arrow(x[i], ay, ux, 0, px, Yellow);
+      // At the tip when the arrows point outwards, else beside the tail on
+      // the sphere's outer side.
+      int label_x = force > 0 ? Round(x[i] + ux * px) + (ux > 0 ? 4 : -20)
+                              : (i == 0 ? Round(x[i]) - 20 : Round(x[i]) + 4);
+      SceneText(label_x, ay - 12, Yellow, SignText(force));
+    }
+    std::string kind = "forza " + std::string(ForceKind(force));
+    SceneText(kAnchorX - 4 * static_cast<int>(kind.size()), ay - 64, Yellow, kind);
+    SceneText(12, 16, DarkGray, "(frecce in scala logaritmica)");
+  }
+  ScaleBar(scale);
+  SceneText(12, 4, LightGray,
+            "zoom " + std::to_string(Zoom()) + "x" + (setup.water ? "   in acqua" : "   in aria"));
+}
+
+void PanelLine(int& y, int color, const std::string& text) {
+  SimText(kPanelX + 8, y, color, text);
+  y += 12;
+}
+
+void DrawPanel() {
+  SimPanel(kPanelX, 32, 632, 404);
+  int y = 40;
+  const bool table = setup.arrangement == Arrangement::kTable;
+  const Setup m = ModelSetup();
+  PanelLine(y, LightCyan, table ? "Sferette sul tavolo" : "Pendolini appesi");
+  y += 4;
+  double q1 = table ? m.charge1_c : state.charge_c[0];
+  double q2 = table ? m.charge2_c : state.charge_c[1];
+  PanelLine(y, White, ChargeText(0, q1));
+  PanelLine(y, White, ChargeText(1, q2));
+  PanelLine(y, White,
+            SimParamText(kMass1, setup.mass1_g) + "  " + SimParamText(kMass2, setup.mass2_g));
+  if (!table) {
+    PanelLine(y, White, SimParamText(kThread, setup.thread_m));
+    PanelLine(y, White, SimParamText(kGap, setup.gap_cm));
+  }
+  PanelLine(y, White, setup.water ? "mezzo: acqua, \xEEr = 80" : "mezzo: aria, \xEEr = 1");
+  SetColor(DarkGray);
+  Line(kPanelX + 8, y + 1, 624, y + 1);
+  y += 7;
+  PanelLine(y, LightGreen, DistanceCmText());
+  PanelLine(y, LightGreen, DistanceMText());
+  PanelLine(y, LightGreen, ForceText());
+  PanelLine(y, Yellow, "    " + ForceKindText());
+  if (!table) {
+    const Readouts r = Read(m, state);
+    for (int i = 0; i < 2; ++i)
+      PanelLine(y, LightGreen,
+                FormatReadout(i == 0 ? "m1\xFAg" : "m2\xFAg", r.weight_n[i], "N", {4}));
+    PanelLine(y, LightGreen, AlphaText(0) + " " + AlphaText(1));
+    for (int i = 0; i < 2; ++i) {
+      PanelLine(y, LightGreen, TanAlphaText(i));
+      PanelLine(y, LightGreen, ForceOverWeightText(i));
+    }
+    const char* state_text = swing == Swing::kHanging    ? "fermi: Invio per lasciarli"
+                             : swing == Swing::kSwinging ? "in moto (smorzato)"
+                                                         : "in equilibrio";
+    PanelLine(y, LightCyan, state_text);
+    if (swing == Swing::kSwinging && slowed) PanelLine(y, DarkGray, "(moto rallentato)");
+    // The spheres touched: in the panel's free rows, clear of the scene's
+    // arrows.
+    std::string contact = ContactText();
+    if (!contact.empty()) {
+      y += 4;
+      std::size_t cut = contact.find(": ");
+      PanelLine(y, kSimWarningColor, "Le sferette si sono");
+      PanelLine(y, kSimWarningColor, "toccate: conduttrici,");
+      PanelLine(y, kSimWarningColor, contact.substr(0, cut + 1));
+      PanelLine(y, kSimWarningColor, contact.substr(cut + 2));
+    }
+  }
+  SimText(kPanelX + 8, 366, LightCyan, "F = k\xFAq1\xFAq2 / (\xEEr\xFAr\xFD)");
+  SimText(kPanelX + 8, 380, LightGray,
+          "k = 8.98\xFA"
+          "10^9 N\xFAm\xFD/C\xFD");
+  if (!table) SimText(kPanelX + 8, 392, LightGray, "g = 9.81 m/s\xFD");
+}
+
+void DrawKeys() {
+  static constexpr std::string_view kLines[] = {
+      "F1: masse  F2: cariche  L: fili  D: distanza  M: aria/acqua  F5: tavolo",
+      "Sin/Des: distanza di 1 cm  PgSu/PgGi\x97: di 10 cm   +/-: zoom   R: Registra",
+  };
+  // Two lines: Enter and ESC are in the help line below, and in a terminal
+  // a third line would be pushed onto the help line's row by the panel's
+  // lines above it.
+  SimPanel(8, 408, 632, 450);
+  SimKeysPanel(14, 417, kLines, 2);
+}
+
+void Draw() {
+  SimClearScene();
+  SimText(16, 20, Yellow, "S1  La legge di Coulomb: due sferette cariche");
+  SetViewPort(kSceneX1, kSceneY1, kSceneX2, kSceneY2, ClipOn);
+  if (setup.arrangement == Arrangement::kTable)
+    DrawTable();
+  else
+    DrawPendulums();
+  SetViewPort(0, 0, GetMaxX(), GetMaxY(), ClipOn);
+  DrawPanel();
+  DrawKeys();
+}
+
+// A charge typed in µC: accepted only from 1 nC to 1 mC in size; a
+// smaller one leaves the charge as it was and says why in `warning`.
+bool EditCharge(const SimParam& param, double& value_uc, std::string& warning) {
+  double typed = value_uc;
+  if (!SimInputBox(param, typed)) return false;
+  if (std::abs(typed) < kChargeMin_uc) {
+    warning =
+        "La carica va da 1 nC a 1 mC (da 0,001 a 1000 \xE6"
+        "C), con il segno.";
+    return false;
+  }
+  value_uc = typed;
+  return true;
+}
+
+void Record() {
+  const Setup m = ModelSetup();
+  if (setup.arrangement == Arrangement::kTable) {
+    double values[5] = {setup.table_cm / 100, ShownForce_n(), m.charge1_c, m.charge2_c,
+                        m.epsilon_r};
+    SimRecord(values, 5);
+    return;
+  }
+  const Readouts r = Read(m, state);
+  double values[10] = {
+      r.distance_m, r.force_n,  state.charge_c[0], state.charge_c[1], m.epsilon_r,
+      m.mass1_kg,   m.mass2_kg, r.alpha_deg[0],    r.tan_alpha[0],    r.force_over_weight[0]};
+  SimRecord(values, 10);
+}
+
+void StepDistance(int steps) {
+  if (setup.arrangement == Arrangement::kTable)
+    setup.table_cm = SimStep(kTableDistance, setup.table_cm, steps);
+  else
+    setup.gap_cm = SimStep(kGap, setup.gap_cm, steps);
+}
+
+void Init() {
+  setup = kDefaults;
+  Reset();
+  SheetSetTitle(0, "r [m]");
+  SheetSetTitle(1, "F [N]");
+  SheetSetTitle(2, "q1 [C]");
+  SheetSetTitle(3, "q2 [C]");
+  SheetSetTitle(4, "\xEEr");
+  SheetSetTitle(5, "m1 [kg]");
+  SheetSetTitle(6, "m2 [kg]");
+  SheetSetTitle(7, "\xE0 [\xF8]");
+  SheetSetTitle(8, "tan \xE0");
+  SheetSetTitle(9, "F/(m\xFAg)");
+}
+
+void Run() {
+  Draw();
+  for (;;) {
+    const bool moving = setup.arrangement == Arrangement::kPendulums && swing == Swing::kSwinging;
+    int key = moving ? SimFrameKey(kFrameMs) : SimWaitKey();
+    if (key == 0) {
+      SwingFrame();
+      Draw();
+      continue;
+    }
+    std::string note;
+    int note_color = kSimNoteColor;
+    bool changed = true;  // a set-up changed: the pendulums hang again
+    switch (key) {
+      case Key::kEsc:
+        return;
+      case Key::kEnter:
+        changed = false;
+        if (setup.arrangement == Arrangement::kTable) {
+          note = "Sul tavolo le sferette restano ferme: la forza si legge nel pannello.";
+        } else if (swing == Swing::kHanging) {
+          swing = Swing::kSwinging;
+        } else {
+          Reset();
+        }
+        break;
+      case 'r':
+      case 'R':
+        Draw();
+        Record();
+        continue;
+      case '+':
+        setup.zoom = std::min(setup.zoom + 1, kZoomCount - 1);
+        changed = false;
+        break;
+      case '-':
+        setup.zoom = std::max(setup.zoom - 1, 0);
+        changed = false;
+        break;
+      case 'm':
+      case 'M':
+        setup.water = !setup.water;
+        break;
+      case 'l':
+      case 'L':
+        Draw();
+        changed = SimInputBox(kThread, setup.thread_m);
+        break;
+      case 'd':
+      case 'D':
+        Draw();
+        if (setup.arrangement == Arrangement::kTable)
+          changed = SimInputBox(kTableDistance, setup.table_cm);
+        else
+          changed = SimInputBox(kGap, setup.gap_cm);
+        break;
+      case kSimExtended + Scan::kF1:
+        Draw();
+        changed = SimInputBox(kMass1, setup.mass1_g);
+        if (changed) SimInputBox(kMass2, setup.mass2_g);
+        break;
+      case kSimExtended + Scan::kF2: {
+        Draw();
+        std::string warning;
+        changed = EditCharge(kCharge1, setup.charge1_uc, warning);
+        if (changed) {
+          Reset();
+          Draw();
+          EditCharge(kCharge2, setup.charge2_uc, warning);
+        }
+        if (!warning.empty()) {
+          note = warning;
+          note_color = kSimWarningColor;
+        } else if (!changed) {
+          continue;
+        }
+        break;
+      }
+      case kSimExtended + Scan::kF5:
+        setup.arrangement = setup.arrangement == Arrangement::kTable ? Arrangement::kPendulums
+                                                                     : Arrangement::kTable;
+        break;
+      case kSimExtended + Scan::kRight:
+        StepDistance(1);
+        break;
+      case kSimExtended + Scan::kLeft:
+        StepDistance(-1);
+        break;
+      case kSimExtended + Scan::kPgUp:
+        StepDistance(10);
+        break;
+      case kSimExtended + Scan::kPgDn:
+        StepDistance(-10);
+        break;
+      default:
+        continue;
+    }
+    if (changed) Reset();
+    Draw();
+    if (!note.empty()) SimMessage(note, note_color);
+  }
+}
+
+// The sweep: 15 distances on the table from 5 to 75 cm with the student's
+// charges and medium; the graph then shows F against r, where the student
+// can lay k*q1*q2/X^2 over the points.
+void Experiment() {
+  const Setup m = ModelSetup();
+  const auto rows = TableSweep(m);
+  for (int row = 1; row <= kSweepRows; ++row) {
+    const SweepRow& s = rows[row - 1];
+    SheetSetNumber(0, row, s.distance_m);
+    SheetSetNumber(1, row, s.force_n);
+    SheetSetNumber(2, row, m.charge1_c);
+    SheetSetNumber(3, row, m.charge2_c);
+    SheetSetNumber(4, row, m.epsilon_r);
+    for (int column = 5; column <= 9; ++column) SheetClearCell(column, row);
+  }
+}
+
+}  // namespace
+
+const StudentSetup& CurrentSetup() {
+  return setup;
+}
+
+Setup ModelSetup() {
+  Setup m;
+  m.mass1_kg = setup.mass1_g / 1000;
+  m.mass2_kg = setup.mass2_g / 1000;
+  m.charge1_c = Charge_c(setup.charge1_uc);
+  m.charge2_c = Charge_c(setup.charge2_uc);
+  m.thread_m = setup.thread_m;
+  m.support_gap_m = setup.gap_cm / 100;
+  m.epsilon_r = setup.water ? kEpsilonWater : kEpsilonAir;
+  return m;
+}
+
+const State& CurrentState() {
+  return state;
+}
+
+Swing CurrentSwing() {
+  return swing;
+}
+
+double ShownDistance_m() {
+  if (setup.arrangement == Arrangement::kTable) return setup.table_cm / 100;
+  return Distance_m(ModelSetup(), state);
+}
+
+double ShownForce_n() {
+  if (setup.arrangement == Arrangement::kTable)
+    return TableForce_n(ModelSetup(), ShownDistance_m());
+  return Read(ModelSetup(), state).force_n;
+}
+
+std::string DistanceCmText() {
+  return FormatReadout("r", ShownDistance_m() * 100, "cm", {4, ReadoutForm::kPlain});
+}
+
+std::string DistanceMText() {
+  return "  = " + FormatQuantity(ShownDistance_m(), "m", {4, ReadoutForm::kPlain});
+}
+
+std::string ForceText() {
+  return FormatReadout("F", ShownForce_n(), "N", kForceStyle);
+}
+
+std::string ForceKindText() {
+  return ForceKind(ShownForce_n());
+}
+
+std::string AlphaText(int sphere) {
+  const Readouts r = Read(ModelSetup(), state);
+  std::string name = sphere == 0 ? "\xE0"
+                                   "1"
+                                 : "\xE0"
+                                   "2";
+  // Under a degree three decimals, as the angle is read on a protractor
+  // (a hair's breadth from the vertical is 0.000°, not a power of ten that
+  // would not fit the panel); above, four significant digits.
+  const double alpha = r.alpha_deg[sphere];
+  std::string value;
+  if (std::abs(alpha) < 1) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.3f", std::abs(alpha) < 0.0005 ? 0.0 : alpha);
+    value = text;
+  } else {
+    value = FormatQuantity(alpha, "", {4, ReadoutForm::kPlain});
+  }
+  return name + " = " + value + "\xF8";
+}
+
+namespace {
+
+// tan α and F/(m·g) to four significant digits; both below 5·10^-6 are 0,
+// under what the settled swing is exact to, so that they read alike.
+std::string RatioText(double v) {
+  return FormatQuantity(std::abs(v) < 5e-6 ? 0.0 : v, "", {4, ReadoutForm::kPlain, true});
+}
+
+}  // namespace
+
+std::string TanAlphaText(int sphere) {
+  const Readouts r = Read(ModelSetup(), state);
+  return std::string(sphere == 0 ? "tan \xE0"
+                                   "1"
+                                 : "tan \xE0"
+                                   "2") +
+         " = " + RatioText(r.tan_alpha[sphere]);
+}
+
+std::string ForceOverWeightText(int sphere) {
+  const Readouts r = Read(ModelSetup(), state);
+  return std::string(sphere == 0 ? "F/(m1\xFAg)" : "F/(m2\xFAg)") + " = " +
+         RatioText(r.force_over_weight[sphere]);
+}
+
+std::string ContactText() {
+  if (state.contacts == 0) return {};
+  return "si sono divise la carica: q1 = q2 = " +
+         FormatQuantity(state.charge_c[0], "C", kChargeStyle);
+}
+
+bool SwingFrame() {
+  if (swing != Swing::kSwinging) return false;
+  const Setup m = ModelSetup();
+  const double until = state.time_s + kFrameMs / 1000.0;
+  int steps = 0;
+  while (state.time_s < until && steps < kMaxStepsPerFrame) {
+    Step(m, state);
+    ++steps;
+  }
+  slowed = state.time_s < until;
+  // The last of a damped swing moves the spheres by less than half a pixel
+  // for many seconds while the numbers creep to their equilibrium: that
+  // tail is run at once (the same steps, only not paced), so the student
+  // does not wait for a motion that cannot be seen.
+  if (!Settled(m, state) && RestDistance_rad(m, state) * kPendulumPx * Zoom() < 0.5) {
+    for (int tail = 0; tail < kMaxTailSteps && !Settled(m, state); ++tail) Step(m, state);
+  }
+  if (Settled(m, state)) {
+    swing = Swing::kSettled;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace s1
+
+const SimSection kSimSection1{
+    1, {}, s1::Init, s1::Draw, s1::Run, s1::Experiment, 0, 1,
+};

@@ -1,0 +1,713 @@
+// The section S2: up to four fixed point charges on a square grid in
+// centimetres and a test charge; the force of each fixed charge on the test
+// charge drawn as an arrow with its components, the resultant in yellow,
+// and the panel on the right with each force, its distance and components,
+// the resultant's size and direction and the field E = F / q0.
+//
+// Keys: F2 asks which charge (1 to 4, 0 the test charge) and then its
+// value and place; Tab or 0 to 4 only select one (it is marked), the
+// arrows move the selected charge one grid step; F1 the test charge's
+// mass; G switches the grid between -10..10 cm and -100..100 cm; R records
+// a row; T opens the table (the frame then acts as if "Tabella" had been
+// chosen); Enter releases the test charge and, pressed again, puts it back;
+// ESC back to the bar (a motion pauses and goes on at the next
+// Simulazione).
+//
+// The arrows' lengths are on a logarithmic scale (ArrowLength: the weakest
+// force kMinArrowPx, kDecadePx more for each factor of ten) so that forces
+// of very different size all stay visible; each component is the drawn
+// arrow's projection on an axis. The released test charge moves under the
+// resultant with the model's fixed step, kStepsPerFrame steps a frame,
+// leaving a trail; the scene is drawn again whole each frame.
+#include "course/modules/s2/view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "common/cp437_literal.h"
+#include "common/pc_key_codes.h"
+#include "course/graph/graph.h"
+#include "course/modules/simkit/kit.h"
+#include "course/modules/table/sheet.h"
+
+using namespace cp437_literal;
+
+namespace s2 {
+namespace {
+
+constexpr ReadoutStyle kParamStyle{4, ReadoutForm::kPlain, false, true};
+constexpr ReadoutStyle kChargeStyle{4, ReadoutForm::kPrefix, true, false};
+constexpr ReadoutStyle kForceStyle{4, ReadoutForm::kPrefix, false, false};
+constexpr ReadoutStyle kComponentStyle{4, ReadoutForm::kPrefix, true, false};
+constexpr ReadoutStyle kFieldStyle{7, ReadoutForm::kPower, false, true};
+constexpr ReadoutStyle kAngleStyle{4, ReadoutForm::kPlain, false, false};
+
+constexpr SimParam kWhich{
+    "Quale carica: 1-4 le ferme, 0 quella di prova", "n", "", 0, 4, 1, kParamStyle};
+constexpr SimParam kFixedCharge{
+    "Carica ferma con il segno (0 la toglie)", "Q", "\xE6\x43", -1000, 1000, 0.001, kParamStyle};
+constexpr SimParam kTestCharge{
+    "Carica di prova con il segno", "q0", "\xE6\x43", -1000, 1000, 0.001, kParamStyle};
+constexpr SimParam kNarrowX{"Posizione sulla griglia", "x", "cm", -10, 10, 1, kParamStyle};
+constexpr SimParam kNarrowY{"Posizione sulla griglia", "y", "cm", -10, 10, 1, kParamStyle};
+constexpr SimParam kWideX{"Posizione sulla griglia", "x", "cm", -100, 100, 10, kParamStyle};
+constexpr SimParam kWideY{"Posizione sulla griglia", "y", "cm", -100, 100, 10, kParamStyle};
+constexpr SimParam kMass{"Massa della carica di prova", "m", "g", 0.001, 1000, 1, kParamStyle};
+constexpr double kTestChargeMin_uc = 1e-6;  // 1 pC: E = F / q0 needs a test charge
+
+constexpr StudentSetup kDefaults{
+    {{{true, -5, 0, 2}, {true, 5, 0, -2}, {false, 0, 5, 1}, {false, 0, -5, 1}}},
+    {true, 0, 5, 0.01},
+    1,
+    false,
+    0,
+};
+StudentSetup setup = kDefaults;
+
+// The released test charge and its trail.
+constexpr int kFrameMs = 40;
+constexpr int kStepsPerFrame = 10;
+constexpr int kMaxFrames = 1500;  // a minute: an oscillation that never ends is stopped
+constexpr int kTrailLength = 512;
+bool released = false;
+Motion motion;
+int frames = 0;
+bool timed_out = false;
+struct TrailPoint {
+  double x_m, y_m;
+};
+std::array<TrailPoint, kTrailLength> trail{};
+int trail_count = 0;
+
+// The grid: kGridPx pixels a side around (kGridX, kGridY).
+constexpr int kGridX = 202, kGridY = 214, kGridHalfPx = 170;
+constexpr int kPanelX = 398;
+constexpr double kMinArrowPx = 12, kDecadePx = 30, kLargestArrowPx = 120, kMaxArrowPx = 160;
+constexpr double kArrowMarginPx = 14;  // room for an arrow's label inside the grid
+constexpr double kLeastShrink = 0.6;
+constexpr int kChargeColors[kMaxCharges] = {LightRed, LightMagenta, LightGreen, LightBlue};
+
+const char* const kChargeNames[kMaxCharges] = {"Q1", "Q2", "Q3", "Q4"};
+
+double HalfCm() {
+  return setup.wide ? 100 : 10;
+}
+
+double PxPerM() {
+  return kGridHalfPx / (HalfCm() / 100);
+}
+
+// While the grid's view port clips the charges and the arrows, their
+// coordinates are taken from its corner.
+int origin_x = 0, origin_y = 0;
+
+int ScreenX(double x_m) {
+  return kGridX - origin_x +
+         static_cast<int>(std::lround(std::clamp(x_m * PxPerM(), -9999.0, 9999.0)));
+}
+
+int ScreenY(double y_m) {
+  return kGridY - origin_y -
+         static_cast<int>(std::lround(std::clamp(y_m * PxPerM(), -9999.0, 9999.0)));
+}
+
+const SimParam& XParam() {
+  return setup.wide ? kWideX : kNarrowX;
+}
+
+const SimParam& YParam() {
+  return setup.wide ? kWideY : kNarrowY;
+}
+
+void PutBack() {
+  released = false;
+  motion = Motion{};
+  frames = 0;
+  timed_out = false;
+  trail_count = 0;
+}
+
+int ChargeColor(double q) {
+  return q >= 0 ? LightRed : LightCyan;
+}
+
+void Disc(int x, int y, int r, int color) {
+  SetColor(color);
+  SetFillStyle(SolidFill, color);
+  FillEllipse(x, y, r, r);
+}
+
+void Arrow(int x, int y, double dx, double dy, int color) {
+  double len = std::hypot(dx, dy);
+  if (len < 1) return;
+  double ux = dx / len, uy = dy / len;
+  int tx = x + static_cast<int>(std::lround(dx)), ty = y + static_cast<int>(std::lround(dy));
+  SetColor(color);
+  Line(x, y, tx, ty);
+  double head = std::min(8.0, len * 0.5);
+  for (double side : {-1.0, 1.0}) {
+    double hx = tx - ux * head - uy * head * 0.45 * side;
+    double hy = ty - uy * head + ux * head * 0.45 * side;
+    Line(tx, ty, static_cast<int>(std::lround(hx)), static_cast<int>(std::lround(hy)));
+  }
+}
+
+// The present forces at the test charge where the scene shows it.
+struct Forces {
+  std::array<Force, kMaxCharges> each;
+  Resultant total;
+  bool balanced;  // the resultant vanishes beside its parts
+};
+
+Forces PresentForces() {
+  const Setup m = ModelSetup();
+  Forces f{};
+  double largest = 0;
+  for (int i = 0; i < kMaxCharges; ++i) {
+    f.each[i] = ForceOn(m, i);
+    largest = std::max(largest, f.each[i].magnitude_n);
+  }
+  f.total = ResultantOn(m);
+  f.balanced = !f.total.coincident && f.total.magnitude_n <= largest * 1e-9;
+  return f;
+}
+
+void DrawGrid() {
+  SetFillStyle(SolidFill, Black);
+  Bar(kGridX - kGridHalfPx, kGridY - kGridHalfPx, kGridX + kGridHalfPx, kGridY + kGridHalfPx);
+  for (int k = -10; k <= 10; ++k) {
+    int p = kGridX + k * kGridHalfPx / 10, q = kGridY + k * kGridHalfPx / 10;
+    SetColor(k == 0 ? DarkGray : (k % 5 == 0 ? DarkGray : Blue));
+    Line(p, kGridY - kGridHalfPx, p, kGridY + kGridHalfPx);
+    Line(kGridX - kGridHalfPx, q, kGridX + kGridHalfPx, q);
+  }
+  SetColor(LightGray);
+  Line(kGridX - kGridHalfPx, kGridY, kGridX + kGridHalfPx, kGridY);
+  Line(kGridX, kGridY - kGridHalfPx, kGridX, kGridY + kGridHalfPx);
+  Rectangle(kGridX - kGridHalfPx, kGridY - kGridHalfPx, kGridX + kGridHalfPx, kGridY + kGridHalfPx);
+  const int y = kGridY + kGridHalfPx + 4;
+  const std::string half = setup.wide ? "100" : "10";
+  SimText(kGridX - kGridHalfPx - 4 * static_cast<int>(half.size() + 1), y, LightGray, "-" + half);
+  SimText(kGridX - 4, y, LightGray, "0");
+  SimText(kGridX + kGridHalfPx - 4 * static_cast<int>(half.size()), y, LightGray, half);
+  SimText(kGridX + kGridHalfPx - 70, kGridY - 10, LightGray, "x [cm]");
+  SimText(kGridX + 6, kGridY - kGridHalfPx + 4, LightGray, "y [cm]");
+}
+
+void DrawCharges() {
+  for (int i = 0; i < kMaxCharges; ++i) {
+    const ChargeSlot& c = setup.fixed[i];
+    if (!c.present) continue;
+    int x = ScreenX(c.x_cm / 100), y = ScreenY(c.y_cm / 100);
+    Disc(x, y, 6, ChargeColor(c.q_uc));
+    SetTextJustify(CenterText, CenterText);
+    SetColor(Black);
+    OutTextXY(x, y + 1, c.q_uc >= 0 ? "+" : "-");
+    SetTextJustify(LeftText, TopText);
+    SimText(x + 8, y + 6, kChargeColors[i], kChargeNames[i]);
+    if (setup.selected == i) {
+      SetColor(Yellow);
+      Rectangle(x - 9, y - 9, x + 9, y + 9);
+    }
+  }
+}
+
+void DrawTestCharge(const Forces& f) {
+  const Setup m = ModelSetup();
+  int x = ScreenX(m.test.x_m), y = ScreenY(m.test.y_m);
+  for (int k = 0; k < trail_count; ++k)
+    PutPixel(ScreenX(trail[k].x_m), ScreenY(trail[k].y_m), DarkGray);
+  // The arrows: the strongest force present kLargestArrowPx long, each
+  // factor of ten less kDecadePx shorter, down to kMinArrowPx.
+  double strongest = 0;
+  for (const Force& each : f.each) strongest = std::max(strongest, each.magnitude_n);
+  const double reference = strongest / std::pow(10.0, (kLargestArrowPx - kMinArrowPx) / kDecadePx);
+  auto length = [&](double magnitude_n) {
+    return ArrowLength(magnitude_n, reference, kMinArrowPx, kDecadePx, kMaxArrowPx);
+  };
+  // Near the grid's edge all the arrows are shortened alike (down to
+  // kLeastShrink) so that the one that would run out, and its label, stay
+  // on the grid.
+  double shrink = 1;
+  auto fit = [&](double fx_n, double fy_n, double magnitude_n) {
+    const double ux = fx_n / magnitude_n, uy = -fy_n / magnitude_n;
+    const double lo = kArrowMarginPx, hi = 2 * kGridHalfPx - kArrowMarginPx;
+    double room = 1e9;
+    if (ux > 1e-9) room = std::min(room, (hi - x) / ux);
+    if (ux < -1e-9) room = std::min(room, (lo - x) / ux);
+    if (uy > 1e-9) room = std::min(room, (hi - y) / uy);
+    if (uy < -1e-9) room = std::min(room, (lo - y) / uy);
+    shrink = std::min(shrink, std::max(room, 0.0) / length(magnitude_n));
+  };
+  if (!f.total.coincident && strongest > 0) {
+    for (const Force& each : f.each)
+      if (each.magnitude_n > 0) fit(each.fx_n, each.fy_n, each.magnitude_n);
+    if (!f.balanced) fit(f.total.fx_n, f.total.fy_n, f.total.magnitude_n);
+    shrink = std::max(shrink, kLeastShrink);
+    for (int i = 0; i < kMaxCharges; ++i) {
+      const Force& each = f.each[i];
+      if (each.magnitude_n <= 0) continue;
+      double len = length(each.magnitude_n) * shrink;
+      double dx = each.fx_n / each.magnitude_n * len, dy = -each.fy_n / each.magnitude_n * len;
+      // The components: the arrow's projections on the two axes, dotted.
+      SetLineStyle(DottedLn, 0, NormWidth);
+      SetColor(kChargeColors[i]);
+      Line(x + static_cast<int>(std::lround(dx)), y, x + static_cast<int>(std::lround(dx)),
+           y + static_cast<int>(std::lround(dy)));
+      Line(x, y + static_cast<int>(std::lround(dy)), x + static_cast<int>(std::lround(dx)),
+           y + static_cast<int>(std::lround(dy)));
+      SetLineStyle(SolidLn, 0, NormWidth);
+      Arrow(x, y, dx, 0, kChargeColors[i]);
+      Arrow(x, y, 0, dy, kChargeColors[i]);
+      Arrow(x, y, dx, dy, kChargeColors[i]);
+      SimText(x + static_cast<int>(std::lround(dx)) + 3, y + static_cast<int>(std::lround(dy)) - 9,
+              kChargeColors[i], std::string("F") + static_cast<char>('1' + i));
+    }
+    if (!f.balanced) {
+      double len = length(f.total.magnitude_n) * shrink;
+      double dx = f.total.fx_n / f.total.magnitude_n * len;
+      double dy = -f.total.fy_n / f.total.magnitude_n * len;
+      SetLineStyle(SolidLn, 0, ThickWidth);
+      Arrow(x, y, dx, dy, Yellow);
+      SetLineStyle(SolidLn, 0, NormWidth);
+      SimText(x + static_cast<int>(std::lround(dx)) + 4, y + static_cast<int>(std::lround(dy)) + 2,
+              Yellow, "F");
+    }
+  }
+  Disc(x, y, 4, White);
+  SimText(x - 20, y + 6, White, "q0");
+  if (setup.selected == kTestSlot) {
+    SetColor(Yellow);
+    Rectangle(x - 7, y - 7, x + 7, y + 7);
+  }
+}
+
+void PanelLine(int& y, int color, const std::string& text, bool marked = false) {
+  if (marked) SimText(kPanelX + 4, y, Yellow, "\x10");
+  SimText(kPanelX + 14, y, color, text);
+  y += 12;
+}
+
+// The characters that fit on a line of the panel after the selection mark.
+constexpr std::size_t kPanelChars = 27;
+
+std::string PlaceText(const ChargeSlot& c) {
+  ReadoutStyle style{4, ReadoutForm::kPlain, false, true};
+  return "(" + FormatQuantity(c.x_cm, "", style) + "; " + FormatQuantity(c.y_cm, "", style) + ")";
+}
+
+// A charge's line: its name, value and place. A place that would run past
+// the panel (the moving test charge's, or one typed with many decimals) is
+// rounded to a tenth of a centimetre, on the wide grid to a centimetre.
+std::string ChargeLine(std::string_view name, const ChargeSlot& c) {
+  std::string head =
+      std::string(name) + " = " + FormatQuantity(c.q_uc * 1e-6, "C", kChargeStyle) + " ";
+  std::string line = head + PlaceText(c);
+  if (line.size() <= kPanelChars) return line;
+  const double step = setup.wide ? 1.0 : 0.1;
+  ChargeSlot rounded = c;
+  rounded.x_cm = std::round(c.x_cm / step) * step;
+  rounded.y_cm = std::round(c.y_cm / step) * step;
+  // -0 would show its sign.
+  if (rounded.x_cm == 0) rounded.x_cm = 0;
+  if (rounded.y_cm == 0) rounded.y_cm = 0;
+  return head + PlaceText(rounded);
+}
+
+void DrawPanel(const Forces& f) {
+  SimPanel(kPanelX, 32, 632, 404);
+  int y = 38;
+  PanelLine(y, LightCyan, "Cariche (posto in cm)");
+  for (int i = 0; i < kMaxCharges; ++i) {
+    const ChargeSlot& c = setup.fixed[i];
+    std::string text =
+        c.present ? ChargeLine(kChargeNames[i], c) : std::string(kChargeNames[i]) + ": nessuna";
+    PanelLine(y, c.present ? kChargeColors[i] : DarkGray, text, setup.selected == i);
+  }
+  const Setup m = ModelSetup();
+  ChargeSlot shown{true, m.test.x_m * 100, m.test.y_m * 100, setup.test.q_uc};
+  PanelLine(y, White, ChargeLine("q0", shown), setup.selected == kTestSlot);
+  PanelLine(y, White, "     m = " + FormatQuantity(setup.test_mass_g, "g", kParamStyle));
+  PanelLine(y, LightGray,
+            setup.wide ? "griglia \xF1"
+                         "1 m (G: \xF1"
+                         "10 cm)"
+                       : "griglia \xF1"
+                         "10 cm (G: \xF1"
+                         "1 m)");
+  SetColor(DarkGray);
+  Line(kPanelX + 8, y + 1, 624, y + 1);
+  y += 6;
+  for (int i = 0; i < kMaxCharges; ++i) {
+    if (!setup.fixed[i].present) continue;
+    PanelLine(y, kChargeColors[i], ForceText(i));
+    PanelLine(y, kChargeColors[i], ComponentsText(i));
+  }
+  SetColor(DarkGray);
+  Line(kPanelX + 8, y + 1, 624, y + 1);
+  y += 6;
+  PanelLine(y, Yellow, ResultantText());
+  PanelLine(y, Yellow, DirectionText());
+  PanelLine(y, LightGreen, FieldText());
+  if (!f.total.coincident && !f.balanced)
+    PanelLine(y, LightGreen,
+              "verso di E: " + FormatQuantity(f.total.field_angle_deg, "", kAngleStyle) + "\xF8");
+  if (released)
+    PanelLine(y, LightGray,
+              "t = " + FormatQuantity(motion.time_s, "s", {4}) +
+                  (motion.stop == StopReason::kNone && !timed_out ? " (in moto)" : ""));
+  std::string stop = StopText();
+  if (!stop.empty()) {
+    // Two lines at most, cut where a blank falls.
+    std::size_t cut = stop.size() > 27 ? stop.rfind(' ', 27) : std::string::npos;
+    if (cut == std::string::npos) {
+      PanelLine(y, kSimWarningColor, stop);
+    } else {
+      PanelLine(y, kSimWarningColor, stop.substr(0, cut));
+      PanelLine(y, kSimWarningColor, stop.substr(cut + 1));
+    }
+  }
+  SimText(kPanelX + 8, 370, LightCyan, "F = k\xFAQ\xFAq0/r\xFD    E = F/q0");
+  SimText(kPanelX + 8, 384, LightGray,
+          "k = 8.98\xFA"
+          "10^9 N\xFAm\xFD/C\xFD");
+}
+
+void DrawKeys() {
+  static constexpr std::string_view kLines[] = {
+      "F2: carica, valore, posto   Tab/0-4: scegli   frecce: sposta   F1: massa q0",
+      "G: griglia 10 cm / 1 m   R: Registra   T: Tabella   Invio: lascia/rimetti q0",
+      "ESC: Menu   Frecce delle forze in scala logaritmica; componenti punteggiate",
+  };
+  SimPanel(8, 408, 632, 450);
+  SimKeysPanel(14, 413, kLines, 3);
+}
+
+void Draw() {
+  SimClearScene();
+  SimText(16, 20, Yellow, "S2  La sovrapposizione delle forze");
+  const Forces f = PresentForces();
+  DrawGrid();
+  origin_x = kGridX - kGridHalfPx;
+  origin_y = kGridY - kGridHalfPx;
+  SetViewPort(origin_x, origin_y, kGridX + kGridHalfPx, kGridY + kGridHalfPx, ClipOn);
+  DrawCharges();
+  DrawTestCharge(f);
+  SetViewPort(0, 0, GetMaxX(), GetMaxY(), ClipOn);
+  origin_x = origin_y = 0;
+  DrawPanel(f);
+  DrawKeys();
+}
+
+void AddTrail() {
+  if (trail_count < kTrailLength) trail[trail_count++] = {motion.x_m, motion.y_m};
+}
+
+// One frame of the released test charge; false once it has stopped.
+bool MotionFrame() {
+  if (!released || motion.stop != StopReason::kNone) return false;
+  const Setup m = ModelSetup();
+  for (int k = 0; k < kStepsPerFrame && motion.stop == StopReason::kNone; ++k) Step(m, motion);
+  AddTrail();
+  if (++frames >= kMaxFrames && motion.stop == StopReason::kNone) timed_out = true;
+  return motion.stop == StopReason::kNone && !timed_out;
+}
+
+bool Moving() {
+  return released && motion.stop == StopReason::kNone && !timed_out;
+}
+
+// The set-up changed: the test charge goes back to its place.
+void Changed() {
+  PutBack();
+}
+
+ChargeSlot& Selected() {
+  return setup.selected == kTestSlot ? setup.test : setup.fixed[setup.selected];
+}
+
+// F2: which charge, then its value and its place; ESC in any box keeps what
+// was accepted before it. Returns a warning for the message line, if any.
+std::string EditCharge() {
+  double which = setup.selected == kTestSlot ? 0 : setup.selected + 1;
+  if (!SimInputBox(kWhich, which)) return {};
+  long n = std::lround(which);
+  setup.selected = n == 0 ? kTestSlot : static_cast<int>(n - 1);
+  Changed();
+  Draw();
+  ChargeSlot& c = Selected();
+  const bool test = setup.selected == kTestSlot;
+  double q = c.present ? c.q_uc : 1;
+  if (!SimInputBox(test ? kTestCharge : kFixedCharge, q)) return {};
+  if (test && std::abs(q) < kTestChargeMin_uc)
+    return "La carica di prova va da 1 pC a 1 mC in valore assoluto, con il segno.";
+  if (!test && q == 0) {
+    c.present = false;
+    return {};
+  }
+  if (!test && std::abs(q) < kTestChargeMin_uc) return "Una carica ferma va da 1 pC a 1 mC.";
+  c.q_uc = q;
+  c.present = true;
+  Draw();
+  if (!SimInputBox(XParam(), c.x_cm)) return {};
+  Draw();
+  SimInputBox(YParam(), c.y_cm);
+  return {};
+}
+
+std::string MoveSelected(double dx, double dy) {
+  ChargeSlot& c = Selected();
+  if (!c.present) return "Questa carica non c'\x8A: F2 le d\x85 un valore e un posto.";
+  c.x_cm = SimStep(XParam(), c.x_cm, static_cast<int>(dx));
+  c.y_cm = SimStep(YParam(), c.y_cm, static_cast<int>(dy));
+  Changed();
+  return {};
+}
+
+std::string SwitchGrid() {
+  if (setup.wide) {
+    auto outside = [](const ChargeSlot& c) {
+      return c.present && (std::abs(c.x_cm) > 10 || std::abs(c.y_cm) > 10);
+    };
+    bool any = outside(setup.test);
+    for (const ChargeSlot& c : setup.fixed) any = any || outside(c);
+    if (any)
+      return "Una carica sta fuori da -10..10 cm: avvicinala prima di tornare alla griglia "
+             "piccola.";
+  }
+  setup.wide = !setup.wide;
+  Changed();
+  return {};
+}
+
+std::string Release() {
+  const Forces f = PresentForces();
+  if (f.total.coincident) return "La carica di prova sta su una carica ferma: spostala.";
+  if (f.balanced || f.total.magnitude_n == 0)
+    return "Qui la forza totale \x8A nulla: la carica di prova resta ferma.";
+  motion = Start(ModelSetup());
+  released = true;
+  frames = 0;
+  timed_out = false;
+  trail_count = 0;
+  AddTrail();
+  return {};
+}
+
+void Record() {
+  const Setup m = ModelSetup();
+  const Resultant r = ResultantOn(m);
+  if (r.coincident) {
+    SimMessage("Sulla carica ferma la forza non \x8A definita: niente da registrare.",
+               kSimWarningColor);
+    return;
+  }
+  double values[9] = {m.test.x_m,  m.test.y_m,  r.magnitude_n,   r.fx_n,        r.fy_n,
+                      r.field_n_c, r.angle_deg, m.test.charge_c, m.test.mass_kg};
+  SimRecord(values, 9);
+}
+
+void Init() {
+  setup = kDefaults;
+  PutBack();
+  SheetSetTitle(0, "x [m]");
+  SheetSetTitle(1, "y [m]");
+  SheetSetTitle(2, "F [N]");
+  SheetSetTitle(3, "Fx [N]");
+  SheetSetTitle(4, "Fy [N]");
+  SheetSetTitle(5, "E [N/C]");
+  SheetSetTitle(6, "dir. F [\xF8]");
+  SheetSetTitle(7, "q0 [C]");
+  SheetSetTitle(8, "m [kg]");
+}
+
+void Run() {
+  Draw();
+  for (;;) {
+    int key = Moving() ? SimFrameKey(kFrameMs) : SimWaitKey();
+    if (key == 0) {
+      MotionFrame();
+      Draw();
+      continue;
+    }
+    std::string note;
+    int color = kSimWarningColor;
+    switch (key) {
+      case Key::kEsc:
+        return;
+      case 't':
+      case 'T':
+        SimRequestMenuItem('2');
+        return;
+      case Key::kEnter:
+        if (released)
+          PutBack();
+        else
+          note = Release();
+        break;
+      case 'r':
+      case 'R':
+        Draw();
+        Record();
+        continue;
+      case Key::kTab:
+        setup.selected = (setup.selected + 1) % (kTestSlot + 1);
+        break;
+      case '0':
+        setup.selected = kTestSlot;
+        break;
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+        setup.selected = key - '1';
+        break;
+      case 'g':
+      case 'G':
+        note = SwitchGrid();
+        break;
+      case kSimExtended + Scan::kF1:
+        Draw();
+        if (SimInputBox(kMass, setup.test_mass_g)) Changed();
+        break;
+      case kSimExtended + Scan::kF2:
+        Draw();
+        note = EditCharge();
+        Changed();
+        break;
+      case kSimExtended + Scan::kRight:
+        note = MoveSelected(1, 0);
+        break;
+      case kSimExtended + Scan::kLeft:
+        note = MoveSelected(-1, 0);
+        break;
+      case kSimExtended + Scan::kUp:
+        note = MoveSelected(0, 1);
+        break;
+      case kSimExtended + Scan::kDown:
+        note = MoveSelected(0, -1);
+        break;
+      default:
+        continue;
+    }
+    Draw();
+    if (!note.empty()) SimMessage(note, color);
+  }
+}
+
+// The sweep: the test charge at 15 points from its place to the grid's
+// right edge at the same height (from the left edge when it stands on the
+// right edge), the rest of the set-up as the student left it.
+void Experiment() {
+  const Setup m = ModelSetup();
+  const double half = m.grid_half_m;
+  double x0 = m.test.x_m, x1 = half;
+  if (x0 >= half - 1e-9) {
+    x0 = -half;
+    x1 = m.test.x_m;
+  }
+  const auto rows = Sweep(m, x0, m.test.y_m, x1, m.test.y_m);
+  for (int row = 1; row <= kSweepRows; ++row) {
+    const SweepRow& s = rows[row - 1];
+    SheetSetNumber(0, row, s.x_m);
+    SheetSetNumber(1, row, s.y_m);
+    if (s.resultant.coincident) {
+      for (int column = 2; column <= 6; ++column) SheetClearCell(column, row);
+    } else {
+      SheetSetNumber(2, row, s.resultant.magnitude_n);
+      SheetSetNumber(3, row, s.resultant.fx_n);
+      SheetSetNumber(4, row, s.resultant.fy_n);
+      SheetSetNumber(5, row, s.resultant.field_n_c);
+      SheetSetNumber(6, row, s.resultant.angle_deg);
+    }
+    SheetSetNumber(7, row, m.test.charge_c);
+    SheetSetNumber(8, row, m.test.mass_kg);
+  }
+}
+
+}  // namespace
+
+const StudentSetup& CurrentSetup() {
+  return setup;
+}
+
+Setup ModelSetup() {
+  Setup m;
+  for (int i = 0; i < kMaxCharges; ++i) {
+    const ChargeSlot& c = setup.fixed[i];
+    m.fixed[i] = {c.present, c.x_cm / 100, c.y_cm / 100, c.q_uc * 1e-6};
+  }
+  m.test = {setup.test.x_cm / 100, setup.test.y_cm / 100, setup.test.q_uc * 1e-6,
+            setup.test_mass_g / 1000};
+  if (released) {
+    m.test.x_m = motion.x_m;
+    m.test.y_m = motion.y_m;
+  }
+  m.grid_half_m = HalfCm() / 100;
+  return m;
+}
+
+bool Released() {
+  return released;
+}
+
+const Motion& CurrentMotion() {
+  return motion;
+}
+
+std::string ForceText(int i) {
+  const Force f = ForceOn(ModelSetup(), i);
+  std::string name = std::string("F") + static_cast<char>('1' + i);
+  if (f.coincident) return name + ": su " + kChargeNames[i] + ", non definita";
+  return FormatReadout(name, f.magnitude_n, "N", kForceStyle) + "  " +
+         FormatReadout("r", f.distance_m * 100, "cm", {4, ReadoutForm::kPlain});
+}
+
+std::string ComponentsText(int i) {
+  const Force f = ForceOn(ModelSetup(), i);
+  if (f.coincident) return {};
+  return "  Fx=" + FormatQuantity(f.fx_n, "N", kComponentStyle) +
+         " Fy=" + FormatQuantity(f.fy_n, "N", kComponentStyle);
+}
+
+std::string ResultantText() {
+  const Forces f = PresentForces();
+  if (f.total.coincident) return "F: non definita";
+  return FormatReadout("F", f.balanced ? 0.0 : f.total.magnitude_n, "N", kForceStyle);
+}
+
+std::string DirectionText() {
+  const Forces f = PresentForces();
+  if (f.total.coincident || f.balanced) return "direzione: nessuna";
+  return "direzione: " + FormatQuantity(f.total.angle_deg, "", kAngleStyle) + "\xF8";
+}
+
+std::string FieldText() {
+  const Forces f = PresentForces();
+  if (f.total.coincident) return "E: non definito";
+  return FormatReadout("E", f.balanced ? 0.0 : f.total.field_n_c, "N/C", kFieldStyle);
+}
+
+std::string StopText() {
+  if (!released) return {};
+  switch (motion.stop) {
+    case StopReason::kReachedCharge:
+      return std::string("La carica di prova ha raggiunto ") + kChargeNames[motion.reached] + ".";
+    case StopReason::kLeftGrid:
+      return "La carica di prova \x8A uscita dalla griglia.";
+    case StopReason::kOnCharge:
+      return "La carica di prova sta su una carica ferma.";
+    case StopReason::kNone:
+      break;
+  }
+  if (timed_out) return "Fermata dopo un minuto: oscilla senza uscire.";
+  return {};
+}
+
+}  // namespace s2
+
+const SimSection kSimSection2{
+    2, {}, s2::Init, s2::Draw, s2::Run, s2::Experiment, 0, 2,
+};

@@ -1,0 +1,836 @@
+// The section S3: a parallel-plate capacitor on a generator, seen from the
+// side (the positive plate on the left), with the uniform field between
+// its plates, the charges on them and a test charge with the force on it;
+// the panel on the right lists what the student sets and what follows.
+//
+// Keys: F1 the voltage, F2 the distance, F3 the area (the capacitance in
+// the mode where it is given), F4 the next insulator, F5 plates or a given
+// capacitance, F6 the test charge, F7 its mass, F8 a wanted field (the
+// voltage becomes E·d), F9 the insulator's εr within the course's range;
+// Up/Down choose a value in the panel, Left/Right or +/- step it (PgUp,
+// PgDn ten steps); R records a row; E chooses what the experiment sweeps;
+// Enter releases the test charge, which crosses to the other plate, and
+// puts it back; ESC back to the bar.
+//
+// The plates are drawn to scale where the screen allows: a square plate's
+// side and the gap at one scale. A gap too thin to show the charge is
+// widened and the screen says so. While the charge moves only the gap is
+// drawn again, frame by frame.
+#include "course/modules/s3/view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/cp437_literal.h"
+#include "common/pc_key_codes.h"
+#include "course/graph/graph.h"
+#include "course/modules/plot/graph_screen.h"
+#include "course/modules/simkit/kit.h"
+#include "course/modules/simkit/physics.h"
+#include "course/modules/table/sheet.h"
+
+using namespace cp437_literal;
+
+namespace s3 {
+namespace {
+
+constexpr ReadoutStyle kParamStyle{4, ReadoutForm::kPlain, false, true};
+// Air's 1.0006 needs five digits.
+constexpr ReadoutStyle kEpsilonStyle{5, ReadoutForm::kPlain, false, true};
+constexpr ReadoutStyle kPowerParamStyle{4, ReadoutForm::kPower, false, true};
+constexpr SimParam kVoltage{"Tensione del generatore", "V", "V", 0, 1000, 1, kParamStyle};
+constexpr SimParam kDistance{"Distanza tra le armature", "d", "mm", 0.1, 20, 0.1, kParamStyle};
+constexpr SimParam kArea{"Area di un'armatura", "S", "m²"_cp437, 1e-4, 1, 0.01, kParamStyle};
+constexpr SimParam kCapacitance{
+    "Capacità del condensatore"_cp437, "C", "µF"_cp437, 1e-6, 1e6, 1, kParamStyle};
+constexpr SimParam kCharge{
+    "Carica di prova", "q", "C", -1e-3, 1e-3, 0, {4, ReadoutForm::kPower, true, true}};
+constexpr SimParam kMass{
+    "Massa della carica di prova", "m", "kg", 1e-31, 1e-2, 0, kPowerParamStyle};
+constexpr SimParam kField{"Campo voluto tra le armature", "E", "V/m", 0, 1e7, 0, kParamStyle};
+
+constexpr Controls kDefaults{false, 100, 2, 0.01, 100, 1, 1.0006, 1e-6, 1e-6, SweepOf::kVoltage};
+Controls controls = kDefaults;
+
+// The rows of the panel that the arrows choose from.
+enum class Row : unsigned char {
+  kVoltage,
+  kDistance,
+  kArea,
+  kCapacitance,
+  kInsulator,
+  kCharge,
+  kMass
+};
+int selected = 0;
+
+// The sheet's columns that the graph plots.
+constexpr int kColumnV = 0, kColumnD = 1, kColumnE = 2, kColumnC = 3, kColumnQ = 4;
+
+// The test charge's crossing (Enter).
+constexpr int kFrameMs = 40;
+constexpr int kStepsPerFrame = 10;  // of the model's 500 steps: two seconds in all
+bool flight_started = false;
+Flight flight;
+
+// The last message of the message line, drawn again with the scene.
+std::string note;
+int note_color = kSimNoteColor;
+
+// The scene: the plates around (kCx, kCy), the generator above them.
+constexpr int kCx = 200, kCy = 200;
+constexpr int kMaxGapPx = 300, kMinGapPx = 40, kMaxPlatePx = 220, kGivenPlatePx = 200;
+constexpr int kPlateWidth = 10;
+constexpr int kBatteryY = 64;
+constexpr int kChargeRadius = 6;
+constexpr int kPanelX = 400;
+constexpr int kNoteY = 326, kFlightY = 344;
+
+int RowCount() {
+  return controls.capacitance_given ? 5 : 6;
+}
+
+Row RowAt(int index) {
+  static constexpr Row kPlateRows[] = {Row::kVoltage,   Row::kDistance, Row::kArea,
+                                       Row::kInsulator, Row::kCharge,   Row::kMass};
+  static constexpr Row kGivenRows[] = {Row::kVoltage, Row::kDistance, Row::kCapacitance,
+                                       Row::kCharge, Row::kMass};
+  return controls.capacitance_given ? kGivenRows[index] : kPlateRows[index];
+}
+
+const Insulator& CurrentInsulator() {
+  return kInsulators[controls.insulator];
+}
+
+bool Moving() {
+  return flight_started && flight.stop == StopReason::kNone;
+}
+
+// Where the plates stand on the screen, from the set-up.
+struct Geometry {
+  int gap_px;    // between the inner faces
+  int plate_px;  // the plates' height
+  bool to_scale;
+  double px_per_m;
+  int left, right;  // the gap's first and last pixel columns
+  int top, bottom;
+};
+
+Geometry GeometryOf() {
+  Geometry g{};
+  double d = controls.distance_mm * 1e-3;
+  if (controls.capacitance_given) {
+    // No area to draw: the plates at a fixed size, the gap growing with d.
+    g.plate_px = kGivenPlatePx;
+    g.gap_px = kMinGapPx + static_cast<int>(std::lround((kMaxGapPx - kMinGapPx) *
+                                                        (controls.distance_mm - kDistance.min) /
+                                                        (kDistance.max - kDistance.min)));
+    g.to_scale = false;
+  } else {
+    double side = std::sqrt(controls.area_m2);
+    g.px_per_m = std::min(kMaxPlatePx / side, kMaxGapPx / d);
+    g.plate_px = std::max(2, static_cast<int>(std::lround(side * g.px_per_m)));
+    g.gap_px = static_cast<int>(std::lround(d * g.px_per_m));
+    g.to_scale = g.gap_px >= kMinGapPx;
+    if (!g.to_scale) g.gap_px = kMinGapPx;
+  }
+  g.left = kCx - g.gap_px / 2;
+  g.right = g.left + g.gap_px;
+  g.top = kCy - g.plate_px / 2;
+  g.bottom = g.top + g.plate_px;
+  return g;
+}
+
+// The test charge's pixel column for its place between the plates.
+int ChargeX(const Geometry& g, double from_positive_m) {
+  int x_min = g.left + kChargeRadius + 2, x_max = g.right - kChargeRadius - 2;
+  double f = from_positive_m / (controls.distance_mm * 1e-3);
+  return x_min + static_cast<int>(std::lround(std::clamp(f, 0.0, 1.0) * (x_max - x_min)));
+}
+
+void Disc(int x, int y, int r, int color) {
+  SetColor(color);
+  SetFillStyle(SolidFill, color);
+  FillEllipse(x, y, r, r);
+}
+
+void CenteredSimText(int x, int y, int color, std::string_view cp437) {
+  SimText(x - 4 * static_cast<int>(cp437.size()), y, color, cp437);
+}
+
+// A round 1, 2 or 5 times a power of ten.
+double RoundLength(double at_least) {
+  double p = std::pow(10.0, std::floor(std::log10(at_least)));
+  for (double m : {1.0, 2.0, 5.0, 10.0})
+    if (m * p >= at_least * (1 - 1e-9)) return m * p;
+  return 10 * p;
+}
+
+// The signs of the charges on the plates: more for a bigger Q, on a
+// logarithmic scale (from a picocoulomb one sign, three more per factor
+// hundred).
+int SignCount(const Geometry& g) {
+  double q = Charge_c(CurrentModelSetup());
+  if (q <= 0) return 0;
+  int n = 1 + static_cast<int>(std::lround(1.5 * (std::log10(q) + 12)));
+  return std::clamp(n, 1, std::max(1, std::min(18, g.plate_px / 11)));
+}
+
+void DrawGenerator(const Geometry& g) {
+  int lx = g.left - kPlateWidth / 2, rx = g.right + kPlateWidth / 2;
+  SetColor(White);
+  Line(lx, g.top, lx, kBatteryY);
+  Line(lx, kBatteryY, kCx - 4, kBatteryY);
+  Line(rx, g.top, rx, kBatteryY);
+  Line(kCx + 4, kBatteryY, rx, kBatteryY);
+  // The + pole is the long stroke, on the side of the left plate.
+  Line(kCx - 4, kBatteryY - 11, kCx - 4, kBatteryY + 11);
+  SetFillStyle(SolidFill, White);
+  Bar(kCx + 3, kBatteryY - 6, kCx + 5, kBatteryY + 6);
+  SimText(kCx - 16, kBatteryY - 20, LightRed, "+");
+  SimText(kCx + 10, kBatteryY - 20, LightCyan, "-");
+  CenteredSimText(kCx, 36, White, "generatore  " + SimParamText(kVoltage, controls.voltage_v));
+}
+
+void DrawPlates(const Geometry& g) {
+  SetFillStyle(SolidFill, LightRed);
+  Bar(g.left - kPlateWidth, g.top, g.left - 1, g.bottom);
+  SetFillStyle(SolidFill, LightBlue);
+  Bar(g.right + 1, g.top, g.right + kPlateWidth, g.bottom);
+  int n = SignCount(g);
+  for (int i = 0; i < n; ++i) {
+    int y = g.top + (2 * i + 1) * g.plate_px / (2 * n) - 4;
+    SimText(g.left - kPlateWidth + 1, y, White, "+");
+    SimText(g.right + 2, y, White, "-");
+  }
+  if (n > 0) {
+    SimText(g.left - kPlateWidth - 28, kCy - 4, LightRed, "+Q");
+    SimText(g.right + kPlateWidth + 6, kCy - 4, LightCyan, "-Q");
+  }
+}
+
+// The force's arrow from the charge at x, towards the negative plate for
+// a positive charge; its length grows with |F| on a logarithmic scale.
+void DrawForceArrow(const Geometry& g, int x, double force_n) {
+  if (force_n == 0) return;
+  int dir = force_n > 0 ? 1 : -1;
+  int length = 10 + static_cast<int>(std::lround(4.5 * (std::log10(std::fabs(force_n)) + 11)));
+  int start = x + dir * (kChargeRadius + 2);
+  int room = dir > 0 ? g.right - 3 - start : start - (g.left + 3);
+  length = std::clamp(length, 0, room);
+  if (length < 8) return;
+  int end = start + dir * length;
+  SetColor(Yellow);
+  Line(start, kCy, end, kCy);
+  Line(end, kCy, end - dir * 5, kCy - 4);
+  Line(end, kCy, end - dir * 5, kCy + 4);
+  SimText(end - dir * 4 - 4, kCy - 14, Yellow, "F");
+}
+
+// The inside of the gap: the field lines, the test charge and its force.
+void DrawGap(const Geometry& g) {
+  SetFillStyle(SolidFill, Black);
+  Bar(g.left, g.top, g.right, g.bottom);
+  Setup setup = CurrentModelSetup();
+  if (controls.voltage_v > 0) {
+    int lines = std::clamp(g.plate_px / 22, 3, 9);
+    SetColor(DarkGray);
+    for (int i = 0; i < lines; ++i) {
+      int y = g.top + (2 * i + 1) * g.plate_px / (2 * lines);
+      Line(g.left, y, g.right, y);
+      // The field points from the positive plate to the negative one.
+      SetColor(LightGray);
+      Line(kCx + 2, y, kCx - 3, y - 3);
+      Line(kCx + 2, y, kCx - 3, y + 3);
+      SetColor(DarkGray);
+    }
+  }
+  Flight shown = flight_started ? flight : Start(setup);
+  int x = ChargeX(g, FromPositivePlate_m(setup, shown));
+  bool positive = controls.charge_c > 0;
+  Disc(x, kCy, kChargeRadius, controls.charge_c == 0 ? DarkGray : Yellow);
+  if (controls.charge_c != 0) {
+    SetColor(Black);
+    SetTextJustify(CenterText, CenterText);
+    OutTextXY(x + 1, kCy + 1, positive ? "+" : "-");
+    SetTextJustify(LeftText, TopText);
+  }
+  if (!flight_started || flight.stop == StopReason::kNone) DrawForceArrow(g, x, Force_n(setup));
+}
+
+// Below the plates: whether they are to scale.
+void DrawScaleNote(const Geometry& g) {
+  if (controls.capacitance_given) {
+    Setup setup = CurrentModelSetup();
+    CenteredSimText(kCx, kNoteY, LightGray, "Capacità data: armature non in scala"_cp437);
+    CenteredSimText(
+        kCx, kNoteY + 10, DarkGray,
+        "(con " + std::string(CurrentInsulator().name) + " servirebbe S = " +
+            FormatQuantity(ImpliedArea_m2(setup), "m²"_cp437, {4, ReadoutForm::kPlain}) + ")");
+    return;
+  }
+  if (!g.to_scale) {
+    CenteredSimText(kCx, kNoteY, LightGray, "Non in scala: la distanza d è ingrandita"_cp437);
+    return;
+  }
+  double bar_m = RoundLength(30 / g.px_per_m);
+  int bar_px = static_cast<int>(std::lround(bar_m * g.px_per_m));
+  std::string label = "In scala:" + std::string(static_cast<std::size_t>(bar_px / 8) + 2, ' ') +
+                      FormatQuantity(bar_m, "m", {3, ReadoutForm::kPrefix, false, true});
+  int x = kCx - 4 * static_cast<int>(label.size());
+  SimText(x, kNoteY, LightGray, label);
+  int bx = x + 80;
+  SetColor(White);
+  Line(bx, kNoteY + 3, bx + bar_px, kNoteY + 3);
+  Line(bx, kNoteY, bx, kNoteY + 6);
+  Line(bx + bar_px, kNoteY, bx + bar_px, kNoteY + 6);
+}
+
+void DrawFlightText() {
+  SetFillStyle(SolidFill, Black);
+  Bar(8, kFlightY, kPanelX - 4, kFlightY + 20);
+  Setup setup = CurrentModelSetup();
+  ReadoutStyle speed{4, ReadoutForm::kPower};
+  ReadoutStyle time{4, ReadoutForm::kPrefix};
+  if (!flight_started) {
+    bool force = Force_n(setup) != 0;
+    CenteredSimText(
+        kCx, kFlightY, force ? LightGray : DarkGray,
+        force ? "Invio: libera la carica di prova" : "Nessuna forza: la carica resta ferma");
+    return;
+  }
+  if (flight.stop == StopReason::kNone) {
+    CenteredSimText(kCx, kFlightY, White,
+                    "In moto: t = " + FormatQuantity(flight.time_s, "s", time) + "   " +
+                        FormatReadout("v", flight.speed_m_s, "m/s", speed));
+    return;
+  }
+  CenteredSimText(
+      kCx, kFlightY, LightGreen,
+      "Arrivata dopo " + FormatQuantity(flight.time_s, "s", time) + ": " + ArrivalSpeedText());
+  CenteredSimText(kCx, kFlightY + 12, LightCyan,
+                  std::string("atteso  √(2·q·V/m): "_cp437) + ExpectedSpeedText());
+}
+
+void DrawScene() {
+  Geometry g = GeometryOf();
+  DrawGenerator(g);
+  DrawPlates(g);
+  DrawGap(g);
+  DrawScaleNote(g);
+  DrawFlightText();
+}
+
+void ParamLine(int y, bool chosen, const std::string& text) {
+  SimChoiceLine(kPanelX + 4, y, chosen, text, White);
+}
+
+void DrawPanel() {
+  SimPanel(kPanelX, 36, 632, 368);
+  int x = kPanelX + 16;
+  SimText(x, 44, LightCyan,
+          controls.capacitance_given ? "Modo: capacità data"_cp437 : "Modo: armature");
+  int y = 60;
+  for (int i = 0; i < RowCount(); ++i) {
+    bool chosen = i == selected;
+    switch (RowAt(i)) {
+      case Row::kVoltage:
+        ParamLine(y, chosen, SimParamText(kVoltage, controls.voltage_v));
+        break;
+      case Row::kDistance:
+        ParamLine(y, chosen, SimParamText(kDistance, controls.distance_mm));
+        break;
+      case Row::kArea:
+        ParamLine(y, chosen, SimParamText(kArea, controls.area_m2));
+        break;
+      case Row::kCapacitance:
+        ParamLine(y, chosen, SimParamText(kCapacitance, controls.capacitance_uf));
+        break;
+      case Row::kInsulator:
+        ParamLine(y, chosen,
+                  std::string(CurrentInsulator().name) + std::string(" (εr = "_cp437) +
+                      FormatQuantity(controls.epsilon_r, "", kEpsilonStyle) + ")");
+        break;
+      case Row::kCharge:
+        ParamLine(y, chosen, SimParamText(kCharge, controls.charge_c));
+        break;
+      case Row::kMass:
+        ParamLine(y, chosen, SimParamText(kMass, controls.mass_kg));
+        break;
+    }
+    y += 14;
+  }
+  y = 150;
+  SetColor(DarkGray);
+  Line(kPanelX + 8, y, 624, y);
+  y += 8;
+  SimText(x, y, LightGreen, FieldText());
+  SimText(x, y + 14, LightGreen, CapacitanceText());
+  SimText(x, y + 28, LightGreen, ChargeText());
+  // In millicoulombs only where that reads naturally (from a microcoulomb
+  // on); the prefix that fits in any case.
+  if (std::fabs(Charge_c(CurrentModelSetup())) >= 1e-6) {
+    SimText(x, y + 40, LightGreen, ChargeMilliText());
+    SimText(x, y + 52, LightGreen, ChargePrefixText());
+  } else {
+    SimText(x, y + 40, LightGreen, ChargePrefixText());
+  }
+  SimText(x, y + 66, LightGreen, ForceText());
+  Setup setup = CurrentModelSetup();
+  double force = Force_n(setup);
+  if (force != 0)
+    SimText(x + 8, y + 78, LightGray, force > 0 ? "verso l'armatura -" : "verso l'armatura +");
+  SimText(x, y + 92, LightGreen, EnergyText());
+  y = 272;
+  SetColor(DarkGray);
+  Line(kPanelX + 8, y - 6, 624, y - 6);
+  SimText(x, y, LightCyan, "E = V/d   Q = C·V"_cp437);
+  SimText(x, y + 12, LightCyan,
+          controls.capacitance_given ? "F = q·E"_cp437 : "C = ε0·εr·S/d   F = q·E"_cp437);
+  SimText(x, y + 24, LightCyan, "U = ½·C·V²"_cp437);
+  SimText(x, y + 38, DarkGray, "ε0 = 8.854·10^-12 F/m"_cp437);
+  SimText(x, y + 56, LightGray,
+          controls.sweep == SweepOf::kVoltage ? "Esperimento: V da 1/15 a V"
+                                              : "Esperimento: d da 1/15 a d");
+  SimText(x, y + 68, DarkGray, "(Tabella, riga 0: Invio)");
+  std::string_view plotted = controls.sweep == SweepOf::kVoltage ? "Grafico: Q contro V, retta"
+                             : controls.capacitance_given        ? "Grafico: E contro d, iperbole"
+                                                                 : "Grafico: C contro d, iperbole";
+  SimText(x, y + 80, DarkGray, plotted);
+}
+
+void DrawKeys() {
+  static constexpr std::string_view kLines[] = {
+      "F1: tensione  F2: distanza  F3: area (o capacità)  F4: isolante  F9: εr"_cp437,
+      "F5: armature o C data   F6: carica q   F7: massa m   F8: campo E voluto",
+      "Su/Giù: scegli un valore   Sin/Des o +/-: cambialo   PgSu/PgGiù: di 10 passi"_cp437,
+      "R: Registra  E: esperimento su V o su d  Invio: libera la carica  ESC: Menu",
+  };
+  SimPanel(8, 372, 632, 426);
+  SimKeysPanel(14, 378, kLines, 4);
+}
+
+void Draw() {
+  SimClearScene();
+  SimText(16, 22, Yellow, "S3  Il condensatore piano");
+  DrawScene();
+  DrawPanel();
+  DrawKeys();
+  if (!note.empty()) SimMessage(note, note_color);
+}
+
+void SetNote(std::string text, int color) {
+  note = std::move(text);
+  note_color = color;
+}
+
+void ResetFlight() {
+  flight_started = false;
+  flight = Flight{};
+}
+
+void Release() {
+  Flight f = Start(CurrentModelSetup());
+  if (f.stop == StopReason::kNoForce) {
+    SetNote(std::string(controls.charge_c == 0
+                            ? "La carica di prova è nulla: nessuna forza la muove (F6)."_cp437
+                            : "Senza tensione non c'è campo: la carica resta ferma (F1)."_cp437),
+            kSimNoteColor);
+    return;
+  }
+  flight = f;
+  flight_started = true;
+}
+
+double& ValueOf(Row row) {
+  switch (row) {
+    case Row::kVoltage:
+      return controls.voltage_v;
+    case Row::kDistance:
+      return controls.distance_mm;
+    case Row::kArea:
+      return controls.area_m2;
+    case Row::kCapacitance:
+      return controls.capacitance_uf;
+    case Row::kCharge:
+      return controls.charge_c;
+    default:
+      return controls.mass_kg;
+  }
+}
+
+const SimParam& ParamOf(Row row) {
+  switch (row) {
+    case Row::kVoltage:
+      return kVoltage;
+    case Row::kDistance:
+      return kDistance;
+    case Row::kArea:
+      return kArea;
+    case Row::kCapacitance:
+      return kCapacitance;
+    case Row::kCharge:
+      return kCharge;
+    default:
+      return kMass;
+  }
+}
+
+void Choose(Row row) {
+  for (int i = 0; i < RowCount(); ++i)
+    if (RowAt(i) == row) selected = i;
+}
+
+void NextInsulator(int steps) {
+  int n = static_cast<int>(kInsulators.size());
+  controls.insulator = ((controls.insulator + steps) % n + n) % n;
+  controls.epsilon_r = CurrentInsulator().epsilon_r;
+}
+
+void StepSelected(int steps) {
+  Row row = RowAt(selected);
+  if (row == Row::kInsulator) {
+    NextInsulator(steps > 0 ? 1 : -1);
+    return;
+  }
+  ValueOf(row) = SimStep(ParamOf(row), ValueOf(row), steps);
+}
+
+// The input box for one row; the row becomes the chosen one.
+void Edit(Row row) {
+  Choose(row);
+  Draw();
+  SimInputBox(ParamOf(row), ValueOf(row));
+}
+
+// F8: the field that the student wants; the voltage becomes E·d when the
+// generator can give it.
+void EditField() {
+  Draw();
+  Setup setup = CurrentModelSetup();
+  double field = Field_v_m(setup);
+  if (!SimInputBox(kField, field)) return;
+  double v = VoltageForField_v(field, setup.distance_m);
+  std::string needed = FormatQuantity(v, "V", {4, ReadoutForm::kPlain});
+  if (v > kVoltage.max * (1 + 1e-12)) {
+    SetNote(
+        std::string("Servirebbe V = E·d = "_cp437) + needed + ": il generatore arriva a 1000 V.",
+        kSimWarningColor);
+    return;
+  }
+  controls.voltage_v = std::min(v, kVoltage.max);
+  Choose(Row::kVoltage);
+  SetNote(std::string("V = E·d = "_cp437) + needed, kSimNoteColor);
+}
+
+// F9: εr typed within the course's range for the insulator.
+void EditEpsilon() {
+  const Insulator& ins = CurrentInsulator();
+  if (ins.epsilon_min == ins.epsilon_max) {
+    SetNote("Per " + std::string(ins.name) + std::string(" εr vale "_cp437) +
+                FormatQuantity(ins.epsilon_r, "", kEpsilonStyle) +
+                ": solo carta, vetro e mica hanno un intervallo.",
+            kSimNoteColor);
+    return;
+  }
+  std::string name = "Costante dielettrica di " + std::string(ins.name);
+  SimParam param{name, "εr"_cp437, "", ins.epsilon_min, ins.epsilon_max, 0.1, kParamStyle};
+  Choose(Row::kInsulator);
+  Draw();
+  SimInputBox(param, controls.epsilon_r);
+}
+
+void Record() {
+  Setup setup = CurrentModelSetup();
+  Readouts r = Read(setup);
+  double values[10] = {setup.voltage_v, setup.distance_m, r.field_v_m, r.capacitance_f,
+                       r.charge_c,      r.force_n,        r.energy_j,  setup.test_charge_c,
+                       setup.epsilon_r, setup.area_m2};
+  int count = controls.capacitance_given ? 8 : 10;
+  int row = SimRecord(values, count);
+  if (row > 0 && count < 10) {
+    SheetClearCell(8, row);
+    SheetClearCell(9, row);
+  }
+  SetNote(SimRecordMessage(row), row > 0 ? kSimNoteColor : kSimWarningColor);
+}
+
+void Init() {
+  controls = kDefaults;
+  selected = 0;
+  ResetFlight();
+  note.clear();
+  SheetSetTitle(0, "V [V]");
+  SheetSetTitle(1, "d [m]");
+  SheetSetTitle(2, "E [V/m]");
+  SheetSetTitle(3, "C [F]");
+  SheetSetTitle(4, "Q [C]");
+  SheetSetTitle(5, "F [N]");
+  SheetSetTitle(6, "U [J]");
+  SheetSetTitle(7, "q [C]");
+  SheetSetTitle(8, "εr"_cp437);
+  SheetSetTitle(9, "S [m²]"_cp437);
+}
+
+// The keys that change the set-up; false for a key that is none of them.
+// The test charge goes back to its plate whatever the key changes.
+bool SetupKey(int key) {
+  bool plates = !controls.capacitance_given;
+  constexpr std::string_view kNoInsulator =
+      "Con la capacità data l'isolante è già nella C: F5 torna alle armature."_cp437;
+  switch (key) {
+    case kSimExtended + Scan::kF1:
+      ResetFlight();
+      Edit(Row::kVoltage);
+      return true;
+    case kSimExtended + Scan::kF2:
+      ResetFlight();
+      Edit(Row::kDistance);
+      return true;
+    case kSimExtended + Scan::kF3:
+      ResetFlight();
+      Edit(plates ? Row::kArea : Row::kCapacitance);
+      return true;
+    case kSimExtended + Scan::kF4:
+      if (!plates) {
+        SetNote(std::string(kNoInsulator), kSimNoteColor);
+        return true;
+      }
+      ResetFlight();
+      NextInsulator(1);
+      Choose(Row::kInsulator);
+      return true;
+    case kSimExtended + Scan::kF5:
+      ResetFlight();
+      controls.capacitance_given = !controls.capacitance_given;
+      selected = 0;
+      return true;
+    case kSimExtended + Scan::kF6:
+      ResetFlight();
+      Edit(Row::kCharge);
+      return true;
+    case kSimExtended + Scan::kF7:
+      ResetFlight();
+      Edit(Row::kMass);
+      return true;
+    case kSimExtended + Scan::kF8:
+      ResetFlight();
+      EditField();
+      return true;
+    case kSimExtended + Scan::kF9:
+      if (!plates) {
+        SetNote(std::string(kNoInsulator), kSimNoteColor);
+        return true;
+      }
+      ResetFlight();
+      EditEpsilon();
+      return true;
+    default:
+      if (SimStepKey(key) == 0) return false;
+      ResetFlight();
+      StepSelected(SimStepKey(key));
+      return true;
+  }
+}
+
+bool KnownKey(int key) {
+  switch (key) {
+    case Key::kEsc:
+    case Key::kEnter:
+    case 'r':
+    case 'R':
+    case 'e':
+    case 'E':
+    case kSimExtended + Scan::kUp:
+    case kSimExtended + Scan::kDown:
+      return true;
+    default:
+      return (key >= kSimExtended + Scan::kF1 && key <= kSimExtended + Scan::kF9) ||
+             SimStepKey(key) != 0;
+  }
+}
+
+void Run() {
+  Draw();
+  for (;;) {
+    int key = Moving() ? SimFrameKey(kFrameMs) : SimWaitKey();
+    if (key == 0) {
+      Setup setup = CurrentModelSetup();
+      for (int i = 0; i < kStepsPerFrame; ++i) Step(setup, flight);
+      DrawGap(GeometryOf());
+      DrawFlightText();
+      continue;
+    }
+    if (!KnownKey(key)) continue;
+    note.clear();
+    switch (key) {
+      case Key::kEsc:
+        if (Moving()) {
+          ResetFlight();
+          Draw();
+        }
+        return;
+      case Key::kEnter:
+        if (flight_started)
+          ResetFlight();
+        else
+          Release();
+        break;
+      case 'r':
+      case 'R':
+        Draw();
+        Record();
+        continue;
+      case 'e':
+      case 'E':
+        controls.sweep =
+            controls.sweep == SweepOf::kVoltage ? SweepOf::kDistance : SweepOf::kVoltage;
+        SetNote(std::string(
+                    controls.sweep == SweepOf::kVoltage
+                        ? "L'esperimento cambierà la tensione: Q, E, F e U crescono con V."_cp437
+                        : "L'esperimento cambierà la distanza: C ed E calano come 1/d."_cp437),
+                kSimNoteColor);
+        break;
+      case kSimExtended + Scan::kUp:
+        selected = (selected + RowCount() - 1) % RowCount();
+        break;
+      case kSimExtended + Scan::kDown:
+        selected = (selected + 1) % RowCount();
+        break;
+      default:
+        SetupKey(key);
+        break;
+    }
+    Draw();
+  }
+}
+
+// The graph's columns for the sweep: Q against V (a straight line through
+// the origin, its slope the capacitance), or against d the capacitance
+// (C = ε0·εr·S / d, a hyperbola) or, with C given, the field (E = V / d).
+void PlotTheSweep() {
+  GraphSettings& graph = CurrentGraphSettings();
+  if (controls.sweep == SweepOf::kVoltage) {
+    graph.x_column = kColumnV;
+    graph.y_column = kColumnQ;
+  } else {
+    graph.x_column = kColumnD;
+    graph.y_column = controls.capacitance_given ? kColumnE : kColumnC;
+  }
+}
+
+// The sweep: 15 values evenly from a fifteenth of the student's voltage
+// (or distance) to the whole, on the capacitor as set. With no voltage it
+// sweeps up to 150 V; the distance goes up to at least 1.5 mm, so that its
+// fifteenth stays within the plates' range. The graph then plots what the
+// sweep shows.
+void Experiment() {
+  Setup setup = CurrentModelSetup();
+  bool voltage = controls.sweep == SweepOf::kVoltage;
+  double top = voltage ? (setup.voltage_v > 0 ? setup.voltage_v : 150)
+                       : std::max(setup.distance_m, 15 * kDistanceMin_m);
+  auto rows = Sweep(setup, controls.sweep, top / kSweepRows, top);
+  bool plates = !controls.capacitance_given;
+  for (int i = 0; i < kSweepRows; ++i) {
+    int row = i + 1;
+    const Readouts& r = rows[i].readouts;
+    SheetSetNumber(0, row, voltage ? rows[i].value : setup.voltage_v);
+    SheetSetNumber(1, row, voltage ? setup.distance_m : rows[i].value);
+    SheetSetNumber(2, row, r.field_v_m);
+    SheetSetNumber(3, row, r.capacitance_f);
+    SheetSetNumber(4, row, r.charge_c);
+    SheetSetNumber(5, row, r.force_n);
+    SheetSetNumber(6, row, r.energy_j);
+    SheetSetNumber(7, row, setup.test_charge_c);
+    if (plates) {
+      SheetSetNumber(8, row, setup.epsilon_r);
+      SheetSetNumber(9, row, setup.area_m2);
+    } else {
+      SheetClearCell(8, row);
+      SheetClearCell(9, row);
+    }
+  }
+  PlotTheSweep();
+}
+
+}  // namespace
+
+const Controls& CurrentControls() {
+  return controls;
+}
+
+Setup CurrentModelSetup() {
+  Setup s;
+  s.voltage_v = controls.voltage_v;
+  s.distance_m = controls.distance_mm * 1e-3;
+  s.area_m2 = controls.area_m2;
+  s.epsilon_r = controls.epsilon_r;
+  s.capacitance_given = controls.capacitance_given;
+  s.capacitance_f = controls.capacitance_uf * 1e-6;
+  s.test_charge_c = controls.charge_c;
+  s.test_mass_kg = controls.mass_kg;
+  return s;
+}
+
+bool FlightStarted() {
+  return flight_started;
+}
+
+const Flight& CurrentFlight() {
+  return flight;
+}
+
+std::string FieldText() {
+  return FormatReadout("E", Field_v_m(CurrentModelSetup()), "V/m", {4, ReadoutForm::kPlain});
+}
+
+std::string CapacitanceText() {
+  double c = Capacitance_f(CurrentModelSetup());
+  // pF, nF and µF by their prefixes; from a millifarad on in farads, as
+  // the course never writes mF.
+  if (c < 1e-3) return FormatReadout("C", c, "F", {4, ReadoutForm::kPrefix});
+  return FormatReadout("C", c, "F", {4, ReadoutForm::kPlain});
+}
+
+std::string ChargeText() {
+  return FormatReadout("Q", Charge_c(CurrentModelSetup()), "C", {4, ReadoutForm::kPower});
+}
+
+std::string ChargeMilliText() {
+  return FormatReadout("Q", Charge_c(CurrentModelSetup()) * 1e3, "mC", {4, ReadoutForm::kPlain});
+}
+
+std::string ChargePrefixText() {
+  return FormatReadout("Q", Charge_c(CurrentModelSetup()), "C", {4, ReadoutForm::kPrefix});
+}
+
+std::string ForceText() {
+  return FormatReadout("F", Force_n(CurrentModelSetup()), "N", {4, ReadoutForm::kPlain, true});
+}
+
+std::string EnergyText() {
+  return FormatReadout("U", Energy_j(CurrentModelSetup()), "J", {4, ReadoutForm::kPrefix});
+}
+
+std::string ArrivalSpeedText() {
+  if (!flight_started || flight.stop != StopReason::kArrived) return {};
+  return FormatReadout("v", flight.speed_m_s, "m/s", {4, ReadoutForm::kPower});
+}
+
+std::string ExpectedSpeedText() {
+  if (!flight_started || flight.stop != StopReason::kArrived) return {};
+  return FormatReadout("v", ArrivalSpeed_m_s(CurrentModelSetup()), "m/s", {4, ReadoutForm::kPower});
+}
+
+bool DrawnToScale() {
+  return GeometryOf().to_scale;
+}
+
+}  // namespace s3
+
+const SimSection kSimSection3{
+    3,        "Start/Reset: <┘  V: F1  d: F2  S/C: F3  Isolante: F4  C data: F5  ESC: Menu"_cp437,
+    s3::Init, s3::Draw,
+    s3::Run,  s3::Experiment,
+    0,        4,
+};

@@ -1,0 +1,117 @@
+// A simulation's view followed through its keys, headless, for the
+// sections' own tests: the console on a key script in graphics mode, the
+// section's keys on a fresh set-up, a look at the section when the script
+// runs out, and the quiz's verdict on a readout the student would type.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/console.h"
+#include "common/cp437.h"
+#include "common/headless_presenter.h"
+#include "common/real48.h"
+#include "course/graph/graph.h"
+#include "course/modules/simkit/kit.h"
+#include "course/modules/simkit/readout.h"
+#include "course/modules/simkit/section.h"
+#include "course/modules/table/sheet.h"
+#include "course/modules/table/table_screen.h"
+#include "quiz/question_bank.h"
+#include "quiz/quiz.h"
+
+namespace sim_view_test {
+
+inline std::string ToCp437(std::string_view utf8) {
+  std::string out;
+  EXPECT_TRUE(Utf8ToCp437(utf8, out));
+  return out;
+}
+
+// The number of a readout as the student would type it into the quiz:
+// "E = 200000 V/m" gives 200000.
+inline double ReadoutNumber(const std::string& text) {
+  std::size_t from = text.find("= ");
+  EXPECT_NE(from, std::string::npos) << text;
+  if (from == std::string::npos) return NAN;
+  std::size_t to = text.find(' ', from + 2);
+  double value = NAN;
+  EXPECT_TRUE(ParseNumber(text.substr(from + 2, to - from - 2), value)) << text;
+  return value;
+}
+
+// The quiz's own verdict on that number for question q.
+inline bool QuizAccepts(int q, const std::string& readout) {
+  const Real48 correct = CorrectAnswers()[q];
+  return AnswerIsRight(Real48::FromDouble(ReadoutNumber(readout)), correct, ToleranceFor(correct));
+}
+
+// The rows of the screen between the two bars: what the section draws.
+inline std::vector<std::uint8_t> ScenePixels() {
+  std::vector<std::uint8_t> pixels;
+  for (int y = kSimSceneTop; y <= kSimSceneBottom; ++y)
+    pixels.insert(pixels.end(), Video().framebuffer[y], Video().framebuffer[y] + 640);
+  return pixels;
+}
+
+class SimViewTest : public testing::Test {
+ protected:
+  explicit SimViewTest(const SimSection& section) : section_(section) {}
+
+  static HeadlessPresenter* Start(std::string_view keys) {
+    HeadlessPresenter* p = StartHeadlessConsole(keys);
+    CheckBreak = false;
+    RegisterBGIdriver(&EgaVgaDriverProc);
+    RegisterBGIfont(&SmallFontProc);
+    return p;
+  }
+  // The section's own keys on a fresh set-up and an empty sheet, in
+  // graphics mode; `at_end` looks at the section when the script has run
+  // out (a moving scene has then come to rest), and ESC follows.
+  HeadlessPresenter* RunKeys(std::string_view keys, std::function<void()> at_end = {}) {
+    HeadlessPresenter* p = Start(keys);
+    OpenFresh();
+    section_.draw();
+    if (at_end) {
+      auto done = std::make_shared<bool>(false);
+      p->set_exhausted_handler([p, at_end, done] {
+        if (*done) {
+          ADD_FAILURE() << "the key script ended twice";
+          std::_Exit(kScriptExhaustedExit);
+        }
+        *done = true;
+        at_end();
+        p->AddKeys("{Esc}");
+      });
+    }
+    section_.run();
+    EXPECT_EQ(p->keys_left(), 0u);
+    return p;
+  }
+  // Graphics mode, an empty sheet and the section's defaults, nothing
+  // drawn yet.
+  void OpenFresh() {
+    int driver = Detect, mode = 0;
+    InitGraph(driver, mode, "");
+    EXPECT_GE(driver, 0);
+    SheetClear();
+    section_.init();
+  }
+  void TearDown() override {
+    UseSimSectionForTests(nullptr);
+    if (Video().mode != VideoMode::kText80x25) CloseGraph();
+  }
+
+ private:
+  const SimSection& section_;
+};
+
+}  // namespace sim_view_test

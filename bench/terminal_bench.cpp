@@ -17,7 +17,7 @@
 // named screens and of every transition from one screen to the next (the
 // worst ratio is reported), and the CPU time of a full paint, of the whole
 // replay of the transitions, and of a one-cell change (a key typed at a
-// line input). Times are the medians of the benchmark's repetitions. The
+// line input), each frame written to a memory file on both sides. Times are the medians of the benchmark's repetitions. The
 // table at the end gives each figure, ncurses', the goal, and whether it
 // is met.
 #include <benchmark/benchmark.h>
@@ -293,17 +293,38 @@ long CursesTransition(const Screen& from, const Screen& to) {
 
 // --- CPU time ------------------------------------------------------------------
 
+// Both sides' frames go to a memory file, one write each, as to a terminal;
+// the file is rewound now and then so that it does not grow without end.
+struct Sink {
+  int fd = memfd_create("terminal-output", 0);
+  long frames = 0;
+  ~Sink() { close(fd); }
+  void Write(const std::string& bytes) {
+    [[maybe_unused]] ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (++frames % 1024 == 0) lseek(fd, 0, SEEK_SET);
+  }
+};
+
+void Rewind(Curses& curses) {
+  static long frames = 0;
+  if (++frames % 1024 == 0) {
+    std::fflush(curses.out);
+    lseek(curses.fd, 0, SEEK_SET);
+  }
+}
+
 // Argument: the screen.
 void BM_OursFullPaint(benchmark::State& state) {
   const Screen& s = g_screens[static_cast<std::size_t>(state.range(0))];
   auto video = NewVideo();
   Load(*video, s);
   std::string out;
+  Sink sink;
   for (auto _ : state) {
     TermState fresh;
     out.clear();
     RenderFrame(fresh, *video, 80, 25, out);
-    benchmark::DoNotOptimize(out.data());
+    sink.Write(out);
   }
 }
 
@@ -315,6 +336,7 @@ void BM_NcursesFullPaint(benchmark::State& state) {
   for (auto _ : state) {
     clearok(curscr, TRUE);
     refresh();
+    Rewind(curses);
   }
 }
 
@@ -345,6 +367,7 @@ void OursReplay(benchmark::State& state, int first, int last) {
   std::string out;
   Load(*video, g_screens[static_cast<std::size_t>(last)]);
   RenderFrame(term, *video, 80, 25, out);
+  Sink sink;
   int i = first;
   for (auto _ : state) {
     const Screen& s = g_screens[static_cast<std::size_t>(i)];
@@ -361,7 +384,7 @@ void OursReplay(benchmark::State& state, int first, int last) {
     }
     out.clear();
     RenderFrame(term, *video, 80, 25, out);
-    benchmark::DoNotOptimize(out.data());
+    sink.Write(out);
     i = i == last ? first : i + 1;
   }
 }
@@ -381,6 +404,7 @@ void CursesReplay(benchmark::State& state, int first, int last) {
       if (s.cursor_visible) move(s.cursor_y, s.cursor_x);
     }
     refresh();
+    Rewind(curses);
     i = i == last ? first : i + 1;
   }
 }

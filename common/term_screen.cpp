@@ -196,9 +196,12 @@ bool Erasable(const TermState& state, const TermCell& cell) {
 }
 
 // Brings row `y` of the terminal to `want` (a whole row of the terminal's
-// width). A run of blanks in one background is erased when the erase is
-// shorter than the blanks still to write: EL when the run reaches the end
-// of the row, else ECH; neither moves the cursor.
+// width). Blanks that run to the end of the row are always erased with EL,
+// from the run's first cell: a row then ends the same way (in erased
+// cells) whatever frames came before, which is what a terminal that reads
+// its screen back (tmux) sees. Other runs of blanks in one background are
+// erased with ECH where that is shorter than writing them. Neither erase
+// moves the cursor.
 void DiffRow(TermState& state, const TermCell* want, int y, std::string& body) {
   const int cols = state.shown.cols;
   TermCell* shown = &state.shown.at(0, y);
@@ -216,8 +219,11 @@ void DiffRow(TermState& state, const TermCell* want, int y, std::string& body) {
       while (last > x && shown[last] == want[last]) --last;
       const int count = last - x + 1;
       const bool to_end = end == cols;
-      const int erase_size = to_end ? 3 : (count == 1 ? 3 : 3 + Digits(count));
-      if (erase_size < count) {
+      const int erase_size = count == 1 ? 3 : 3 + Digits(count);
+      if (to_end) {
+        while (x > 0 && want[x - 1] == cell) --x;
+      }
+      if (to_end || erase_size < count) {
         MoveTo(state, x, y, body);
         SetPen(state, cell, body);
         if (to_end)

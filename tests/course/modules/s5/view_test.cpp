@@ -9,7 +9,7 @@
 #include "course/modules/entries.h"
 #include "course/modules/table/sheet.h"
 #include "tests/course/graph/reference_image.h"
-#include "tests/course/modules/simkit/view_fixture.h"
+#include "tests/course/modules/simkit/sim_view_fixture.h"
 
 namespace {
 
@@ -23,9 +23,7 @@ using sim_view_test::ToCp437;
 
 class S5ViewTest : public sim_view_test::SimViewTest {
  protected:
-  HeadlessPresenter* RunKeys(std::string_view keys) {
-    return SimViewTest::RunKeys(kSimSection5, keys);
-  }
+  S5ViewTest() : SimViewTest(kSimSection5) {}
 };
 
 // Problem 8 on the screen: 0.03 C in 15 ms. On the 100 ms scale a step is

@@ -10,7 +10,7 @@
 #include "course/modules/entries.h"
 #include "course/modules/table/sheet.h"
 #include "tests/course/graph/reference_image.h"
-#include "tests/course/modules/simkit/view_fixture.h"
+#include "tests/course/modules/simkit/sim_view_fixture.h"
 
 namespace {
 
@@ -26,9 +26,7 @@ using sim_view_test::ToCp437;
 
 class S7ViewTest : public sim_view_test::SimViewTest {
  protected:
-  HeadlessPresenter* RunKeys(std::string_view keys) {
-    return SimViewTest::RunKeys(kSimSection7, keys);
-  }
+  S7ViewTest() : SimViewTest(kSimSection7) {}
 };
 
 TEST_F(S7ViewTest, TheFinalTestsProblemsReadOnTheScreen) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +53,28 @@ inline double ReadoutNumber(const std::string& text) {
 inline bool QuizAccepts(int q, const std::string& readout) {
   const Real48 correct = CorrectAnswers()[q];
   return AnswerIsRight(Real48::FromDouble(ReadoutNumber(readout)), correct, ToleranceFor(correct));
+}
+
+// Whether the final test takes `value` as the answer to problem q.
+inline bool QuizAccepts(int q, double value) {
+  const Real48 correct = CorrectAnswers()[q];
+  return AnswerIsRight(Real48::FromDouble(value), correct, ToleranceFor(correct));
+}
+
+// The whole framebuffer, to compare two screens.
+inline std::vector<std::uint8_t> Pixels() {
+  std::vector<std::uint8_t> out;
+  for (const auto& row : Video().framebuffer) out.insert(out.end(), std::begin(row), std::end(row));
+  return out;
+}
+
+// The key panel's lines end inside its frame (x 8 to 632): nothing but
+// black in its last eight pixels.
+inline bool KeyLinesFit() {
+  for (int y = 371; y < 412; ++y)
+    for (int x = 624; x < 632; ++x)
+      if (Video().framebuffer[y][x] != 0) return false;
+  return true;
 }
 
 // The rows of the screen between the two bars: what the section draws.

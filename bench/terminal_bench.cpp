@@ -17,9 +17,9 @@
 // named screens and of every transition from one screen to the next (the
 // worst ratio is reported), and the CPU time of a full paint, of the whole
 // replay of the transitions, and of a one-cell change (a key typed at a
-// line input), each frame written to a memory file on both sides. Times are the medians of the benchmark's repetitions. The
-// table at the end gives each figure, ncurses', the goal, and whether it
-// is met.
+// line input), each frame written to a memory file on both sides. Times are the medians of the
+// benchmark's repetitions. The table at the end gives each figure, ncurses', the goal, and whether
+// it is met.
 #include <benchmark/benchmark.h>
 #include <curses.h>
 #include <sys/mman.h>
@@ -246,9 +246,8 @@ struct Curses {
 
   // Every cell in its own colour pair: light grey on black too.
   static void Put(int y, int x, TextCell c) {
-    wchar_t wc[2] = {static_cast<wchar_t>(c.ch == 0x00 || c.ch == 0xFF ? U' '
-                                                                         : Cp437ToUnicode(c.ch)),
-                     0};
+    wchar_t wc[2] = {
+        static_cast<wchar_t>(c.ch == 0x00 || c.ch == 0xFF ? U' ' : Cp437ToUnicode(c.ch)), 0};
     cchar_t cc;
     short pair = static_cast<short>(1 + (c.attr & 15) * 8 + ((c.attr >> 4) & 7));
     setcchar(&cc, wc, (c.attr & 0x80) ? A_BLINK : A_NORMAL, pair, nullptr);
@@ -432,11 +431,9 @@ class Collector : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        median_us[run.run_name.function_name + (run.run_name.args.empty()
-                                                    ? std::string()
-                                                    : "/" + run.run_name.args)] =
-            run.GetAdjustedCPUTime() *
-            benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
+        median_us[run.run_name.function_name +
+                  (run.run_name.args.empty() ? std::string() : "/" + run.run_name.args)] =
+            run.GetAdjustedCPUTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMicrosecond) /
             benchmark::GetTimeUnitMultiplier(run.time_unit);
     ConsoleReporter::ReportRuns(runs);
   }
@@ -469,7 +466,7 @@ int main(int argc, char** argv) {
   CaptureScreens();
   MakeChanges();
   const std::pair<const char*, int> named[] = {
-      {"opening", g_opening}, {"main menu", g_menu},     {"reader page", g_page},
+      {"opening", g_opening},   {"main menu", g_menu},     {"reader page", g_page},
       {"question", g_question}, {"quiz question", g_quiz}, {"evaluation", g_evaluation},
   };
   std::vector<Row> rows;
@@ -498,8 +495,8 @@ int main(int argc, char** argv) {
   }
   rows.push_back({"bytes, worst transition (screen " + std::to_string(worst_at) + ")",
                   double(worst_ours), double(worst_peer), "B"});
-  rows.push_back({"bytes, all " + std::to_string(g_screens.size() - 1) + " transitions",
-                  ours_total, peer_total, "B"});
+  rows.push_back({"bytes, all " + std::to_string(g_screens.size() - 1) + " transitions", ours_total,
+                  peer_total, "B"});
 
   for (const auto& [name, index] : named) {
     benchmark::RegisterBenchmark("BM_OursFullPaint", BM_OursFullPaint)->Arg(index);
@@ -523,8 +520,8 @@ int main(int argc, char** argv) {
   auto us = [&](const std::string& name) { return collector.median_us[name]; };
   for (const auto& [name, index] : named) {
     std::string arg = "/" + std::to_string(index);
-    rows.push_back({std::string("CPU per frame, full paint: ") + name,
-                    us("BM_OursFullPaint" + arg), us("BM_NcursesFullPaint" + arg), "us"});
+    rows.push_back({std::string("CPU per frame, full paint: ") + name, us("BM_OursFullPaint" + arg),
+                    us("BM_NcursesFullPaint" + arg), "us"});
   }
   rows.push_back({"CPU per frame, transitions replayed", us("BM_OursTransitions"),
                   us("BM_NcursesTransitions"), "us"});
@@ -538,7 +535,8 @@ int main(int argc, char** argv) {
     for (const auto& row : s.cells) {
       std::string cp437;
       for (const TextCell& c : row) cp437 += static_cast<char>(c.ch);
-      std::size_t letter = cp437.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+      std::size_t letter =
+          cp437.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
       if (letter == std::string::npos) continue;
       cp437 = cp437.substr(letter, cp437.find_last_not_of(" \xBA\xB3") - letter + 1);
       shown = Cp437ToUtf8(cp437);

@@ -6,7 +6,11 @@
 // up/down/forward/back, column or row absolute) and rewriting the cells in
 // between when they are already shown in the current colours; the shortest
 // wins. Colours: one SGR sequence with only the parameters that change, and
-// back to light grey on black at the end of a frame.
+// back to light grey on black at the end of a frame. Blanks: a full paint
+// starts with a clear in the commonest background of the blanks; a row's
+// trailing blanks are erased with EL, other long runs with ECH (see
+// DiffRow). A text frame composes and compares only the rows whose cells
+// changed since the last one (RenderFrame keeps a copy of them).
 #include "common/term_screen.h"
 
 #include <algorithm>

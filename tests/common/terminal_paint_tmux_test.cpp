@@ -35,14 +35,22 @@ struct Picture {
 
 std::uint8_t AttrOf(char key) {
   switch (key) {
-    case '.': return 0x07;
-    case 'b': return 0x1F;  // white on blue
-    case 'y': return 0x1E;  // yellow on blue
-    case 'r': return 0x4F;  // white on red
-    case 'h': return 0x70;  // black on light grey
-    case 'k': return 0x8C;  // blinking light red on black
-    case 'g': return 0x2A;  // light green on green
-    default: return 0x0B;   // light cyan on black
+    case '.':
+      return 0x07;
+    case 'b':
+      return 0x1F;  // white on blue
+    case 'y':
+      return 0x1E;  // yellow on blue
+    case 'r':
+      return 0x4F;  // white on red
+    case 'h':
+      return 0x70;  // black on light grey
+    case 'k':
+      return 0x8C;  // blinking light red on black
+    case 'g':
+      return 0x2A;  // light green on green
+    default:
+      return 0x0B;  // light cyan on black
   }
 }
 
@@ -69,8 +77,9 @@ std::vector<Picture> Pictures() {
   std::vector<Picture> all;
   // Mostly blank in black, some text (as the opening).
   Picture opening;
-  opening.text = {"", "", "", Columns(30, ' ') + "E L E T T R I C I T A'", "",
-                  Columns(27, ' ') + "Premi un tasto per cominciare"};
+  opening.text = {"", "",
+                  "", Columns(30, ' ') + "E L E T T R I C I T A'",
+                  "", Columns(27, ' ') + "Premi un tasto per cominciare"};
   opening.attrs = {".", ".", ".", Columns(30, '.') + "y", ".", "c"};
   all.push_back(opening);
   // A frame on blue (as the quiz): blanks in colour over most rows, a
@@ -124,16 +133,26 @@ std::vector<std::vector<TermCell>> ParsePane(const std::string& pane) {
         std::size_t semi = params.find(';', from);
         std::string p = params.substr(from, semi == std::string::npos ? semi : semi - from);
         int n = p.empty() ? 0 : std::stoi(p);
-        if (n == 0) pen = TermPen{};
-        else if (n >= 30 && n <= 37) pen.fg = kAnsiToPc[n - 30];
-        else if (n >= 90 && n <= 97) pen.fg = 8 + kAnsiToPc[n - 90];
-        else if (n >= 40 && n <= 47) pen.bg = kAnsiToPc[n - 40];
-        else if (n >= 100 && n <= 107) pen.bg = 8 + kAnsiToPc[n - 100];
-        else if (n == 39) pen.fg = kTermDefaultColor;
-        else if (n == 49) pen.bg = kTermDefaultColor;
-        else if (n == 5) pen.blink = true;
-        else if (n == 25) pen.blink = false;
-        else ADD_FAILURE() << "SGR " << n << " in the pane";
+        if (n == 0)
+          pen = TermPen{};
+        else if (n >= 30 && n <= 37)
+          pen.fg = kAnsiToPc[n - 30];
+        else if (n >= 90 && n <= 97)
+          pen.fg = 8 + kAnsiToPc[n - 90];
+        else if (n >= 40 && n <= 47)
+          pen.bg = kAnsiToPc[n - 40];
+        else if (n >= 100 && n <= 107)
+          pen.bg = 8 + kAnsiToPc[n - 100];
+        else if (n == 39)
+          pen.fg = kTermDefaultColor;
+        else if (n == 49)
+          pen.bg = kTermDefaultColor;
+        else if (n == 5)
+          pen.blink = true;
+        else if (n == 25)
+          pen.blink = false;
+        else
+          ADD_FAILURE() << "SGR " << n << " in the pane";
         from = semi == std::string::npos ? semi : semi + 1;
       } while (from != std::string::npos);
     } else {
@@ -164,8 +183,8 @@ class TerminalPaintTmux : public TmuxSession {
     auto rows = ParsePane(PaneWithColors());
     int wrong = 0;
     for (int y = 0; y < want.rows; ++y) {
-      const std::vector<TermCell> got = y < static_cast<int>(rows.size()) ? rows[y]
-                                                                           : std::vector<TermCell>{};
+      const std::vector<TermCell> got =
+          y < static_cast<int>(rows.size()) ? rows[y] : std::vector<TermCell>{};
       ASSERT_LE(got.size(), static_cast<std::size_t>(want.cols)) << what << " row " << y;
       for (int x = 0; x < want.cols; ++x) {
         const TermCell& exp = want.at(x, y);
@@ -176,7 +195,8 @@ class TerminalPaintTmux : public TmuxSession {
                                 ? "U+" + std::to_string(got[x].ch) + " " +
                                       std::to_string(got[x].fg) + "/" + std::to_string(got[x].bg)
                                 : std::string("missing"))
-                        << ", want U+" << static_cast<unsigned>(exp.ch) << " " << exp.fg << "/" << exp.bg;
+                        << ", want U+" << static_cast<unsigned>(exp.ch) << " " << exp.fg << "/"
+                        << exp.bg;
       }
     }
     EXPECT_EQ(wrong, 0) << what;

@@ -491,9 +491,9 @@ TEST(TerminalWait, TheWaitIsRoundedUp) {
     std::chrono::steady_clock::duration left;
     int ms;
   } cases[] = {
-      {nanoseconds(-5), 0},     {nanoseconds(0), 0},         {nanoseconds(1), 1},
-      {microseconds(999), 1},   {milliseconds(1), 1},        {microseconds(1001), 2},
-      {microseconds(3500), 4},  {milliseconds(4000), 4000},  {std::chrono::hours(24 * 40), INT_MAX},
+      {nanoseconds(-5), 0},    {nanoseconds(0), 0},        {nanoseconds(1), 1},
+      {microseconds(999), 1},  {milliseconds(1), 1},       {microseconds(1001), 2},
+      {microseconds(3500), 4}, {milliseconds(4000), 4000}, {std::chrono::hours(24 * 40), INT_MAX},
   };
   for (const Case& c : cases)
     EXPECT_EQ(WaitMsFor(c.left), c.ms) << std::chrono::nanoseconds(c.left).count() << " ns";

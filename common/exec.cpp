@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -39,7 +41,96 @@ constexpr int kChildScreenBellFd = 5;
 // where it cannot wait for them.
 constexpr int kWaitSlice_ms = 20;
 
-pid_t g_child = -1;
+// Ctrl-Break for a child that no longer reads keys: Ctrl-C pressed this many
+// times within this time ends the child.
+constexpr int kBreakPresses = 3;
+constexpr int kBreakWindow_ms = 1000;
+// How long a child asked to end may take before it is killed.
+constexpr int kEndGrace_ms = 1000;
+
+// The running child, read by signal handlers too.
+volatile std::sig_atomic_t g_child = -1;
+
+// Signals whose usual effect ends the program: while a child runs, each one
+// ends the child first and then takes its course (the handler that was
+// there, or the default). SIGINT, SIGQUIT and SIGPIPE are ignored meanwhile,
+// and the real-time signals are added in a loop.
+constexpr int kEndSignals[] = {SIGTERM,   SIGHUP,  SIGALRM, SIGUSR1, SIGUSR2,   SIGXCPU, SIGXFSZ,
+                               SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT, SIGSYS,  SIGSEGV,
+                               SIGBUS,    SIGFPE,  SIGILL,  SIGABRT, SIGTRAP};
+
+struct sigaction g_before_child[NSIG];
+bool g_chained[NSIG];
+
+void OnEndSignalWithChild(int sig) {
+  SignalRunningChild();
+  // The signal is blocked here: it strikes again, with the handler from
+  // before, as soon as this one returns.
+  sigaction(sig, &g_before_child[sig], nullptr);
+  g_chained[sig] = false;
+  raise(sig);
+}
+
+void ChainEndSignals(bool on) {
+  auto chain = [on](int sig) {
+    if (on) {
+      struct sigaction previous {};
+      sigaction(sig, nullptr, &previous);
+      if (previous.sa_handler == SIG_IGN) return;
+      struct sigaction action {};
+      action.sa_handler = OnEndSignalWithChild;
+      sigemptyset(&action.sa_mask);
+      action.sa_flags = SA_RESTART;
+      g_before_child[sig] = previous;
+      g_chained[sig] = true;
+      sigaction(sig, &action, nullptr);
+    } else if (g_chained[sig]) {
+      sigaction(sig, &g_before_child[sig], nullptr);
+      g_chained[sig] = false;
+    }
+  };
+  for (int sig : kEndSignals) chain(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) chain(sig);
+}
+
+// Ends `pid`: asked first, killed when it does not end within the grace
+// time. Waits for it.
+void EndChild(pid_t pid) {
+  ::kill(pid, SIGTERM);
+  int status;
+  for (int waited_ms = 0;; waited_ms += 10) {
+    pid_t w = ::waitpid(pid, &status, WNOHANG);
+    if (w == pid || (w < 0 && errno != EINTR)) return;
+    if (waited_ms == kEndGrace_ms) ::kill(pid, SIGKILL);
+    ::poll(nullptr, 0, 10);
+  }
+}
+
+// Counts Ctrl-C among the keys the parent collected; true at the third
+// within the time window. A 3 that is the scan code of an extended key
+// counts not.
+class BreakCounter {
+ public:
+  bool Count(const KeyQueue& keys) {
+    auto now = std::chrono::steady_clock::now();
+    for (std::uint8_t code : keys) {
+      bool scan = extended_;
+      extended_ = !scan && code == 0;
+      if (scan || code != 3) continue;
+      for (int i = 0; i + 1 < kBreakPresses; ++i) presses_[i] = presses_[i + 1];
+      presses_[kBreakPresses - 1] = now;
+      if (++count_ >= kBreakPresses &&
+          now - presses_[0] <= std::chrono::milliseconds(kBreakWindow_ms))
+        return true;
+    }
+    return false;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point presses_[kBreakPresses]{};
+  int count_ = 0;
+  bool extended_ = false;
+};
 
 void SetInherited(int fd, bool inherited) {
   int flags = ::fcntl(fd, F_GETFD);
@@ -196,13 +287,16 @@ bool IsPlainFileName(std::string_view name) {
 void SwapVectors() {}
 
 void EndRunningChild() {
-  if (g_child > 0) {
-    ::kill(g_child, SIGTERM);
-    int status;
-    while (::waitpid(g_child, &status, 0) < 0 && errno == EINTR) {
-    }
+  pid_t child = g_child;
+  if (child > 0) {
+    EndChild(child);
     g_child = -1;
   }
+}
+
+void SignalRunningChild() {
+  pid_t child = g_child;
+  if (child > 0) ::kill(child, SIGTERM);
 }
 
 void ExecProgram(std::string_view name, std::string_view command_line) {
@@ -233,6 +327,10 @@ void ExecProgram(std::string_view name, std::string_view command_line) {
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGINT, &ignore, &old_int);
   ::sigaction(SIGQUIT, &ignore, &old_quit);
+  // A child that closed its doorbell (or ended) before the parent rings
+  // must not end the parent by SIGPIPE: the write just fails.
+  struct sigaction old_pipe {};
+  ::sigaction(SIGPIPE, &ignore, &old_pipe);
   sigset_t block, old_mask;
   sigemptyset(&block);
   sigaddset(&block, SIGCHLD);
@@ -244,6 +342,7 @@ void ExecProgram(std::string_view name, std::string_view command_line) {
   sigemptyset(&defaults);
   if (old_int.sa_handler != SIG_IGN) sigaddset(&defaults, SIGINT);
   if (old_quit.sa_handler != SIG_IGN) sigaddset(&defaults, SIGQUIT);
+  if (old_pipe.sa_handler != SIG_IGN) sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &old_mask);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
@@ -274,6 +373,8 @@ void ExecProgram(std::string_view name, std::string_view command_line) {
 
   if (rc == 0) {
     g_child = pid;
+    ChainEndSignals(true);
+    BreakCounter breaks;
     watch.Watch(pid);
     KeyQueue arrived;
     std::uint32_t shown = video.generation.load(std::memory_order_acquire) - 1;
@@ -288,6 +389,13 @@ void ExecProgram(std::string_view name, std::string_view command_line) {
           shown = now;
         }
         watch.Wait(*presenter, arrived);
+        if (breaks.Count(arrived)) {
+          // The student's way out of a child that hangs: it is ended, and
+          // the keys typed for it are dropped.
+          EndChild(pid);
+          ClearKeys(video);
+          break;
+        }
         if (!arrived.empty()) {
           for (std::uint8_t code : arrived) StoreKeyCode(video, code);
           arrived.clear();
@@ -297,12 +405,20 @@ void ExecProgram(std::string_view name, std::string_view command_line) {
       }
     }
     g_child = -1;
-    if (presenter) presenter->Present(video);
+    ChainEndSignals(false);
+    // The child may have changed the terminal's settings or written on it
+    // past the shared screen: the parent's settings go back, and the screen
+    // is drawn anew in full.
+    if (presenter) {
+      presenter->Retake();
+      presenter->Present(video);
+    }
   }
   ::close(doorbell[1]);
   ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   ::sigaction(SIGINT, &old_int, nullptr);
   ::sigaction(SIGQUIT, &old_quit, nullptr);
+  ::sigaction(SIGPIPE, &old_pipe, nullptr);
 }
 
 namespace {
@@ -322,6 +438,13 @@ std::unique_ptr<Presenter> MakeChildPresenter() {
   if (!AttachVideoMemory(kChildVideoFd)) return nullptr;
   SetInherited(kChildVideoFd, false);
   SetInherited(kChildDoorbellFd, false);
+  // The child ends with its parent, however the parent ends (even killed):
+  // killed when the parent dies (it has nothing of its own to put away: the
+  // screen is the parent's), and at once when that has already happened
+  // (nobody holds the doorbell's other end any more).
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  pollfd bell{kChildDoorbellFd, POLLIN, 0};
+  if (::poll(&bell, 1, 0) == 1 && (bell.revents & POLLHUP) != 0) std::_Exit(0);
   // The screen bell is there when the parent can be woken by it.
   int screen_bell = -1;
   char link[64] = {};

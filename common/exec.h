@@ -14,6 +14,12 @@
 // The program is a fixed plain file name looked up in the current folder
 // only, never through PATH. Its exit code is not read; a program that is
 // missing or cannot be started is skipped in silence.
+//
+// The child never outlives the parent: whatever ends the parent ends the
+// child too. Ctrl-C pressed three times within a second while a child runs
+// (the PC's Ctrl-Break, for a child that no longer reads keys) ends the
+// child and returns to the parent. When the child has ended, the parent
+// takes its screen again (its settings back and a full redraw).
 #pragma once
 
 #include <memory>
@@ -35,6 +41,10 @@ void ExecProgram(std::string_view name, std::string_view command_line);
 // Ends the child program that is running, if any (used when the parent
 // itself must end: its window closed or its terminal lost).
 void EndRunningChild();
+
+// Asks the running child, if any, to end, without waiting for it.
+// Async-signal-safe: for the handlers of the signals that end the program.
+void SignalRunningChild();
 
 // When this program was started by ExecProgram, the presenter that works on
 // the parent's shared screen (after attaching to its video memory);

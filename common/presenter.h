@@ -42,6 +42,12 @@ class Presenter {
   // arrive meanwhile are appended to `keys`.
   virtual void Delay(int delay_ms, KeyQueue& keys) = 0;
 
+  // Takes the screen and keyboard again after another program may have
+  // changed their settings or drawn on them (a child program that used the
+  // same terminal): the settings are put back and the next Present() draws
+  // everything anew.
+  virtual void Retake() {}
+
   // Gives the screen and keyboard back to the user. Called once, at the end
   // of the program or before a run-time error message; nothing is called
   // after it.

@@ -52,7 +52,9 @@ void Reset(RecordFile& f, int record_size) {
   f.position = 0;
   int fd;
   do {
-    fd = ::open(f.name.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a FIFO would otherwise hold the open until someone
+    // writes into it. Only a regular file is taken (below).
+    fd = ::open(f.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     InOutRes = ErrorNumberOf(errno);
@@ -61,12 +63,13 @@ void Reset(RecordFile& f, int record_size) {
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    // A folder or a device is no file of records.
+    // A folder, a FIFO or a device is no file of records.
     ::close(fd);
     InOutRes = kAccessDenied;
     IOCheck();
     return;
   }
+  ::fcntl(fd, F_SETFL, 0);
   f.fd = fd;
   f.file_size = st.st_size;
   f.record_count = record_size > 0 ? st.st_size / record_size : 0;

@@ -11,6 +11,7 @@ int InOutRes = 0;
 namespace {
 
 std::string g_pending_error;
+bool g_error_printed = false;
 
 std::function<void()>& Restorer() {
   static std::function<void()> restore;
@@ -51,11 +52,17 @@ const std::string& PendingRunError() {
   return g_pending_error;
 }
 
+void PrintPendingRunError() {
+  if (g_pending_error.empty() || g_error_printed) return;
+  g_error_printed = true;
+  std::printf("%s\n", g_pending_error.c_str());
+  std::fflush(stdout);
+}
+
 [[noreturn]] void RunErrorAt(int code, const void* address) {
   g_pending_error = RunErrorMessage(code, CodeAddress(address));
   RestoreScreen();
-  std::printf("%s\n", g_pending_error.c_str());
-  std::fflush(stdout);
+  PrintPendingRunError();
   std::exit(code);
 }
 

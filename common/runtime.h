@@ -55,6 +55,11 @@ std::uint32_t CodeAddress(const void* address);
 // closes.
 const std::string& PendingRunError();
 
+// Prints the pending run-time error's message on standard output, once. A
+// window, which stands in no terminal, prints it before it closes, so that
+// nothing the display does while closing can lose it.
+void PrintPendingRunError();
+
 // The procedure that gives the screen back before the program ends (set by
 // the console layer). Runs at most once.
 void SetScreenRestorer(std::function<void()> restore);

@@ -2,6 +2,7 @@
 #include "common/screen_print.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,9 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 
@@ -58,50 +62,51 @@ std::string FindOnPath(const char* name) {
   return "";
 }
 
-// Runs `program` with `input` on its standard input (its output thrown
-// away) and waits for it; true when it ended with exit code 0.
-bool RunWithInput(const std::string& program, const std::string& input) {
+// Starts `program` with `input` on its standard input (its output thrown
+// away), in a process group of its own so that it can be stopped whole;
+// its process, or -1 when it could not be started.
+pid_t StartWithInput(const std::string& program, const std::string& input) {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
   std::string arg0 = "lp";
   char* argv[] = {arg0.data(), nullptr};
   pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
   ::close(fds[0]);
   if (rc != 0) {
     ::close(fds[1]);
-    return false;
+    return -1;
   }
-  // A program that ends without reading must not end this one by SIGPIPE.
+  // The text (a few kilobytes) fits in the pipe: writing never waits for
+  // the program. A program that ends without reading must not end this one
+  // by SIGPIPE.
+  ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
   struct sigaction ignore {
   }, old{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, &old);
-  bool written = true;
   std::size_t done = 0;
   while (done < input.size()) {
     ssize_t n = ::write(fds[1], input.data() + done, input.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      written = false;
-      break;
-    }
+    if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
   ::close(fds[1]);
   ::sigaction(SIGPIPE, &old, nullptr);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return written && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return pid;
 }
 
 // A new file name for a saved screen in `folder`.
@@ -145,22 +150,16 @@ std::string PicturesFolder() {
   return home;
 }
 
-std::string PrintScreen(const VideoMemory& video) {
-  if (video.mode == VideoMode::kText80x25) {
-    std::string lp = FindOnPath("lp");
-    if (!lp.empty() && RunWithInput(lp, ScreenText(video) + "\n"))
-      return "schermo inviato alla stampante";
-  }
+namespace {
+
+std::string SavePicture(const VideoMemory& video) {
   std::string path = NewPicturePath(PicturesFolder(), ".png");
   std::string error;
   if (!WriteScreenPng(video, path, &error)) return "schermo non salvato (" + error + ")";
   return "schermo salvato in " + path;
 }
 
-std::string PrintScreenText(const VideoMemory& video) {
-  std::string text = VisibleText(video) + "\n";
-  std::string lp = FindOnPath("lp");
-  if (!lp.empty() && RunWithInput(lp, text)) return "schermo inviato alla stampante";
+std::string SaveText(const std::string& text) {
   std::string path = NewPicturePath(PicturesFolder(), ".txt");
   // Created new, never through an existing file or link.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -176,4 +175,93 @@ std::string PrintScreenText(const VideoMemory& video) {
   if (fd >= 0 && ::close(fd) != 0) written = false;
   if (!written) return "schermo non salvato (" + path + ")";
   return "schermo salvato in " + path;
+}
+
+// What PrtSc saves of `video` when lp fails: its pictures and its text.
+void KeepScreen(const VideoMemory& video, VideoMemory& kept) {
+  kept.mode = video.mode;
+  kept.cursor_x = video.cursor_x;
+  kept.cursor_y = video.cursor_y;
+  kept.cursor_visible = video.cursor_visible;
+  std::memcpy(kept.cells, video.cells, sizeof kept.cells);
+  std::memcpy(kept.palette, video.palette, sizeof kept.palette);
+  std::memcpy(kept.framebuffer, video.framebuffer, sizeof kept.framebuffer);
+  kept.text_generation = video.text_generation;
+  kept.text_run_count = video.text_run_count;
+  std::memcpy(kept.text_runs, video.text_runs, sizeof kept.text_runs);
+}
+
+std::string TextOf(const VideoMemory& video, bool as_text) {
+  return (as_text ? VisibleText(video) : ScreenText(video)) + "\n";
+}
+
+// What is saved when `lp` cannot take the screen.
+std::string SaveInstead(const VideoMemory& video, bool as_text) {
+  return as_text ? SaveText(TextOf(video, true)) : SavePicture(video);
+}
+
+// Waits for `job` to come to its end.
+std::string WaitForJob(std::string note, PrintJob& job) {
+  while (note.empty()) {
+    ::poll(nullptr, 0, 20);
+    note = FinishPrintScreen(job);
+  }
+  return note;
+}
+
+}  // namespace
+
+std::uint64_t PrintJobNowMs() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+std::string StartPrintScreen(const VideoMemory& video, PrintJob& job, int limit_ms, bool as_text) {
+  if (job.pid > 0) return "stampa in corso";
+  // The window prints only a text screen; the terminal prints the text of
+  // graphics too.
+  if (as_text || video.mode == VideoMode::kText80x25) {
+    std::string lp = FindOnPath("lp");
+    pid_t pid = lp.empty() ? -1 : StartWithInput(lp, TextOf(video, as_text));
+    if (pid > 0) {
+      job.pid = pid;
+      job.deadline_ms = PrintJobNowMs() + static_cast<std::uint64_t>(std::max(limit_ms, 0));
+      job.as_text = as_text;
+      if (!job.screen) job.screen = std::make_unique<VideoMemory>();
+      KeepScreen(video, *job.screen);
+      return "";
+    }
+  }
+  return SaveInstead(video, as_text);
+}
+
+std::string FinishPrintScreen(PrintJob& job) {
+  if (job.pid <= 0) return "";
+  int status = 0;
+  pid_t w = ::waitpid(job.pid, &status, WNOHANG);
+  if (w == 0) {
+    if (PrintJobNowMs() < job.deadline_ms) return "";
+    // Over its time: lp and whatever it started are stopped.
+    ::kill(-job.pid, SIGKILL);
+    while (::waitpid(job.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    status = -1;
+  } else if (w < 0) {
+    status = -1;
+  }
+  job.pid = -1;
+  if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    return "schermo inviato alla stampante";
+  return SaveInstead(*job.screen, job.as_text);
+}
+
+std::string PrintScreen(const VideoMemory& video, int limit_ms) {
+  PrintJob job;
+  return WaitForJob(StartPrintScreen(video, job, limit_ms), job);
+}
+
+std::string PrintScreenText(const VideoMemory& video, int limit_ms) {
+  PrintJob job;
+  return WaitForJob(StartPrintScreen(video, job, limit_ms, true), job);
 }

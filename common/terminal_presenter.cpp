@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "common/exec.h"
 #include "common/runtime.h"
 #include "common/screen_print.h"
 #include "common/term_graphics.h"
@@ -53,9 +54,12 @@ constexpr auto kImageInterval = std::chrono::milliseconds(33);
 constexpr auto kTitleNote = std::chrono::seconds(5);
 constexpr char kTitle[] = "Elettricità";
 
-// Signals that end the program: the terminal is given back first.
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Signals whose usual effect ends the program: the terminal is given back
+// first. The real-time signals (which end it too) are added in a loop.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGPIPE,   SIGALRM,
+                               SIGUSR1, SIGUSR2, SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
+                               SIGIO,   SIGPWR,  SIGSTKFLT, SIGSYS};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP};
 // Signals that only raise flags for the presenter (or stop the process).
 constexpr int kJobSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
@@ -100,18 +104,52 @@ void Wake() {
   }
 }
 
+// True while this process's group owns the terminal (a shell has not taken
+// it back for itself).
+bool InForeground() {
+  return tcgetpgrp(g_tty.in) == getpgrp();
+}
+
+// Blocks SIGTTOU for the life of the guard, so that writing to the terminal
+// or changing its settings never stops the program half-way; the kernel
+// then lets the call through even from the background.
+class TtouBlocked {
+ public:
+  TtouBlocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &set, &previous_);
+  }
+  ~TtouBlocked() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  TtouBlocked(const TtouBlocked&) = delete;
+  TtouBlocked& operator=(const TtouBlocked&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 // Gives the terminal back: main screen, settings from before the start.
+// The settings are put back only while the terminal is still ours: once a
+// shell has taken it (the whole job was stopped and the shell noticed
+// first), the settings are the shell's and stay as they are.
 // Async-signal-safe.
 void RestoreTerminal() {
   if (!g_tty.raw_on) return;
   g_tty.raw_on = 0;
+  TtouBlocked guard;
   WriteAll(g_tty.out, kLeaveSequence, sizeof kLeaveSequence - 1);
-  tcsetattr(g_tty.in, TCSADRAIN, &g_tty.saved);
+  if (InForeground()) tcsetattr(g_tty.in, TCSADRAIN, &g_tty.saved);
 }
 
 // Takes the terminal (again): raw mode and the alternate screen, whose
-// contents are then unknown. Async-signal-safe.
+// contents are then unknown. Only in the foreground: a job continued in the
+// background leaves the terminal to the shell, and takes it when it is
+// brought back to the foreground (that continues it once more).
+// Async-signal-safe.
 void TakeTerminal() {
+  TtouBlocked guard;
+  if (!InForeground()) return;
   tcsetattr(g_tty.in, TCSADRAIN, &g_tty.raw);
   WriteAll(g_tty.out, kEnterSequence, sizeof kEnterSequence - 1);
   g_tty.raw_on = 1;
@@ -121,6 +159,7 @@ void TakeTerminal() {
 
 void OnEndSignal(int sig) {
   RestoreTerminal();
+  SignalRunningChild();
   // Then let the signal do what it would have done without us; it is
   // blocked here, so it strikes as soon as the handler returns.
   struct sigaction previous = g_tty.old[sig];
@@ -182,6 +221,7 @@ void InstallSignals() {
   // A signal ignored from the start (nohup, a shell without job control)
   // stays ignored.
   for (int s : kEndSignals) Install(s, OnEndSignal, true);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) Install(s, OnEndSignal, true);
   for (int s : kCrashSignals) Install(s, OnEndSignal, false);
   Install(SIGTSTP, OnStop, true);
   Install(SIGCONT, OnContinue, false);
@@ -215,6 +255,7 @@ class TerminalPresenter final : public Presenter {
   void WaitKeysOr(int fd, KeyQueue& keys) override;
   void Delay(int delay_ms, KeyQueue& keys) override;
   void Close() override;
+  void Retake() override;
 
  private:
   void QuerySize();
@@ -224,6 +265,8 @@ class TerminalPresenter final : public Presenter {
   // True when `also` (when not -1) became readable.
   bool Pump(int wait_ms, KeyQueue& keys, int also = -1);
   void Send(const std::string& bytes);
+  // Shows `note` in the window title for a while.
+  void ShowTitleNote(const std::string& note);
   [[noreturn]] void TerminalLost();
 
   TermState state_;
@@ -234,6 +277,7 @@ class TerminalPresenter final : public Presenter {
   bool image_due_ = false;     // a changed picture waits for its turn
   Clock::time_point last_image_{};
   Clock::time_point title_until_{};
+  PrintJob print_job_;                   // a PrtSc whose lp still runs
   int cell_w_ = 10, cell_h_ = 20;        // a cell in pixels, as far as known
   bool cell_known_ = false;              // the terminal told the cell size
   int asked_cols_ = 0, asked_rows_ = 0;  // the size for which a resize was asked
@@ -290,6 +334,11 @@ void TerminalPresenter::TakeAnswers() {
   TermGraphicsChoice choice = ChooseTermGraphics(known, forced_, colorterm_);
   graphics_ = std::make_unique<TermGraphics>(choice, cell_w_, cell_h_);
   state_.valid = false;
+}
+
+void TerminalPresenter::ShowTitleNote(const std::string& note) {
+  Send(std::string("\x1b]2;") + kTitle + " - " + note + "\x07");
+  title_until_ = Clock::now() + kTitleNote;
 }
 
 void TerminalPresenter::Send(const std::string& bytes) {
@@ -389,6 +438,12 @@ void TerminalPresenter::Present(const VideoMemory& video) {
     RenderFrame(state_, video, cols_, rows_, frame_);
   }
   last_generation_ = generation;
+  // Stopped or continued in the background: the terminal is the shell's
+  // until the program is back in the foreground, and is then drawn anew.
+  if (!g_tty.raw_on) {
+    if (!frame_.empty()) state_.valid = false;
+    return;
+  }
   Send(frame_);
 }
 
@@ -400,6 +455,15 @@ bool TerminalPresenter::Pump(int wait_ms, KeyQueue& keys, int also) {
   if (image_due_) {
     int left = WaitMsFor(last_image_ + kImageInterval - Clock::now());
     if (wait_ms < 0 || left < wait_ms) wait_ms = left;
+  }
+  if (print_job_.pid > 0) {
+    // A PrtSc whose lp still runs is looked at ten times a second.
+    std::string note = FinishPrintScreen(print_job_);
+    if (!note.empty()) {
+      ShowTitleNote(note);
+    } else if (wait_ms < 0 || wait_ms > 100) {
+      wait_ms = 100;
+    }
   }
   if (title_until_ != Clock::time_point{}) {
     auto now = Clock::now();
@@ -438,9 +502,10 @@ bool TerminalPresenter::Pump(int wait_ms, KeyQueue& keys, int also) {
       while (decoder_.print_requests > 0) {
         --decoder_.print_requests;
         // The stand-in for PrtSc: the note shows in the window title.
+        // lp runs meanwhile, without holding the screen up.
         if (last_video_ != nullptr) {
-          Send(std::string("\x1b]2;") + kTitle + " - " + PrintScreenText(*last_video_) + "\x07");
-          title_until_ = Clock::now() + kTitleNote;
+          std::string note = StartPrintScreen(*last_video_, print_job_, kPrintLimit_ms, true);
+          ShowTitleNote(note.empty() ? "stampa in corso" : note);
         }
       }
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -481,6 +546,18 @@ void TerminalPresenter::Delay(int delay_ms, KeyQueue& keys) {
   do {
     Pump(WaitMsFor(deadline - Clock::now()), keys);
   } while (Clock::now() < deadline);
+}
+
+void TerminalPresenter::Retake() {
+  if (closed_) return;
+  sigset_t job, previous;
+  sigemptyset(&job);
+  for (int s : kJobSignals) sigaddset(&job, s);
+  sigprocmask(SIG_BLOCK, &job, &previous);
+  TakeTerminal();
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  TakeSignals();
+  state_.valid = false;
 }
 
 // Safe on a signal handler's path: only async-signal-safe calls.
@@ -526,6 +603,8 @@ std::unique_ptr<Presenter> MakeTerminalPresenter() {
   InstallSignals();
   g_tty.open = 1;
   TakeTerminal();
-  WriteAll(g_tty.out, kQueries, sizeof kQueries - 1);
+  // (Started in the background, the program asks nothing of the shell's
+  // terminal: its answers would reach the shell.)
+  if (g_tty.raw_on) WriteAll(g_tty.out, kQueries, sizeof kQueries - 1);
   return presenter;
 }

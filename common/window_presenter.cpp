@@ -33,7 +33,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -242,15 +244,57 @@ int OnDisplayLost(void*) {
   std::_Exit(0);
 }
 
-// SDL loads Xlib itself; its handler for a lost display is set in the copy
-// SDL loaded.
-void HandleLostDisplay() {
+// The start of Xlib's report of a failed request (its layout is fixed).
+struct XErrorReport {
+  int type;
+  void* display;
+  unsigned long resource;
+  unsigned long serial;
+  unsigned char error_code;
+};
+constexpr unsigned char kBadWindow = 3;
+constexpr unsigned char kBadDrawable = 9;
+
+volatile std::sig_atomic_t g_window_gone = 0;
+
+// A failed request never ends the program (Xlib's own handler would end it
+// with exit code 1, in the middle of whatever it does). A request on a
+// window or drawable that no longer exists means that something else
+// destroyed the window: the program then ends as when it is closed.
+int OnXError(void*, void* report) {
+  unsigned char code = static_cast<const XErrorReport*>(report)->error_code;
+  if (code == kBadWindow || code == kBadDrawable) g_window_gone = 1;
+  return 0;
+}
+
+// The window is gone: a failed request said so, or its destruction was seen.
+bool Gone() {
+  return g_window_gone || WindowGone();
+}
+
+// SDL loads Xlib itself; the handlers for a lost display and for failed
+// requests are set in the copy SDL loads. The handler for failed requests is
+// set before SDL starts as well (Xlib is loaded for it and stays loaded):
+// SDL keeps the handler it finds, calls it from its own and puts it back
+// when it ends, so that no failed request reaches Xlib's default handler,
+// not even while SDL closes the display.
+void HandleLostDisplay(bool before_sdl = false) {
   using IOErrorHandler = int (*)(void*);
-  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  using ErrorHandler = int (*)(void*, void*);
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | (before_sdl ? 0 : RTLD_NOLOAD));
   if (xlib == nullptr) return;
+  if (before_sdl) {
+    auto set_error_handler =
+        reinterpret_cast<ErrorHandler (*)(ErrorHandler)>(dlsym(xlib, "XSetErrorHandler"));
+    if (set_error_handler != nullptr) set_error_handler(&OnXError);
+    return;
+  }
   auto set_handler =
       reinterpret_cast<IOErrorHandler (*)(IOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
   if (set_handler != nullptr) set_handler(&OnDisplayLost);
+  auto set_error_handler =
+      reinterpret_cast<ErrorHandler (*)(ErrorHandler)>(dlsym(xlib, "XSetErrorHandler"));
+  if (set_error_handler != nullptr) set_error_handler(&OnXError);
   dlclose(xlib);
 }
 
@@ -272,6 +316,7 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (NonEmptyEnv("DISPLAY")) HandleLostDisplay(true);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   const char* driver = SDL_GetCurrentVideoDriver();
   bool desktop =
@@ -396,7 +441,8 @@ void WindowPresenter::ShowRunError(const std::string& message) {
   // Until a key or the window's close: the program is ending in any case,
   // so nothing here may end it another way.
   SDL_Event event;
-  while (SDL_WaitEvent(&event)) {
+  while (!Gone()) {
+    if (!SDL_WaitEventTimeout(&event, 200)) continue;
     if (event.type == SDL_QUIT || event.type == SDL_KEYDOWN || WindowDestroyed(event)) break;
     if (event.type == SDL_WINDOWEVENT) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) break;
@@ -410,10 +456,16 @@ void WindowPresenter::ShowRunError(const std::string& message) {
 }
 
 void WindowPresenter::Close() {
-  if (closed_) return;
+  // Once: an end of the program while closing (a failed request, a signal)
+  // comes back here through the run time.
+  if (closed_ || closing_) return;
+  closing_ = true;
   // A run-time error is shown in the window too, until a key is pressed,
-  // since the message on standard output may be in no terminal at all.
-  if (!PendingRunError().empty() && window_ != nullptr && video_ != nullptr) {
+  // since the message on standard output may be in no terminal at all. The
+  // message is printed first: the display may fail while the window shows
+  // it or closes.
+  PrintPendingRunError();
+  if (!PendingRunError().empty() && window_ != nullptr && video_ != nullptr && !Gone()) {
     ShowRunError(PendingRunError());
   }
   closed_ = true;
@@ -449,7 +501,11 @@ void WindowPresenter::Pump(std::uint64_t deadline, bool stop_at_key, KeyQueue& k
     }
     if (closed_) return;
     // A request found the window destroyed: a close, too.
-    if (WindowGone()) Halt(0);
+    if (Gone()) Halt(0);
+    if (print_job_.pid > 0) {
+      std::string note = FinishPrintScreen(print_job_);
+      if (!note.empty()) SetTitleNote(note);
+    }
     now = Now();
     TypematicDue(typematic_, now, keys);
     if (title_until_ != 0 && now >= title_until_) {
@@ -477,6 +533,8 @@ std::uint64_t WindowPresenter::NextWakeMs() const {
   }
   take(TypematicNextMs(typematic_));
   take(title_until_);
+  // A running PrtSc is looked at ten times a second.
+  if (print_job_.pid > 0) take(Now() + 100);
   return wake;
 }
 
@@ -530,7 +588,10 @@ void WindowPresenter::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
       }
       if (key.scancode == SDL_SCANCODE_PRINTSCREEN) {
         TypematicForget(typematic_);
-        if (video_ != nullptr) SetTitleNote(PrintScreen(*video_));
+        if (video_ != nullptr) {
+          std::string note = StartPrintScreen(*video_, print_job_, print_limit_ms_);
+          SetTitleNote(note.empty() ? "stampa in corso" : note);
+        }
         break;
       }
       KeyQueue codes;
@@ -561,7 +622,7 @@ void WindowPresenter::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
 }
 
 void WindowPresenter::Draw() {
-  if (closed_ || video_ == nullptr || WindowGone()) return;
+  if (closed_ || video_ == nullptr || Gone()) return;
   const VideoMemory& video = *video_;
   SDL_Surface* window_surface = SDL_GetWindowSurface(window_);
   if (window_surface == nullptr) return;

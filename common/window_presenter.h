@@ -118,6 +118,8 @@ class WindowPresenter : public Presenter {
   std::int64_t updates() const { return updates_; }
   // Replaces the clock (milliseconds) that drives blinking and key repeat.
   void set_clock_for_test(std::uint64_t (*clock)()) { clock_ = clock; }
+  // Replaces the time limit of PrtSc's `lp`.
+  void set_print_limit_for_test(int limit_ms) { print_limit_ms_ = limit_ms; }
 
  private:
   WindowPresenter() = default;
@@ -178,6 +180,9 @@ class WindowPresenter : public Presenter {
   std::uint64_t title_until_ = 0;
   std::int64_t updates_ = 0;
   bool closed_ = false;
+  bool closing_ = false;
+  PrintJob print_job_;
+  int print_limit_ms_ = 10000;
   // The event that wakes WaitKeysOr, and whether it came during that wait.
   std::uint32_t wake_event_ = 0;
   bool wake_waited_ = false;

@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 class TmuxSession : public testing::Test {
  protected:
@@ -37,8 +39,23 @@ class TmuxSession : public testing::Test {
     Tmux("new-session -d -s t -x 80 -y 25 \"cd '" + dir_.string() + "' && " + command + "\"");
   }
   void Keys(const std::string& keys) { Tmux("send-keys -t t " + keys); }
-  void KillServer() { Tmux("kill-server"); }
+  // Ends the server, and waits (at most 5 s) until it is gone, so that the
+  // next Start() finds none that is still ending.
+  void KillServer() {
+    Tmux("kill-server 2>/dev/null");
+    for (int i = 0; i < 250; ++i) {
+      if (Tmux("has-session 2>&1").find("no server running") != std::string::npos) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
   std::string Pane() { return Tmux("capture-pane -p -t t"); }
+  // A value of the pane as tmux's format `#{name}` gives it (for example
+  // "pane_tty", or "alternate_on": 1 while the alternate screen is shown).
+  std::string PaneValue(const std::string& name) {
+    std::string value = Tmux("display-message -p -t t '#{" + name + "}'");
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+    return value;
+  }
   // The pane with its colours (as escape sequences), to compare pictures.
   std::string PaneWithColors() { return Tmux("capture-pane -p -e -t t"); }
   // The pane as a picture: a line for each row, each cell as its character
@@ -162,6 +179,35 @@ class TmuxSession : public testing::Test {
 
   std::string socket_;
 };
+
+// The processes whose current folder is `dir` and whose name is `name`
+// (all of them when `name` is empty).
+inline std::vector<pid_t> ProcessesNamed(const std::filesystem::path& dir,
+                                         const std::string& name = "") {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::string pid = entry.path().filename();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code ec;
+    auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", ec);
+    if (ec || cwd != dir) continue;
+    std::ifstream comm(entry.path() / "comm");
+    std::string command;
+    std::getline(comm, command);
+    if (name.empty() || command == name) found.push_back(std::stoi(pid));
+  }
+  return found;
+}
+
+// The state letter of a process ('T' while stopped, 'S' while sleeping...),
+// or 0 when it is gone.
+inline char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
+}
 
 // The number of processes whose current folder is `dir`.
 inline int ProcessesIn(const std::filesystem::path& dir) {

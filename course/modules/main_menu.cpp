@@ -80,6 +80,8 @@ constexpr std::string_view kHelpLines[] = {
     "Il test finale (scelta 3) propone venti problemi numerici: per ognuno",
     "hai due tentativi. Tieni a portata di mano carta, penna e calcolatrice.",
     "La pagina finale si stampa con PrtSc (Stamp), in un terminale con F12.",
+    "Se il test non risponde più ai tasti, premi Ctrl-C tre volte di fila"_cp437,
+    "(entro un secondo): il test si chiude e torni a questo menu.",
 };
 
 void ShowHelp() {

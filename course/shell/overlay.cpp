@@ -66,7 +66,9 @@ bool ReadAt(int fd, void* dest, std::size_t size, off_t offset) {
 // broken off) as it stands, and the program would then fault on the pages
 // that are missing; such a file is refused here instead.
 bool WholeLibraryFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, so that a FIFO in its place is refused (below)
+  // instead of holding the program.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   bool whole = false;
   struct stat st {};

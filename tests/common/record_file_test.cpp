@@ -142,6 +142,21 @@ TEST_F(RecordFileTest, OpenFailuresAreRunTimeErrors) {
         Reset(f, kTextRecordSize);
       },
       ::testing::ExitedWithCode(5), "");
+  // A FIFO (nobody writes into it) and a device are refused without
+  // waiting for them; the alarm catches an open that waits.
+  std::string fifo = Path("fifo.txt");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    EXPECT_EXIT(
+        {
+          alarm(20);
+          RecordFile f;
+          Assign(f, path);
+          Reset(f, kTextRecordSize);
+        },
+        ::testing::ExitedWithCode(5), "")
+        << path;
+  }
 }
 
 TEST_F(RecordFileTest, NegativeSeekStandsPastTheEnd) {

@@ -234,6 +234,40 @@ TEST_F(TerminalPty, F12SavesTheScreenAsText) {
   std::filesystem::remove_all(home);
 }
 
+// F12 with an lp that takes its time: the program goes on answering keys
+// meanwhile, and the title tells when lp is done.
+TEST_F(TerminalPty, F12DoesNotHoldTheScreenWhileLpRuns) {
+  std::string home = (std::filesystem::temp_directory_path() / "prtsc_XXXXXX").string();
+  ASSERT_NE(mkdtemp(home.data()), nullptr);
+  std::ofstream(home + "/lp") << "#!/bin/sh\ncat > /dev/null\nsleep 2\n";
+  std::filesystem::permissions(home + "/lp", std::filesystem::perms::owner_all);
+  pid_ = fork();
+  ASSERT_GE(pid_, 0);
+  if (pid_ == 0) {
+    BecomeTerminalSession();
+    setenv("HOME", home.c_str(), 1);
+    setenv("PATH", (home + ":/usr/bin:/bin").c_str(), 1);
+    RunPresenter(report_write_);
+  }
+  ASSERT_TRUE(ReadUntil("ciao"));
+  Type("\x1b[24~");
+  ASSERT_TRUE(ReadUntil("\x1b]2;Elettricità - stampa in corso\x07"))
+      << testing::PrintToString(output_);
+  auto typed = std::chrono::steady_clock::now();
+  Type("a");
+  EXPECT_EQ(Reported(1), "a");
+  EXPECT_LT(std::chrono::steady_clock::now() - typed, std::chrono::milliseconds(1500))
+      << "the key waited for lp";
+  ASSERT_TRUE(ReadUntil("\x1b]2;Elettricità - schermo inviato alla stampante\x07"))
+      << testing::PrintToString(output_);
+  Type("q");
+  EXPECT_EQ(Reported(1), "q");
+  int status = 0;
+  ASSERT_EQ(waitpid(pid_, &status, 0), pid_);
+  pid_ = -1;
+  std::filesystem::remove_all(home);
+}
+
 // Ctrl-Z under a job-control "shell": the child forks the presenter into
 // its own process group in the foreground, reports when it stops, and on
 // the test's word brings it back to the foreground and continues it.

@@ -2,10 +2,14 @@
 // program reads a key ends it with exit code 0, the console giving the
 // screen back on the way out.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include "common/console.h"
 #include "common/exec.h"
@@ -97,6 +101,46 @@ TEST(WindowConsole, RunTimeErrorScreenKeepsTheTextAndShowsTheMessageBelow) {
   video.mode = VideoMode::kGraphics640;  // after graphics the text screen is blank
   ComposeRunErrorScreen(video, "x", shown);
   EXPECT_EQ(shown.cells[0][0].ch, ' ');
+}
+
+// A window program ended by a signal while its child runs: the child ends
+// too.
+TEST(WindowConsole, TheChildEndsWithItsParentEndedByASignal) {
+  XServer server(1024, 768, 24);
+  ASSERT_TRUE(server.ok()) << server.error();
+  char tmpl[] = "/tmp/winsignalXXXXXX";
+  std::filesystem::path dir = mkdtemp(tmpl);
+  std::filesystem::copy_file(EXEC_CHILD, dir / "Child.exe");
+  std::filesystem::copy_file(EXEC_PARENT, dir / "Parent.exe");
+  for (int sig : {SIGTERM, SIGUSR1, SIGKILL}) {
+    SCOPED_TRACE(sig);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::chdir(dir.c_str());
+      int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::execl("./Parent.exe", "./Parent.exe", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    bool child = false;
+    for (int i = 0; i < 400 && !child; ++i) {
+      child = !ProcessesNamed(dir, "Child.exe").empty();
+      if (!child) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(child);
+    ASSERT_EQ(::kill(pid, sig), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    int left = -1;
+    for (int i = 0; i < 200 && left != 0; ++i) {
+      left = ProcessesIn(dir);
+      if (left != 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(left, 0);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -3,14 +3,23 @@
 // scaling, keys, PrtSc, and closing the window.
 #include "common/window_presenter.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <thread>
 
 #include "common/headless_presenter.h"
+#include "common/runtime.h"
 #include "tests/common/window_xlib.h"
 #include "tests/common/window_xvfb.h"
 
@@ -507,6 +516,41 @@ TEST_F(WindowTest, PrintScreenShowsWhereTheScreenWentInTheTitle) {
   EXPECT_EQ(std::string(SDL_GetWindowTitle(window_->window())), kWindowTitle);
 }
 
+// PrtSc with an lp that takes long: the window goes on taking keys while
+// lp runs, and at the time limit lp is stopped and the screen saved.
+TEST_F(WindowTest, PrintScreenDoesNotHoldTheWindowWhileLpRuns) {
+  Open();
+  char pattern[] = "/tmp/window-slowlp-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  std::string home = pattern;
+  std::ofstream(home + "/lp") << "#!/bin/sh\ncat > /dev/null\nexec sleep 60\n";
+  std::filesystem::permissions(home + "/lp", std::filesystem::perms::owner_all);
+  std::string old_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("PATH", (home + ":/usr/bin:/bin").c_str(), 1);
+  window_->set_print_limit_for_test(5000);
+  auto video = TextScreen();
+  window_->Present(*video);
+  KeyQueue keys = Push({KeyDown(SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN)});
+  EXPECT_TRUE(keys.empty());
+  EXPECT_EQ(std::string(SDL_GetWindowTitle(window_->window())),
+            std::string(kWindowTitle) + " - stampa in corso");
+  keys = Push({Text("a")});
+  EXPECT_EQ(keys, KeyQueue{'a'});
+  std::string title;
+  for (int i = 0; i < 300 && title.find("schermo salvato in") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Push({});
+    title = SDL_GetWindowTitle(window_->window());
+  }
+  ::setenv("HOME", old_home.c_str(), 1);
+  ::setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(title.rfind(std::string(kWindowTitle) + " - schermo salvato in " + home, 0), 0u)
+      << title;
+  std::filesystem::remove_all(home);
+}
+
 TEST_F(WindowTest, NoDisplayNoWindow) {
   std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
   std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
@@ -540,6 +584,57 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithCodeZero) {
         std::_Exit(5);  // a key arrived instead
       },
       testing::ExitedWithCode(0), "");
+}
+
+// A run-time error in the window while something else destroys the window
+// (before the error, or while the window shows it): the message is printed,
+// the exit code is the error's, and no X error report or exit code 1 comes
+// from the display on the way out.
+TEST(WindowConsole, RunTimeErrorIsPrintedWhenTheWindowIsDestroyedFromOutside) {
+  XServer server(1024, 768, 24);
+  ASSERT_TRUE(server.ok()) << server.error();
+  char tmpl[] = "/tmp/winerrorXXXXXX";
+  std::filesystem::path dir = mkdtemp(tmpl);
+  for (int delay_ms : {0, 300}) {
+    SCOPED_TRACE(delay_ms);
+    std::filesystem::path log = dir / "output.txt";
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::alarm(20);
+      int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+      static std::unique_ptr<WindowPresenter> window = WindowPresenter::Open();
+      if (window == nullptr) std::_Exit(3);
+      SetScreenRestorer([] { window->Close(); });
+      static VideoMemory video;
+      ResetTextMode(video);
+      video.cells[0][0] = TextCell{'A', 0x1E};
+      window->Present(video);
+      KeyQueue keys;
+      window->Delay(50, keys);
+      unsigned long id = X11WindowOf(window->window());
+      if (id == 0) std::_Exit(4);
+      if (delay_ms == 0) {
+        DestroyFromOutside(id);  // the error comes before the program notices
+      } else {
+        std::thread([id, delay_ms] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+          DestroyFromOutside(id);
+        }).detach();
+      }
+      RunError(100);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    std::ifstream in(log);
+    std::string output((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 100) << status << "\n" << output;
+    EXPECT_NE(output.find("Runtime error 100 at "), std::string::npos) << output;
+    EXPECT_EQ(output.find("X Error"), std::string::npos) << output;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(WindowTest, ADestroyedWindowEndsTheProgramAsAClose) {

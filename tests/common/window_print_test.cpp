@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -125,6 +126,29 @@ TEST_F(PrintScreenTest, TextScreenGoesToLpAsUtf8) {
   EXPECT_EQ(printed.str(), "\n\n╔═╗ Elettricità ☺" + std::string(22, '\n') + "\n");
   EXPECT_EQ(printed.str(), ScreenText(*video_) + "\n");
   EXPECT_TRUE(Pngs(home_).empty());
+}
+
+// An lp that does not end within the time limit is stopped, with what it
+// started, and the screen is saved instead.
+TEST_F(PrintScreenTest, AnLpThatHangsIsStoppedAtTheLimit) {
+  fs::path lp = bin_ / "lp";
+  std::ofstream(lp) << "#!/bin/sh\ncat > /dev/null\nsleep 60 &\necho $! > '"
+                    << (root_ / "sleep.pid").string() << "'\nwait\n";
+  fs::permissions(lp, fs::perms::owner_all);
+  std::string note = PrintScreen(*video_, 300);
+  ASSERT_EQ(Pngs(home_).size(), 1u) << note;
+  EXPECT_EQ(note, "schermo salvato in " + Pngs(home_)[0].string());
+  std::ifstream pid_file(root_ / "sleep.pid");
+  pid_t pid = 0;
+  ASSERT_TRUE(pid_file >> pid);
+  bool gone = false;
+  for (int i = 0; i < 200 && !gone; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    gone = !std::getline(stat, line) || line.find(") Z") != std::string::npos;
+    if (!gone) ::usleep(50000);
+  }
+  EXPECT_TRUE(gone) << "what lp started is still running";
 }
 
 TEST_F(PrintScreenTest, WithoutAWorkingLpTheScreenIsSavedAsPng) {

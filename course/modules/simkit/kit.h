@@ -98,7 +98,18 @@
 #include <string>
 #include <string_view>
 
+#include "common/video_memory.h"
 #include "course/modules/simkit/readout.h"
+
+// Text rows. A terminal without pixel pictures shows the text of graphics
+// mode as characters on its 80 x 25 cells, a cell 19.2 pixels high: two
+// lines closer than a cell fall on one row there and their characters mix.
+// Lines of text placed at SimRowY(row) each keep a row of their own, in the
+// window and in the terminal alike: the top pixel of 8-pixel text centred
+// in the cells' row `row` (1 to 23 lie between the bars).
+constexpr int SimRowY(int row) {
+  return TileTop(row) + (TileTop(row + 1) - TileTop(row) - 8) / 2;
+}
 
 inline constexpr int kSimSceneTop = 15;
 inline constexpr int kSimSceneBottom = 464;

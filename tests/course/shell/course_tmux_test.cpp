@@ -3,7 +3,10 @@
 // program, the opening, the menu, the reader with each kind of link and
 // paging, a simulation section's menu bar, table and graph as text in
 // graphics mode, the quiz, and leaving.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <vector>
 
@@ -306,6 +309,84 @@ TEST_F(CourseTmuxTest, FilesInTheCurrentFolderAreTheOnesUsed) {
   ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
   Keys("0");
   ASSERT_TRUE(WaitFor("EXIT=0")) << Pane();
+}
+
+// A FIFO in place of the course text: the reader refuses it at once with
+// the error of a file that cannot be used, instead of waiting in the open
+// for someone to write into it.
+TEST_F(CourseTmuxTest, AFifoInPlaceOfTheCourseTextEndsWithError5) {
+  std::filesystem::remove(Path("testo2.txt"));
+  ASSERT_EQ(::mkfifo(Path("testo2.txt").c_str(), 0600), 0);
+  StartCourse();
+  ASSERT_TRUE(WaitFor("Tabrelli - Voltaria - Quarnel", 20)) << Pane();
+  Keys("x");
+  ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
+  Keys("1");
+  ASSERT_TRUE(WaitFor("EXIT=")) << Pane();
+  std::string pane = Pane();
+  EXPECT_NE(pane.find("Runtime error 5 at "), std::string::npos) << pane;
+  EXPECT_NE(pane.find("EXIT=5"), std::string::npos) << pane;
+}
+
+// A quiz that no longer reads keys (one that also ignores being asked to
+// end, too): Ctrl-C three times within a second ends it, and the menu is
+// back, answering keys, with what was typed for the quiz dropped; the help
+// page names that way out.
+TEST_F(CourseTmuxTest, AQuizThatHangsIsLeftWithCtrlCThreeTimes) {
+  std::filesystem::copy_file(EXEC_DEAF_CHILD, Path("Test.exe"),
+                             std::filesystem::copy_options::overwrite_existing);
+  for (bool stubborn : {false, true}) {
+    SCOPED_TRACE(stubborn);
+    Start(std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") +
+          (stubborn ? "DEAF_CHILD_IGNORES_TERM=1 " : "") + "./course; echo EXIT=\\$?; sleep 60");
+    ASSERT_TRUE(WaitFor("Tabrelli - Voltaria - Quarnel", 20)) << Pane();
+    Keys("x");
+    ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
+    Keys("3");
+    ASSERT_TRUE(WaitFor("SORDO")) << Pane();
+    for (const char* key : {"a", "2", "Enter", "1"}) Keys(key);
+    Keys("C-c C-c C-c");
+    ASSERT_TRUE(WaitFor("Menu principale", "SORDO", 20)) << Pane();
+    EXPECT_TRUE(ProcessesNamed(dir_, "Test.exe").empty());
+    Keys("F1");
+    ASSERT_TRUE(WaitFor("COME SI USA IL CORSO")) << Pane();
+    EXPECT_NE(Pane().find("premi Ctrl-C tre volte"), std::string::npos) << Pane();
+    Keys("x");
+    ASSERT_TRUE(WaitFor("Menu principale", "COME SI USA")) << Pane();
+    Keys("0");
+    ASSERT_TRUE(WaitFor("EXIT=0")) << Pane();
+    KillServer();
+  }
+}
+
+// The course ended by a signal while a quiz that hangs runs: the quiz ends
+// with it, even one that ignores being asked to.
+TEST_F(CourseTmuxTest, AQuizThatHangsEndsWithTheCourse) {
+  std::filesystem::copy_file(EXEC_DEAF_CHILD, Path("Test.exe"),
+                             std::filesystem::copy_options::overwrite_existing);
+  for (int sig : {SIGTERM, SIGHUP, SIGKILL}) {
+    for (bool stubborn : {false, true}) {
+      SCOPED_TRACE(testing::Message() << sig << " " << stubborn);
+      Start(std::string("exec env -u DISPLAY -u WAYLAND_DISPLAY ") +
+            (stubborn ? "DEAF_CHILD_IGNORES_TERM=1 " : "") + "./course");
+      ASSERT_TRUE(WaitFor("Tabrelli - Voltaria - Quarnel", 20)) << Pane();
+      Keys("x");
+      ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
+      Keys("3");
+      ASSERT_TRUE(WaitFor("SORDO")) << Pane();
+      std::vector<pid_t> course = ProcessesNamed(dir_, "course");
+      ASSERT_EQ(course.size(), 1u);
+      ASSERT_EQ(ProcessesNamed(dir_, "Test.exe").size(), 1u);
+      ASSERT_EQ(::kill(course[0], sig), 0);
+      int left = -1;
+      for (int i = 0; i < 200 && left != 0; ++i) {
+        left = ProcessesIn(dir_);
+        if (left != 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      EXPECT_EQ(left, 0) << "the quiz outlived the course";
+      KillServer();
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "course/shell/overlay.h"
 
 #include <elf.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <fstream>
@@ -112,6 +113,13 @@ TEST_F(OverlayTest, ATruncatedOverlayEndsTheProgramWithError208) {
 
 TEST_F(OverlayTest, AFileThatIsNoLibraryEndsTheProgramWithError208) {
   WriteAll(Path("Testo.ovr"), "Questo non e' un overlay.\n");
+  ExpectError208();
+}
+
+// A FIFO in the overlay's place is refused at once: opening it does not
+// wait for a writer.
+TEST_F(OverlayTest, AFifoInPlaceOfTheOverlayEndsTheProgramWithError208) {
+  ASSERT_EQ(::mkfifo(Path("Testo.ovr").c_str(), 0600), 0);
   ExpectError208();
 }
 

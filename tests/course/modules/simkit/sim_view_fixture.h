@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "common/console.h"
 #include "common/cp437.h"
 #include "common/headless_presenter.h"
+#include "common/screen_text.h"
 #include "common/real48.h"
 #include "course/graph/graph.h"
 #include "course/modules/simkit/kit.h"
@@ -75,6 +77,44 @@ inline bool KeyLinesFit() {
     for (int x = 624; x < 632; ++x)
       if (Video().framebuffer[y][x] != 0) return false;
   return true;
+}
+
+// Whether every line of text on the screen stays whole when a terminal
+// shows graphics mode as characters (PlaceTextRuns): a line may replace
+// text written over the same pixel rows, but no two lines apart on the
+// screen may share a cell.
+inline testing::AssertionResult TextKeepsItsRows() {
+  const VideoMemory& video = Video();
+  int owner[kTextRows][kTextColumns];
+  for (auto& row : owner)
+    for (auto& o : row) o = -1;
+  PlaceTextRuns(video, [&](int col, int row, std::uint8_t, const TextRun& run) {
+    owner[row][col] = static_cast<int>(&run - video.text_runs);
+  });
+  std::int8_t rows[kMaxTextRuns];
+  TextRunRows(video, rows);
+  const int count = std::min<int>(video.text_run_count, kMaxTextRuns);
+  auto text = [&](int i) {
+    return Cp437ToUtf8(std::string(video.text_runs[i].text, video.text_runs[i].length));
+  };
+  for (int i = 0; i < count; ++i) {
+    const TextRun& run = video.text_runs[i];
+    if (run.vertical || rows[i] < 0) continue;
+    for (int k = 0; k < run.length; ++k) {
+      int px = run.x + run.along[k] + std::min<int>(run.char_width, kTileWidth) / 2;
+      if (px < 0 || px >= kGraphicsWidth) continue;
+      int o = owner[rows[i]][px / kTileWidth];
+      if (o < 0 || o == i) continue;
+      const TextRun& other = video.text_runs[o];
+      bool apart = other.y + other.height <= run.y || run.y + run.height <= other.y;
+      if (apart)
+        return testing::AssertionFailure() << "\"" << text(i) << "\" (y " << run.y << ") and \""
+                                           << text(o) << "\" (y " << other.y << ") share row "
+                                           << int(rows[i]) << "\n"
+                                           << TextRunsScreen(video);
+    }
+  }
+  return testing::AssertionSuccess();
 }
 
 // The rows of the screen between the two bars: what the section draws.

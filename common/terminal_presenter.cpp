@@ -352,6 +352,7 @@ void TerminalPresenter::Send(const std::string& bytes) {
 }
 
 void TerminalPresenter::PresentGraphics(const VideoMemory& video) {
+  graphics_->Open();
   TermGrid grid;
   ComposeFrame(video, cols_, rows_, grid);
   bool fits = cols_ >= kTextColumns && rows_ >= kTextRows;

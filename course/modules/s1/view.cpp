@@ -63,13 +63,41 @@ constexpr int kZoomCount = 5;
 
 // The scene's view port (screen coordinates) and, inside it, where the
 // spheres hang at rest and where the table stands.
-constexpr int kSceneX1 = 1, kSceneY1 = 32, kSceneX2 = 403, kSceneY2 = 404;
-constexpr int kAnchorX = 201, kAnchorY = 250;
-constexpr int kPendulumPx = 210;  // the threads' length at zoom 1
-constexpr int kTableY = 290;
+constexpr int kSceneX1 = 1, kSceneY1 = 32, kSceneX2 = 403, kSceneY2 = 400;
+constexpr int kAnchorX = 201, kAnchorY = 256;
+constexpr int kPendulumPx = 210;                 // the threads' length at zoom 1
+constexpr int kTableY = TileTop(17) - kSceneY1;  // the table's top on a row's edge
 constexpr int kTablePxPerM = 360;
 constexpr int kArrowPx = 80;  // the larger of F and m·g
 constexpr int kPanelX = 408;
+
+// Every line of text stands on a row of its own (SimRowY), so that a
+// terminal showing the text as characters keeps each line whole. The
+// scene's labels follow the spheres and arrows: they take the row under
+// their place, between the scene's header lines and its last row.
+constexpr int kFirstLabelRow = 4, kLastSceneRow = 20;
+
+// The row (of the 25) under a y of the scene's view port.
+int RowAt(int scene_y) {
+  return kTileRowOfY.row[std::clamp(scene_y + kSceneY1, 0, kGraphicsHeight - 1)];
+}
+
+// The first row whose text lies wholly below a y of the view port, and
+// the last whose text lies wholly above it.
+int RowBelow(int scene_y) {
+  int row = RowAt(scene_y);
+  return SimRowY(row) - kSceneY1 < scene_y ? row + 1 : row;
+}
+
+int RowAbove(int scene_y) {
+  int row = RowAt(scene_y);
+  return SimRowY(row) - kSceneY1 + 8 > scene_y ? row - 1 : row;
+}
+
+// The top of a line of text on a row, in the scene's view port.
+int SceneRowY(int row) {
+  return SimRowY(std::clamp(row, kFirstLabelRow, kLastSceneRow)) - kSceneY1;
+}
 
 double Charge_c(double uc) {
   return uc * 1e-6;
@@ -134,8 +162,8 @@ std::string SignText(double f) {
 }
 
 // A sphere with its charge: the sign inside when it is big enough; the
-// charge written on the outer side, at `label_y`.
-void Sphere(int sphere, int x, int y, int r, double q_c, int label_y) {
+// charge written on the outer side, on the row `label_row`.
+void Sphere(int sphere, int x, int y, int r, double q_c, int label_row) {
   Disc(x, y, r, ChargeColor(q_c));
   if (r >= 6) {
     SetTextJustify(CenterText, CenterText);
@@ -151,7 +179,7 @@ void Sphere(int sphere, int x, int y, int r, double q_c, int label_y) {
   const int scene_width = kSceneX2 - kSceneX1;
   int label_x = sphere == 0 ? left : right;
   if (label_x < 2 || label_x + width > scene_width - 2) label_x = sphere == 0 ? right : left;
-  SceneText(label_x, label_y, ChargeColor(q_c), label);
+  SceneText(label_x, SceneRowY(label_row), ChargeColor(q_c), label);
 }
 
 // A scale bar of 1 or 10 cm at the bottom left of the scene.
@@ -162,12 +190,21 @@ void ScaleBar(double px_per_m) {
     cm *= 10;
     text = "10 cm";
   }
-  int x = 12, y = kSceneY2 - kSceneY1 - 14;
+  int x = 12, y = SceneRowY(kLastSceneRow) + 4;
   SetColor(LightGray);
   Line(x, y, x + Round(cm), y);
   Line(x, y - 3, x, y + 3);
   Line(x + Round(cm), y - 3, x + Round(cm), y + 3);
   SceneText(x + Round(cm) + 6, y - 4, LightGray, text);
+}
+
+// The scene's two top lines: the zoom and the medium with its εr, and how
+// the arrows are drawn.
+void SceneHeader(std::string_view arrows) {
+  SceneText(12, SimRowY(2) - kSceneY1, LightGray,
+            "zoom " + std::to_string(Zoom()) + "x" +
+                (setup.water ? "   in acqua, \xEEr = 80" : "   in aria, \xEEr = 1"));
+  if (!arrows.empty()) SceneText(12, SimRowY(3) - kSceneY1, DarkGray, arrows);
 }
 
 void DrawPendulums() {
@@ -206,13 +243,16 @@ void DrawPendulums() {
     int j = 1 - i;
     double dx = centre[i].x_m - centre[j].x_m, dy = centre[i].y_m - centre[j].y_m;
     double len = std::hypot(dx, dy);
-    Sphere(i, Round(x), Round(y), radius, state.charge_c[i], Round(y) + radius + 4);
+    // The charge on the row under the sphere; the weight's label by its
+    // arrow's tip and the force's above, each on a row of its own.
+    const int charge_row = RowBelow(Round(y) + radius + 1);
+    Sphere(i, Round(x), Round(y), radius, state.charge_c[i], charge_row);
     double weight_px = arrow_px(r.weight_n[i]);
     Arrow(x, y + radius, 0, 1, weight_px, LightGreen);
     // Each label outside its own arrow, so that two spheres hanging close
     // together keep theirs apart.
-    SceneText(i == 0 ? Round(x) - 28 : Round(x) + 4, Round(y + radius + weight_px) - 6, LightGreen,
-              "m\xFAg");
+    const int weight_row = std::max(RowAt(Round(y + radius + weight_px) - 2), charge_row + 1);
+    SceneText(i == 0 ? Round(x) - 28 : Round(x) + 4, SceneRowY(weight_row), LightGreen, "m\xFAg");
     if (r.force_n == 0 || len <= 0) continue;
     double ux = dx / len, uy = -dy / len;  // screen y grows downwards
     if (r.force_n < 0) {
@@ -224,17 +264,18 @@ void DrawPendulums() {
     // Repelling, the label stands at the arrow's tip, outside; attracting,
     // the arrows point at each other and the labels go to the spheres'
     // outer sides.
-    if (r.force_n > 0)
-      SceneText(Round(x + ux * (radius + px)) + (ux >= 0 ? 4 : -20),
-                Round(y + uy * (radius + px)) - 12, Yellow, SignText(r.force_n));
-    else
-      SceneText(i == 0 ? Round(x) - radius - 20 : Round(x) + radius + 4, Round(y) - 12, Yellow,
+    if (r.force_n > 0) {
+      const int row = std::min(RowAbove(Round(y + uy * (radius + px)) - 1), charge_row - 1);
+      SceneText(Round(x + ux * (radius + px)) + (ux >= 0 ? 4 : -20), SceneRowY(row), Yellow,
                 SignText(r.force_n));
+    } else {
+      const int row = std::min(RowAbove(Round(y) - 1), charge_row - 1);
+      SceneText(i == 0 ? Round(x) - radius - 20 : Round(x) + radius + 4, SceneRowY(row), Yellow,
+                SignText(r.force_n));
+    }
   }
   ScaleBar(scale);
-  SceneText(12, 4, LightGray,
-            "zoom " + std::to_string(Zoom()) + "x" + (setup.water ? "   in acqua" : "   in aria"));
-  SceneText(12, 16, DarkGray, "(frecce di F e m\xFAg nella stessa scala)");
+  SceneHeader("(frecce di F e m\xFAg nella stessa scala)");
 }
 
 void DrawTable() {
@@ -250,26 +291,29 @@ void DrawTable() {
   Bar(10, kTableY, kSceneX2 - kSceneX1 - 10, kTableY + 10);
   Bar(30, kTableY + 10, 38, kTableY + 60);
   Bar(kSceneX2 - kSceneX1 - 38, kTableY + 10, kSceneX2 - kSceneX1 - 30, kTableY + 60);
-  SceneText(140, kTableY + 16, LightGray, "tavolo isolante");
+  SceneText(140, SimRowY(18) - kSceneY1, LightGray, "tavolo isolante");
   const double force = TableForce_n(m, d);
   double x[2] = {kAnchorX - d / 2 * scale, kAnchorX + d / 2 * scale};
   int y = kTableY - radius - 1;
+  // Above the spheres, a row each from the bottom up: the forces' arrows
+  // with their labels, the charges, what kind of force.
+  const int ay = y - radius - 10;
+  const int force_row = RowAbove(ay - 2);
   for (int i = 0; i < 2; ++i)
-    Sphere(i, Round(x[i]), y, radius, i == 0 ? m.charge1_c : m.charge2_c, y - radius - 56);
+    Sphere(i, Round(x[i]), y, radius, i == 0 ? m.charge1_c : m.charge2_c, force_row - 1);
   // The distance between the centres, under the table's top.
   SetColor(White);
-  int ry = kTableY + 36;
+  int ry = SimRowY(19) - kSceneY1 + 6;
   Line(Round(x[0]), ry, Round(x[1]), ry);
   Line(Round(x[0]), ry - 4, Round(x[0]), ry + 4);
   Line(Round(x[1]), ry - 4, Round(x[1]), ry + 4);
   std::string rtext = FormatReadout("r", setup.table_cm, "cm", {4, ReadoutForm::kPlain});
-  SceneText(kAnchorX - 4 * static_cast<int>(rtext.size()), ry + 8, White, rtext);
+  SceneText(kAnchorX - 4 * static_cast<int>(rtext.size()), SceneRowY(20), White, rtext);
   // The forces above the spheres, on a logarithmic scale (20 pixels for
   // 1 mN, 20 more for each factor of ten), outwards when they repel.
   if (force != 0) {
     double px = std::clamp(20 + 20 * std::log10(std::abs(force) / 1e-3), 8.0, 120.0);
     if (force < 0) px = std::min(px, std::max(8.0, (x[1] - x[0]) / 2 - 3));
-    int ay = y - radius - 16;
     for (int i = 0; i < 2; ++i) {
       double ux = (i == 0 ? -1.0 : 1.0) * (force > 0 ? 1 : -1);
       Arrow(x[i], ay, ux, 0, px, Yellow);
@@ -277,79 +321,80 @@ void DrawTable() {
       // the sphere's outer side.
       int label_x = force > 0 ? Round(x[i] + ux * px) + (ux > 0 ? 4 : -20)
                               : (i == 0 ? Round(x[i]) - 20 : Round(x[i]) + 4);
-      SceneText(label_x, ay - 12, Yellow, SignText(force));
+      SceneText(label_x, SceneRowY(force_row), Yellow, SignText(force));
     }
     std::string kind = "forza " + std::string(ForceKind(force));
-    SceneText(kAnchorX - 4 * static_cast<int>(kind.size()), ay - 64, Yellow, kind);
-    SceneText(12, 16, DarkGray, "(frecce in scala logaritmica)");
+    SceneText(kAnchorX - 4 * static_cast<int>(kind.size()), SceneRowY(force_row - 2), Yellow, kind);
   }
   ScaleBar(scale);
-  SceneText(12, 4, LightGray,
-            "zoom " + std::to_string(Zoom()) + "x" + (setup.water ? "   in acqua" : "   in aria"));
+  SceneHeader(force != 0 ? "(frecce in scala logaritmica)" : "");
 }
 
-void PanelLine(int& y, int color, const std::string& text) {
-  SimText(kPanelX + 8, y, color, text);
-  y += 12;
+// The panel's lines, one row each from the top (see SceneRowY).
+void PanelLine(int& row, int color, const std::string& text) {
+  SimText(kPanelX + 8, SimRowY(row), color, text);
+  ++row;
 }
 
 void DrawPanel() {
-  SimPanel(kPanelX, 32, 632, 404);
-  int y = 40;
+  SimPanel(kPanelX, 17, 632, 400);
+  int row = 1;
   const bool table = setup.arrangement == Arrangement::kTable;
   const Setup m = ModelSetup();
-  PanelLine(y, LightCyan, table ? "Sferette sul tavolo" : "Pendolini appesi");
-  y += 4;
+  PanelLine(row, LightCyan, table ? "Sferette sul tavolo" : "Pendolini appesi");
   double q1 = table ? m.charge1_c : state.charge_c[0];
   double q2 = table ? m.charge2_c : state.charge_c[1];
-  PanelLine(y, White, ChargeText(0, q1));
-  PanelLine(y, White, ChargeText(1, q2));
-  PanelLine(y, White,
+  PanelLine(row, White, ChargeText(0, q1));
+  PanelLine(row, White, ChargeText(1, q2));
+  PanelLine(row, White,
             SimParamText(kMass1, setup.mass1_g) + "  " + SimParamText(kMass2, setup.mass2_g));
-  if (!table) {
-    PanelLine(y, White, SimParamText(kThread, setup.thread_m));
-    PanelLine(y, White, SimParamText(kGap, setup.gap_cm));
-  }
-  PanelLine(y, White, setup.water ? "mezzo: acqua, \xEEr = 80" : "mezzo: aria, \xEEr = 1");
+  if (!table)
+    PanelLine(row, White,
+              SimParamText(kThread, setup.thread_m) + "  " + SimParamText(kGap, setup.gap_cm));
+  // The medium and its εr stand in the scene's header line.
   SetColor(DarkGray);
-  Line(kPanelX + 8, y + 1, 624, y + 1);
-  y += 7;
-  PanelLine(y, LightGreen, DistanceCmText());
-  PanelLine(y, LightGreen, DistanceMText());
-  PanelLine(y, LightGreen, ForceText());
-  PanelLine(y, Yellow, "    " + ForceKindText());
+  Line(kPanelX + 8, SimRowY(row) - 6, 624, SimRowY(row) - 6);
+  PanelLine(row, LightGreen, DistanceCmText() + DistanceMText());
+  // The force, and after it in yellow what kind it is.
+  const std::string force = ForceText();
+  SimText(kPanelX + 8, SimRowY(row), LightGreen, force);
+  SimText(kPanelX + 8 + 8 * static_cast<int>(force.size() + 2), SimRowY(row), Yellow,
+          ForceKindText());
+  ++row;
   if (!table) {
     const Readouts r = Read(m, state);
     for (int i = 0; i < 2; ++i)
-      PanelLine(y, LightGreen,
+      PanelLine(row, LightGreen,
                 FormatReadout(i == 0 ? "m1\xFAg" : "m2\xFAg", r.weight_n[i], "N", {4}));
-    PanelLine(y, LightGreen, AlphaText(0) + " " + AlphaText(1));
+    PanelLine(row, LightGreen, AlphaText(0) + " " + AlphaText(1));
+    // tan α beside F/(m·g) for each sphere, in columns: at rest they read
+    // alike.
+    PanelLine(row, LightGreen, "    tan \xE0      F/(m\xFAg)");
     for (int i = 0; i < 2; ++i) {
-      PanelLine(y, LightGreen, TanAlphaText(i));
-      PanelLine(y, LightGreen, ForceOverWeightText(i));
+      std::string tan_alpha = TanAlphaText(i).substr(TanAlphaText(i).find("= ") + 2);
+      std::string ratio = ForceOverWeightText(i).substr(ForceOverWeightText(i).find("= ") + 2);
+      tan_alpha.resize(std::max<std::size_t>(tan_alpha.size(), 10), ' ');
+      PanelLine(row, LightGreen, std::string(i == 0 ? "1:  " : "2:  ") + tan_alpha + " " + ratio);
     }
     const char* state_text = swing == Swing::kHanging    ? "fermi: Invio per lasciarli"
-                             : swing == Swing::kSwinging ? "in moto (smorzato)"
-                                                         : "in equilibrio";
-    PanelLine(y, LightCyan, state_text);
-    if (swing == Swing::kSwinging && slowed) PanelLine(y, DarkGray, "(moto rallentato)");
+                             : swing != Swing::kSwinging ? "in equilibrio"
+                             : slowed                    ? "in moto (smorzato, lento)"
+                                                         : "in moto (smorzato)";
+    PanelLine(row, LightCyan, state_text);
     // The spheres touched: in the panel's free rows, clear of the scene's
     // arrows.
     std::string contact = ContactText();
     if (!contact.empty()) {
-      y += 4;
-      std::size_t cut = contact.find(": ");
-      PanelLine(y, kSimWarningColor, "Le sferette si sono");
-      PanelLine(y, kSimWarningColor, "toccate: conduttrici,");
-      PanelLine(y, kSimWarningColor, contact.substr(0, cut + 1));
-      PanelLine(y, kSimWarningColor, contact.substr(cut + 2));
+      PanelLine(row, kSimWarningColor, "Le sferette, toccandosi,");
+      PanelLine(row, kSimWarningColor, "si sono divise la carica:");
+      PanelLine(row, kSimWarningColor, contact.substr(contact.find(": ") + 2));
     }
   }
-  SimText(kPanelX + 8, 366, LightCyan, "F = k\xFAq1\xFAq2 / (\xEEr\xFAr\xFD)");
-  SimText(kPanelX + 8, 380, LightGray,
+  SimText(kPanelX + 8, SimRowY(18), LightCyan, "F = k\xFAq1\xFAq2 / (\xEEr\xFAr\xFD)");
+  SimText(kPanelX + 8, SimRowY(19), LightGray,
           "k = 8.98\xFA"
           "10^9 N\xFAm\xFD/C\xFD");
-  if (!table) SimText(kPanelX + 8, 392, LightGray, "g = 9.81 m/s\xFD");
+  if (!table) SimText(kPanelX + 8, SimRowY(20), LightGray, "g = 9.81 m/s\xFD");
 }
 
 void DrawKeys() {
@@ -357,16 +402,15 @@ void DrawKeys() {
       "F1: masse  F2: cariche  L: fili  D: distanza  M: aria/acqua  F5: tavolo",
       "Sin/Des: distanza di 1 cm  PgSu/PgGi\x97: di 10 cm   +/-: zoom   R: Registra",
   };
-  // Two lines: Enter and ESC are in the help line below, and in a terminal
-  // a third line would be pushed onto the help line's row by the panel's
-  // lines above it.
-  SimPanel(8, 408, 632, 450);
-  SimKeysPanel(14, 417, kLines, 2);
+  // Two lines on the rows above the message line: Enter and ESC are in the
+  // help line below.
+  SimPanel(8, 402, 632, 440);
+  for (int i = 0; i < 2; ++i) SimKeysPanel(14, SimRowY(21 + i), &kLines[i], 1);
 }
 
 void Draw() {
   SimClearScene();
-  SimText(16, 20, Yellow, "S1  La legge di Coulomb: due sferette cariche");
+  SimText(16, SimRowY(1), Yellow, "S1  La legge di Coulomb: due sferette cariche");
   SetViewPort(kSceneX1, kSceneY1, kSceneX2, kSceneY2, ClipOn);
   if (setup.arrangement == Arrangement::kTable)
     DrawTable();

@@ -113,6 +113,14 @@ int ScreenY(double y_m) {
          static_cast<int>(std::lround(std::clamp(y_m * PxPerM(), -9999.0, 9999.0)));
 }
 
+// A label's top moved to the row under its middle (y in the grid's view
+// port while it is set): labels a row apart or on the same row, never
+// closer, so that a terminal keeps each whole.
+int LabelY(int y) {
+  const int screen_y = std::clamp(y + origin_y + 4, 0, kGraphicsHeight - 1);
+  return SimRowY(kTileRowOfY.row[screen_y]) - origin_y;
+}
+
 const SimParam& XParam() {
   return setup.wide ? kWideX : kNarrowX;
 }
@@ -187,13 +195,13 @@ void DrawGrid() {
   Line(kGridX - kGridHalfPx, kGridY, kGridX + kGridHalfPx, kGridY);
   Line(kGridX, kGridY - kGridHalfPx, kGridX, kGridY + kGridHalfPx);
   Rectangle(kGridX - kGridHalfPx, kGridY - kGridHalfPx, kGridX + kGridHalfPx, kGridY + kGridHalfPx);
-  const int y = kGridY + kGridHalfPx + 4;
+  const int y = SimRowY(20);
   const std::string half = setup.wide ? "100" : "10";
   SimText(kGridX - kGridHalfPx - 4 * static_cast<int>(half.size() + 1), y, LightGray, "-" + half);
   SimText(kGridX - 4, y, LightGray, "0");
   SimText(kGridX + kGridHalfPx - 4 * static_cast<int>(half.size()), y, LightGray, half);
-  SimText(kGridX + kGridHalfPx - 70, kGridY - 10, LightGray, "x [cm]");
-  SimText(kGridX + 6, kGridY - kGridHalfPx + 4, LightGray, "y [cm]");
+  SimText(kGridX + kGridHalfPx - 70, SimRowY(10), LightGray, "x [cm]");
+  SimText(kGridX + 6, SimRowY(3), LightGray, "y [cm]");
 }
 
 void DrawCharges() {
@@ -206,7 +214,7 @@ void DrawCharges() {
     SetColor(Black);
     OutTextXY(x, y + 1, c.q_uc >= 0 ? "+" : "-");
     SetTextJustify(LeftText, TopText);
-    SimText(x + 8, y + 6, kChargeColors[i], kChargeNames[i]);
+    SimText(x + 8, LabelY(y + 6), kChargeColors[i], kChargeNames[i]);
     if (setup.selected == i) {
       SetColor(Yellow);
       Rectangle(x - 9, y - 9, x + 9, y + 9);
@@ -262,8 +270,9 @@ void DrawTestCharge(const Forces& f) {
       Arrow(x, y, dx, 0, kChargeColors[i]);
       Arrow(x, y, 0, dy, kChargeColors[i]);
       Arrow(x, y, dx, dy, kChargeColors[i]);
-      SimText(x + static_cast<int>(std::lround(dx)) + 3, y + static_cast<int>(std::lround(dy)) - 9,
-              kChargeColors[i], std::string("F") + static_cast<char>('1' + i));
+      SimText(x + static_cast<int>(std::lround(dx)) + 3,
+              LabelY(y + static_cast<int>(std::lround(dy)) - 9), kChargeColors[i],
+              std::string("F") + static_cast<char>('1' + i));
     }
     if (!f.balanced) {
       double len = length(f.total.magnitude_n) * shrink;
@@ -272,22 +281,31 @@ void DrawTestCharge(const Forces& f) {
       SetLineStyle(SolidLn, 0, ThickWidth);
       Arrow(x, y, dx, dy, Yellow);
       SetLineStyle(SolidLn, 0, NormWidth);
-      SimText(x + static_cast<int>(std::lround(dx)) + 4, y + static_cast<int>(std::lround(dy)) + 2,
-              Yellow, "F");
+      SimText(x + static_cast<int>(std::lround(dx)) + 4,
+              LabelY(y + static_cast<int>(std::lround(dy)) + 2), Yellow, "F");
     }
   }
   Disc(x, y, 4, White);
-  SimText(x - 20, y + 6, White, "q0");
+  SimText(x - 26, LabelY(y + 6), White, "q0");  // clear of the selection mark
   if (setup.selected == kTestSlot) {
     SetColor(Yellow);
     Rectangle(x - 7, y - 7, x + 7, y + 7);
   }
 }
 
-void PanelLine(int& y, int color, const std::string& text, bool marked = false) {
-  if (marked) SimText(kPanelX + 4, y, Yellow, "\x10");
-  SimText(kPanelX + 14, y, color, text);
-  y += 12;
+// The panel's lines, one row each from the top: every line of text on a
+// row of its own (SimRowY), so that a terminal showing the text as
+// characters keeps each line whole.
+void PanelLine(int& row, int color, const std::string& text, bool marked = false) {
+  if (marked) SimText(kPanelX + 4, SimRowY(row), Yellow, "\x10");
+  SimText(kPanelX + 14, SimRowY(row), color, text);
+  ++row;
+}
+
+// A thin line between two rows of the panel, above `row`.
+void PanelRule(int row) {
+  SetColor(DarkGray);
+  Line(kPanelX + 8, SimRowY(row) - 6, 624, SimRowY(row) - 6);
 }
 
 // The characters that fit on a line of the panel after the selection mark.
@@ -317,60 +335,61 @@ std::string ChargeLine(std::string_view name, const ChargeSlot& c) {
 }
 
 void DrawPanel(const Forces& f) {
-  SimPanel(kPanelX, 32, 632, 404);
-  int y = 38;
-  PanelLine(y, LightCyan, "Cariche (posto in cm)");
+  SimPanel(kPanelX, 17, 632, 400);
+  int row = 1;
+  PanelLine(row, LightCyan, "Cariche (posto in cm)");
+  int present = 0;
   for (int i = 0; i < kMaxCharges; ++i) {
     const ChargeSlot& c = setup.fixed[i];
+    if (c.present) ++present;
     std::string text =
         c.present ? ChargeLine(kChargeNames[i], c) : std::string(kChargeNames[i]) + ": nessuna";
-    PanelLine(y, c.present ? kChargeColors[i] : DarkGray, text, setup.selected == i);
+    PanelLine(row, c.present ? kChargeColors[i] : DarkGray, text, setup.selected == i);
   }
   const Setup m = ModelSetup();
   ChargeSlot shown{true, m.test.x_m * 100, m.test.y_m * 100, setup.test.q_uc};
-  PanelLine(y, White, ChargeLine("q0", shown), setup.selected == kTestSlot);
-  PanelLine(y, White, "     m = " + FormatQuantity(setup.test_mass_g, "g", kParamStyle));
-  PanelLine(y, LightGray,
-            setup.wide ? "griglia \xF1"
-                         "1 m (G: \xF1"
-                         "10 cm)"
-                       : "griglia \xF1"
-                         "10 cm (G: \xF1"
-                         "1 m)");
-  SetColor(DarkGray);
-  Line(kPanelX + 8, y + 1, 624, y + 1);
-  y += 6;
+  PanelLine(row, White, ChargeLine("q0", shown), setup.selected == kTestSlot);
+  PanelLine(row, LightGray,
+            "m = " + FormatQuantity(setup.test_mass_g, "g", kParamStyle) +
+                (setup.wide ? "  griglia \xF1"
+                              "1 m"
+                            : "  griglia \xF1"
+                              "10 cm"));
+  PanelRule(row);
+  // Each force with its distance; its components too while the panel has
+  // the rows (two charges at most), else only in the scene, dotted.
   for (int i = 0; i < kMaxCharges; ++i) {
     if (!setup.fixed[i].present) continue;
-    PanelLine(y, kChargeColors[i], ForceText(i));
-    PanelLine(y, kChargeColors[i], ComponentsText(i));
+    PanelLine(row, kChargeColors[i], ForceText(i));
+    const std::string components = ComponentsText(i);
+    if (present <= 2 && !components.empty()) PanelLine(row, kChargeColors[i], components);
   }
-  SetColor(DarkGray);
-  Line(kPanelX + 8, y + 1, 624, y + 1);
-  y += 6;
-  PanelLine(y, Yellow, ResultantText());
-  PanelLine(y, Yellow, DirectionText());
-  PanelLine(y, LightGreen, FieldText());
+  PanelRule(row);
+  PanelLine(row, Yellow, ResultantText());
+  PanelLine(row, Yellow, DirectionText());
+  PanelLine(row, LightGreen, FieldText());
   if (!f.total.coincident && !f.balanced)
-    PanelLine(y, LightGreen,
+    PanelLine(row, LightGreen,
               "verso di E: " + FormatQuantity(f.total.field_angle_deg, "", kAngleStyle) + "\xF8");
   if (released)
-    PanelLine(y, LightGray,
+    PanelLine(row, LightGray,
               "t = " + FormatQuantity(motion.time_s, "s", {4}) +
                   (motion.stop == StopReason::kNone && !timed_out ? " (in moto)" : ""));
+  else
+    PanelLine(row, LightCyan, "q0 ferma: Invio la lascia");
   std::string stop = StopText();
   if (!stop.empty()) {
     // Two lines at most, cut where a blank falls.
-    std::size_t cut = stop.size() > 27 ? stop.rfind(' ', 27) : std::string::npos;
+    std::size_t cut = stop.size() > kPanelChars ? stop.rfind(' ', kPanelChars) : std::string::npos;
     if (cut == std::string::npos) {
-      PanelLine(y, kSimWarningColor, stop);
+      PanelLine(row, kSimWarningColor, stop);
     } else {
-      PanelLine(y, kSimWarningColor, stop.substr(0, cut));
-      PanelLine(y, kSimWarningColor, stop.substr(cut + 1));
+      PanelLine(row, kSimWarningColor, stop.substr(0, cut));
+      PanelLine(row, kSimWarningColor, stop.substr(cut + 1));
     }
   }
-  SimText(kPanelX + 8, 370, LightCyan, "F = k\xFAQ\xFAq0/r\xFD    E = F/q0");
-  SimText(kPanelX + 8, 384, LightGray,
+  SimText(kPanelX + 14, SimRowY(19), LightCyan, "F = k\xFAQ\xFAq0/r\xFD    E = F/q0");
+  SimText(kPanelX + 14, SimRowY(20), LightGray,
           "k = 8.98\xFA"
           "10^9 N\xFAm\xFD/C\xFD");
 }
@@ -378,16 +397,17 @@ void DrawPanel(const Forces& f) {
 void DrawKeys() {
   static constexpr std::string_view kLines[] = {
       "F2: carica, valore, posto   Tab/0-4: scegli   frecce: sposta   F1: massa q0",
-      "G: griglia 10 cm / 1 m   R: Registra   T: Tabella   Invio: lascia/rimetti q0",
-      "ESC: Menu   Frecce delle forze in scala logaritmica; componenti punteggiate",
+      "G: griglia 10 cm/1 m  R: Registra  T: Tabella  frecce in scala logaritmica",
   };
-  SimPanel(8, 408, 632, 450);
-  SimKeysPanel(14, 413, kLines, 3);
+  // Two lines on the rows above the message line; Enter and ESC are in the
+  // help line below and Enter also in the panel.
+  SimPanel(8, 402, 632, 440);
+  for (int i = 0; i < 2; ++i) SimKeysPanel(14, SimRowY(21 + i), &kLines[i], 1);
 }
 
 void Draw() {
   SimClearScene();
-  SimText(16, 20, Yellow, "S2  La sovrapposizione delle forze");
+  SimText(16, SimRowY(1), Yellow, "S2  La sovrapposizione delle forze");
   const Forces f = PresentForces();
   DrawGrid();
   origin_x = kGridX - kGridHalfPx;

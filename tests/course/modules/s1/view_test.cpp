@@ -286,6 +286,36 @@ TEST_F(S1ViewTest, InATerminalTheHelpLinesKeepTheirRow) {
   SimSection2 = false;
 }
 
+TEST_F(S1ViewTest, InATerminalEveryLineOfTheSceneKeepsItsRow) {
+  // The states a student meets, each drawn as the terminal shows it: the
+  // defaults, at rest after the swing, the spheres that touched, water and
+  // the largest zoom, unequal masses, and on the table problem 1, a weak
+  // and a strong force, a message under the scene.
+  const char* const scripts[] = {
+      "",
+      "{F2}0,2{Enter}0,2{Enter}{Enter}",
+      "d2{Enter}{F2}0,3{Enter}-0,1{Enter}{Enter}",
+      "m++",
+      "++++{F2}0,5{Enter}0,5{Enter}{Enter}",
+      "{F1}5{Enter}40{Enter}{F2}0,3{Enter}0,3{Enter}{Enter}",
+      "{F2}0,05{Enter}-0,05{Enter}d20{Enter}",
+      "{F5}",
+      "{F5}{F2}500{Enter}-2{Enter}d12,5{Enter}",
+      "{F5}m{F2}-0,001{Enter}0,001{Enter}d100{Enter}",
+      "{F5}++++d1{Enter}{Enter}",
+  };
+  for (const char* keys : scripts) {
+    SCOPED_TRACE(keys);
+    RunKeys(keys, [] { EXPECT_TRUE(sim_view_test::TextKeepsItsRows()); });
+    CloseGraph();
+  }
+  // A swing paused by ESC, drawn again.
+  RunKeys("{Enter}{Esc}");
+  ASSERT_EQ(s1::CurrentSwing(), s1::Swing::kSwinging);
+  kSimSection1.draw();
+  EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
+}
+
 TEST_F(S1ViewTest, TheSweepOnTheGraphFollowsTheStudentsInverseSquare) {
   // Problem 1's charges on the table, ESC to the bar (the scene is taken);
   // Tabella: Enter on row 0 runs the sweep of r, Esc and a key; Grafico: F3

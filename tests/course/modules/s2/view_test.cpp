@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/screen_text.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "tests/course/graph/reference_image.h"
@@ -194,6 +195,38 @@ TEST_F(S2ViewTest, RecordAndTheSweepAlongALine) {
   EXPECT_EQ(s2::CurrentSetup().test.x_cm, 0);  // the set-up is left alone
   EXPECT_EQ(kSimSection2.graph_x_column, 0);
   EXPECT_EQ(kSimSection2.graph_y_column, 2);
+}
+
+TEST_F(S2ViewTest, InATerminalEveryLineOfTheSceneKeepsItsRow) {
+  // The states a student meets, each drawn as the terminal shows it: the
+  // defaults, problem 2, four charges with the test charge among them, on
+  // the wide grid, a charge taken away, the released test charge stopped
+  // on a charge, off the grid and after a minute, and a message under the
+  // scene.
+  const char* const scripts[] = {
+      "",
+      kProblemTwo,
+      "{F2}3{Enter}1{Enter}0{Enter}-5{Enter}{F2}4{Enter}-3{Enter}-8{Enter}8{Enter}",
+      "{F2}3{Enter}-0,5{Enter}-2{Enter}3{Enter}{F2}4{Enter}3{Enter}4{Enter}-3{Enter}0{Down}{Down}"
+      "{Down}{Down}{Left}{Left}",
+      "G{F2}1{Enter}1{Enter}0{Enter}0{Enter}{F2}2{Enter}0{Enter}"
+      "{F2}0{Enter}0,01{Enter}0{Enter}80{Enter}",
+      "0{Down}{Down}{Down}{Down}{Down}{Enter}",
+      "0{Up}{Up}{Up}{Up}{Up}{F2}2{Enter}0{Enter}{F2}1{Enter}2{Enter}0{Enter}0{Enter}{Enter}",
+      "{Enter}",
+      "3{Right}",
+      "{F2}1{Enter}-5{Enter}0{Enter}5{Enter}",
+  };
+  for (const char* keys : scripts) {
+    SCOPED_TRACE(keys);
+    RunKeys(keys, [] { EXPECT_TRUE(sim_view_test::TextKeepsItsRows()); });
+    CloseGraph();
+  }
+  // The test charge moving, paused by ESC and drawn again.
+  RunKeys("{Enter}{Esc}");
+  ASSERT_TRUE(s2::Released());
+  kSimSection2.draw();
+  EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
 }
 
 TEST_F(S2ViewTest, TOpensTheTableAndTheSceneComesBackAsItWas) {

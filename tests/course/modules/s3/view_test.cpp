@@ -249,6 +249,8 @@ TEST_F(S3ViewTest, InATerminalEveryLineKeepsItsOwnRow) {
       {"{F1}400{Enter}{F2}2{Enter}{F6}1E-6{Enter}r", "F = +0.2000 N  verso -Q"},       // 4, 5
       {"{F3}1{Enter}{F2}0,1{Enter}{F4}{F4}{F4}{F4}", "Non in scala: la distanza d è ingrandita"},
       {"{F3}1E-4{Enter}{F2}10{Enter}", "In scala:"},
+      {"{F3}1E-4{Enter}{F2}20{Enter}", "In scala:"},  // the smallest plates, far apart
+      {"{F1}1000{Enter}{F3}1{Enter}{F2}0,1{Enter}{F4}{F4}{F4}{F4}", "= 7.083 mC"},  // the most Q
       {"{F6}-2E-6{Enter}", "F = -0.1000 N  verso +Q"},
       {"{F1}1000{Enter}{Enter}", "atteso  √(2·q·V/m): v = 44.72 m/s"},
       {"{F1}0{Enter}{Enter}", "Nessuna forza: la carica resta ferma"},

@@ -240,6 +240,10 @@ TEST_F(S4ViewTest, InATerminalEveryLineKeepsItsOwnRow) {
        "Il fascio si ferma sulla placca superiore, a 0.9 cm dall'ingresso."},
       {"{F1}500{Enter}{F2}-240{Enter}{F3}2{Enter}{F4}1{Enter}{F5}30{Enter}{Enter}",
        "fuori dal disegno"},
+      {"{F1}500{Enter}{F2}100{Enter}{F3}9{Enter}{F4}3{Enter}{F5}5{Enter}{Enter}",
+       "Y = +28.5 mm: fuori dal disegno"},  // above, beside the plates' label
+      {"{F3}1{Enter}{F4}3{Enter}{F5}5{Enter}", "Vp = +100 V   d = 3 cm"},  // the widest
+      {"{F3}10{Enter}{F4}0,5{Enter}{F5}30{Enter}{F2}-1{Enter}", "Vp = -1 V   d = 0.5 cm"},
       {"{F1}15000{Enter}r", "= 72637 km/s"},
       {"{F1}20000{Enter}{F2}-300{Enter}{F6}{Enter}", "Velocità classica"},
       {"{F1}500{Enter}{F2}300{Enter}{F3}10{Enter}{F4}0,5{Enter}{F6}{F2}100{Enter}",

@@ -16,6 +16,11 @@
 // side and the gap at one scale. A gap too thin to show the charge is
 // widened and the screen says so. While the charge moves only the gap is
 // drawn again, frame by frame.
+//
+// Every line of text stands on a row of its own (SimRowY), so that a
+// terminal showing the screen as characters keeps each one whole: the
+// panel on rows 1 to 19, the notes under the plates on rows 16 to 19, the
+// keys on rows 20 to 22 and the message line below them.
 #include "course/modules/s3/view.h"
 
 #include <algorithm>
@@ -77,14 +82,21 @@ Flight flight;
 std::string note;
 int note_color = kSimNoteColor;
 
-// The scene: the plates around (kCx, kCy), the generator above them.
+// The scene: the plates around (kCx, kCy), the generator above them, its
+// label on row 2 and its poles' signs on row 3; the test charge on row 10
+// (y 192 to 210) and the force's label on the row above it.
 constexpr int kCx = 200, kCy = 200;
-constexpr int kMaxGapPx = 300, kMinGapPx = 40, kMaxPlatePx = 220, kGivenPlatePx = 200;
+constexpr int kMaxGapPx = 280, kMinGapPx = 40, kMaxPlatePx = 200, kGivenPlatePx = 200;
 constexpr int kPlateWidth = 10;
-constexpr int kBatteryY = 64;
+constexpr int kBatteryY = 74;
 constexpr int kChargeRadius = 6;
-constexpr int kPanelX = 400;
-constexpr int kNoteY = 326, kFlightY = 344;
+constexpr int kForceLabelY = kCy - 16;
+// The notes under the plates (whose bottom is at most kCy + 100, row 15).
+constexpr int kNoteRow = 16, kFlightRow = 18;
+// The panel on the right: the mode on row 1, the values from row 2.
+constexpr int kPanelX = 376, kPanelTextX = kPanelX + 16;
+constexpr int kKeysRow = 20;
+constexpr int kKeysTop = SimRowY(kKeysRow) - 6;
 
 int RowCount() {
   return controls.capacitance_given ? 5 : 6;
@@ -166,14 +178,29 @@ double RoundLength(double at_least) {
   return 10 * p;
 }
 
-// The signs of the charges on the plates: more for a bigger Q, on a
-// logarithmic scale (from a picocoulomb one sign, three more per factor
-// hundred).
+// The text rows that lie wholly beside a plate: the first, and how many.
+struct PlateRows {
+  int first, count;
+};
+
+PlateRows PlateRowsOf(const Geometry& g) {
+  PlateRows rows{0, 0};
+  for (int r = 1; r < kNoteRow; ++r) {
+    if (SimRowY(r) < g.top || SimRowY(r) + 7 > g.bottom) continue;
+    if (rows.count == 0) rows.first = r;
+    ++rows.count;
+  }
+  return rows;
+}
+
+// The signs of the charges on the plates, one on a row: more for a bigger
+// Q, on a logarithmic scale (from a picocoulomb one sign, one more per
+// factor ten), as many as the plate has rows.
 int SignCount(const Geometry& g) {
   double q = Charge_c(CurrentModelSetup());
   if (q <= 0) return 0;
-  int n = 1 + static_cast<int>(std::lround(1.5 * (std::log10(q) + 12)));
-  return std::clamp(n, 1, std::max(1, std::min(18, g.plate_px / 11)));
+  int n = 1 + static_cast<int>(std::lround(std::log10(q) + 12));
+  return std::clamp(n, 1, std::max(1, PlateRowsOf(g).count));
 }
 
 void DrawGenerator(const Geometry& g) {
@@ -187,9 +214,10 @@ void DrawGenerator(const Geometry& g) {
   Line(kCx - 4, kBatteryY - 11, kCx - 4, kBatteryY + 11);
   SetFillStyle(SolidFill, White);
   Bar(kCx + 3, kBatteryY - 6, kCx + 5, kBatteryY + 6);
-  SimText(kCx - 16, kBatteryY - 20, LightRed, "+");
-  SimText(kCx + 10, kBatteryY - 20, LightCyan, "-");
-  CenteredSimText(kCx, 36, White, "generatore  " + SimParamText(kVoltage, controls.voltage_v));
+  SimText(kCx - 16, SimRowY(3), LightRed, "+");
+  SimText(kCx + 10, SimRowY(3), LightCyan, "-");
+  CenteredSimText(kCx, SimRowY(2), White,
+                  "generatore  " + SimParamText(kVoltage, controls.voltage_v));
 }
 
 void DrawPlates(const Geometry& g) {
@@ -197,9 +225,11 @@ void DrawPlates(const Geometry& g) {
   Bar(g.left - kPlateWidth, g.top, g.left - 1, g.bottom);
   SetFillStyle(SolidFill, LightBlue);
   Bar(g.right + 1, g.top, g.right + kPlateWidth, g.bottom);
+  // The signs spread evenly over the rows beside the plates.
   int n = SignCount(g);
+  PlateRows rows = PlateRowsOf(g);
   for (int i = 0; i < n; ++i) {
-    int y = g.top + (2 * i + 1) * g.plate_px / (2 * n) - 4;
+    int y = SimRowY(rows.first + (2 * i + 1) * rows.count / (2 * n));
     SimText(g.left - kPlateWidth + 1, y, White, "+");
     SimText(g.right + 2, y, White, "-");
   }
@@ -224,7 +254,7 @@ void DrawForceArrow(const Geometry& g, int x, double force_n) {
   Line(start, kCy, end, kCy);
   Line(end, kCy, end - dir * 5, kCy - 4);
   Line(end, kCy, end - dir * 5, kCy + 4);
-  SimText(end - dir * 4 - 4, kCy - 14, Yellow, "F");
+  SimText(end - dir * 4 - 4, kForceLabelY, Yellow, "F");
 }
 
 // The inside of the gap: the field lines, the test charge and its force.
@@ -260,17 +290,18 @@ void DrawGap(const Geometry& g) {
 
 // Below the plates: whether they are to scale.
 void DrawScaleNote(const Geometry& g) {
+  const int y = SimRowY(kNoteRow);
   if (controls.capacitance_given) {
     Setup setup = CurrentModelSetup();
-    CenteredSimText(kCx, kNoteY, LightGray, "Capacità data: armature non in scala"_cp437);
+    CenteredSimText(kCx, y, LightGray, "Capacità data: armature non in scala"_cp437);
     CenteredSimText(
-        kCx, kNoteY + 10, DarkGray,
+        kCx, SimRowY(kNoteRow + 1), DarkGray,
         "(con " + std::string(CurrentInsulator().name) + " servirebbe S = " +
             FormatQuantity(ImpliedArea_m2(setup), "m²"_cp437, {4, ReadoutForm::kPlain}) + ")");
     return;
   }
   if (!g.to_scale) {
-    CenteredSimText(kCx, kNoteY, LightGray, "Non in scala: la distanza d è ingrandita"_cp437);
+    CenteredSimText(kCx, y, LightGray, "Non in scala: la distanza d è ingrandita"_cp437);
     return;
   }
   double bar_m = RoundLength(30 / g.px_per_m);
@@ -278,37 +309,39 @@ void DrawScaleNote(const Geometry& g) {
   std::string label = "In scala:" + std::string(static_cast<std::size_t>(bar_px / 8) + 2, ' ') +
                       FormatQuantity(bar_m, "m", {3, ReadoutForm::kPrefix, false, true});
   int x = kCx - 4 * static_cast<int>(label.size());
-  SimText(x, kNoteY, LightGray, label);
+  SimText(x, y, LightGray, label);
   int bx = x + 80;
   SetColor(White);
-  Line(bx, kNoteY + 3, bx + bar_px, kNoteY + 3);
-  Line(bx, kNoteY, bx, kNoteY + 6);
-  Line(bx + bar_px, kNoteY, bx + bar_px, kNoteY + 6);
+  Line(bx, y + 3, bx + bar_px, y + 3);
+  Line(bx, y, bx, y + 6);
+  Line(bx + bar_px, y, bx + bar_px, y + 6);
 }
 
+// The crossing's two rows under the plates.
 void DrawFlightText() {
+  const int y = SimRowY(kFlightRow);
   SetFillStyle(SolidFill, Black);
-  Bar(8, kFlightY, kPanelX - 4, kFlightY + 20);
+  Bar(8, y, kPanelX - 4, SimRowY(kFlightRow + 1) + 7);
   Setup setup = CurrentModelSetup();
   ReadoutStyle speed{4, ReadoutForm::kPower};
   ReadoutStyle time{4, ReadoutForm::kPrefix};
   if (!flight_started) {
     bool force = Force_n(setup) != 0;
     CenteredSimText(
-        kCx, kFlightY, force ? LightGray : DarkGray,
+        kCx, y, force ? LightGray : DarkGray,
         force ? "Invio: libera la carica di prova" : "Nessuna forza: la carica resta ferma");
     return;
   }
   if (flight.stop == StopReason::kNone) {
-    CenteredSimText(kCx, kFlightY, White,
+    CenteredSimText(kCx, y, White,
                     "In moto: t = " + FormatQuantity(flight.time_s, "s", time) + "   " +
                         FormatReadout("v", flight.speed_m_s, "m/s", speed));
     return;
   }
   CenteredSimText(
-      kCx, kFlightY, LightGreen,
+      kCx, y, LightGreen,
       "Arrivata dopo " + FormatQuantity(flight.time_s, "s", time) + ": " + ArrivalSpeedText());
-  CenteredSimText(kCx, kFlightY + 12, LightCyan,
+  CenteredSimText(kCx, SimRowY(kFlightRow + 1), LightCyan,
                   std::string("atteso  √(2·q·V/m): "_cp437) + ExpectedSpeedText());
 }
 
@@ -325,14 +358,25 @@ void ParamLine(int y, bool chosen, const std::string& text) {
   SimChoiceLine(kPanelX + 4, y, chosen, text, White);
 }
 
+// A grey rule across the panel halfway between two rows.
+void PanelRule(int row_above) {
+  int y = (SimRowY(row_above) + 8 + SimRowY(row_above + 1)) / 2;
+  SetColor(DarkGray);
+  Line(kPanelX + 8, y, 624, y);
+}
+
+// The panel, a row for each line: the mode (row 1), the values to set
+// (rows 2 to 7), the readouts (8 to 13), the formulas (14 to 16) and the
+// experiment (17 to 19). It reaches down to the key panel, which shares
+// its lower edge.
 void DrawPanel() {
-  SimPanel(kPanelX, 36, 632, 368);
-  int x = kPanelX + 16;
-  SimText(x, 44, LightCyan,
+  SimPanel(kPanelX, kSimSceneTop + 1, 632, kKeysTop);
+  const int x = kPanelTextX;
+  SimText(x, SimRowY(1), LightCyan,
           controls.capacitance_given ? "Modo: capacità data"_cp437 : "Modo: armature");
-  int y = 60;
   for (int i = 0; i < RowCount(); ++i) {
     bool chosen = i == selected;
+    int y = SimRowY(2 + i);
     switch (RowAt(i)) {
       case Row::kVoltage:
         ParamLine(y, chosen, SimParamText(kVoltage, controls.voltage_v));
@@ -358,61 +402,60 @@ void DrawPanel() {
         ParamLine(y, chosen, SimParamText(kMass, controls.mass_kg));
         break;
     }
-    y += 14;
   }
-  y = 150;
-  SetColor(DarkGray);
-  Line(kPanelX + 8, y, 624, y);
-  y += 8;
-  SimText(x, y, LightGreen, FieldText());
-  SimText(x, y + 14, LightGreen, CapacitanceText());
-  SimText(x, y + 28, LightGreen, ChargeText());
-  // In millicoulombs only where that reads naturally (from a microcoulomb
-  // on); the prefix that fits in any case.
-  if (std::fabs(Charge_c(CurrentModelSetup())) >= 1e-6) {
-    SimText(x, y + 40, LightGreen, ChargeMilliText());
-    SimText(x, y + 52, LightGreen, ChargePrefixText());
-  } else {
-    SimText(x, y + 40, LightGreen, ChargePrefixText());
+  PanelRule(7);
+  SimText(x, SimRowY(8), LightGreen, FieldText());
+  SimText(x, SimRowY(9), LightGreen, CapacitanceText());
+  SimText(x, SimRowY(10), LightGreen, ChargeText());
+  // The same charge again under it: in millicoulombs and with the prefix
+  // that fits from a microcoulomb on (where millicoulombs read naturally),
+  // else with the prefix alone; nothing more for no charge.
+  double charge = Charge_c(CurrentModelSetup());
+  if (charge != 0) {
+    std::string again = ChargePrefixText().substr(2);
+    if (std::fabs(charge) >= 1e-6) {
+      std::string milli = ChargeMilliText().substr(2);
+      again = milli == again ? milli : milli + " " + again;
+    }
+    SimText(x, SimRowY(11), LightGreen, "  " + again);
   }
-  SimText(x, y + 66, LightGreen, ForceText());
+  // The force and where it pushes: towards the plate of the other sign.
   Setup setup = CurrentModelSetup();
   double force = Force_n(setup);
-  if (force != 0)
-    SimText(x + 8, y + 78, LightGray, force > 0 ? "verso l'armatura -" : "verso l'armatura +");
-  SimText(x, y + 92, LightGreen, EnergyText());
-  y = 272;
-  SetColor(DarkGray);
-  Line(kPanelX + 8, y - 6, 624, y - 6);
-  SimText(x, y, LightCyan, "E = V/d   Q = C·V"_cp437);
-  SimText(x, y + 12, LightCyan,
-          controls.capacitance_given ? "F = q·E"_cp437 : "C = ε0·εr·S/d   F = q·E"_cp437);
-  SimText(x, y + 24, LightCyan, "U = ½·C·V²"_cp437);
-  SimText(x, y + 38, DarkGray, "ε0 = 8.854·10^-12 F/m"_cp437);
-  SimText(x, y + 56, LightGray,
+  std::string towards = force > 0 ? "  verso -Q" : force < 0 ? "  verso +Q" : "";
+  SimText(x, SimRowY(12), LightGreen, ForceText() + towards);
+  SimText(x, SimRowY(13), LightGreen, EnergyText());
+  PanelRule(13);
+  SimText(x, SimRowY(14), LightCyan, "E = V/d   Q = C·V   F = q·E"_cp437);
+  SimText(x, SimRowY(15), LightCyan,
+          controls.capacitance_given ? "U = ½·C·V²"_cp437 : "C = ε0·εr·S/d   U = ½·C·V²"_cp437);
+  SimText(x, SimRowY(16), DarkGray, "ε0 = 8.854·10^-12 F/m"_cp437);
+  PanelRule(16);
+  SimText(x, SimRowY(17), LightGray,
           controls.sweep == SweepOf::kVoltage ? "Esperimento: V da 1/15 a V"
                                               : "Esperimento: d da 1/15 a d");
-  SimText(x, y + 68, DarkGray, "(Tabella, riga 0: Invio)");
+  SimText(x, SimRowY(18), DarkGray, "(Tabella, riga 0: Invio)");
   std::string_view plotted = controls.sweep == SweepOf::kVoltage ? "Grafico: Q contro V, retta"
                              : controls.capacitance_given        ? "Grafico: E contro d, iperbole"
                                                                  : "Grafico: C contro d, iperbole";
-  SimText(x, y + 80, DarkGray, plotted);
+  SimText(x, SimRowY(19), DarkGray, plotted);
 }
 
+// The keys beyond the help line, a row each, in a panel across the screen
+// under the scene.
 void DrawKeys() {
   static constexpr std::string_view kLines[] = {
       "F1: tensione  F2: distanza  F3: area (o capacità)  F4: isolante  F9: εr"_cp437,
       "F5: armature o C data   F6: carica q   F7: massa m   F8: campo E voluto",
-      "Su/Giù: scegli un valore   Sin/Des o +/-: cambialo   PgSu/PgGiù: di 10 passi"_cp437,
-      "R: Registra  E: esperimento su V o su d  Invio: libera la carica  ESC: Menu",
+      "Su/Giù: scegli  Sin/Des +/- PgSu/PgGiù: cambia  R: Registra  E: esperimento"_cp437,
   };
-  SimPanel(8, 372, 632, 426);
-  SimKeysPanel(14, 378, kLines, 4);
+  SimPanel(8, kKeysTop, 632, SimRowY(kKeysRow + 2) + 13);
+  for (int i = 0; i < 3; ++i) SimKeysPanel(14, SimRowY(kKeysRow + i), &kLines[i], 1);
 }
 
 void Draw() {
   SimClearScene();
-  SimText(16, 22, Yellow, "S3  Il condensatore piano");
+  SimText(16, SimRowY(1), Yellow, "S3  Il condensatore piano");
   DrawScene();
   DrawPanel();
   DrawKeys();

@@ -6,6 +6,12 @@
 // stays (older spots stay too, dimmer, until C clears them). Under the tube
 // the readouts on the left and what the student sets on the right.
 //
+// Every line of text stands on a row of its own (SimRowY), so that a
+// terminal showing the screen as characters keeps each one whole: the tube
+// and its labels on rows 1 to 11, a note or the warnings on rows 12 and 13,
+// the panels on rows 14 to 20, the keys on 21 and 22, the message line
+// under them.
+//
 // Keys: F1 the accelerating voltage, F2 the plates' voltage (in the inverse
 // mode the wanted deflection on the screen), F3 the plates' length, F4
 // their gap, F5 the screen's distance, F6 the inverse mode; Up/Down choose
@@ -74,14 +80,25 @@ int note_color = kSimNoteColor;
 constexpr int kColumnVp = 0, kColumnY = 1;
 
 // The tube on the screen: the beam leaves the gun's anode at kBeamStartX
-// and the screen stands at most at kScreenMaxX; the axis at kAxisY, and the
-// drawing reaches kHalfPx above and below it.
+// and the screen stands at most at kScreenMaxX; the axis at kAxisY (low in
+// row 6, so that the widest plates leave row 2 free above them for their
+// label), and the drawing reaches kHalfPx above and below it (rows 3 to
+// 10), the dimensions' labels on row 11 under it.
 constexpr int kGunLeft = 16, kBeamStartX = 64, kScreenMaxX = 596;
-constexpr int kAxisY = 128, kHalfPx = 80;
+constexpr int kAxisY = 132, kHalfPx = 76;
 constexpr int kTop = kAxisY - kHalfPx, kBottom = kAxisY + kHalfPx;
 constexpr int kPlateThickness = 4;
-constexpr int kPanelsY = 246, kPanelsBottom = 390, kSplitX = 318;
-constexpr int kWarningY = 438;
+constexpr int kLabelRow = 2, kGunLabelRow = 8, kDimensionRow = 11, kNoteRow = 12;
+// The panels on rows 14 to 20, the keys' panel on 21 and 22 under them.
+constexpr int kPanelsRow = 14, kKeysRow = 21;
+constexpr int kPanelsY = (SimRowY(kPanelsRow - 1) + 8 + SimRowY(kPanelsRow)) / 2;
+constexpr int kPanelsBottom = (SimRowY(kKeysRow - 1) + 8 + SimRowY(kKeysRow)) / 2;
+constexpr int kSplitX = 336;
+
+// The text row of a pixel row.
+int RowOfY(int y) {
+  return kTileRowOfY.row[std::clamp(y, 0, kGraphicsHeight - 1)];
+}
 
 // Pixels per metre, the same along and across the tube: the whole length
 // from the gun to the screen fills the width.
@@ -141,7 +158,7 @@ void Dimension(int x1, int x2, int y, std::string_view label, int left, int righ
   Line(x2, y - 3, x2, y + 3);
   int width = 8 * static_cast<int>(label.size());
   int x = std::clamp((x1 + x2 - width) / 2, left, std::max(left, right - width));
-  SimText(x, y + 6, LightGray, label);
+  SimText(x, SimRowY(kDimensionRow), LightGray, label);
 }
 
 void DrawGun() {
@@ -155,8 +172,31 @@ void DrawGun() {
   SetColor(White);
   Line(kBeamStartX - 2, kAxisY - 14, kBeamStartX - 2, kAxisY - 3);  // the anode
   Line(kBeamStartX - 2, kAxisY + 3, kBeamStartX - 2, kAxisY + 14);
-  SimText(kGunLeft, kAxisY + 18, LightGray, "cannone");
-  SimText(kGunLeft, kAxisY + 28, White, SimParamText(kAccelerating, controls.accelerating_v));
+  SimText(kGunLeft, SimRowY(kGunLabelRow), LightGray, "cannone");
+  SimText(kGunLeft, SimRowY(kGunLabelRow + 1), White,
+          SimParamText(kAccelerating, controls.accelerating_v));
+}
+
+// The row of the upper plate's sign: the one of the plate, or above it
+// where that one would touch the beam's axis.
+int UpperSignRow(const Params& p) {
+  int row = RowOfY(PixelY(p.plate_gap_m / 2) - 2);
+  while (row > kLabelRow && SimRowY(row) + 8 >= kAxisY) --row;
+  return row;
+}
+
+// The row of the plates' label: the lowest whose text stays clear above
+// the upper plate, and above the row of its sign where it can.
+int PlateLabelRow(const Params& p) {
+  int top = PixelY(p.plate_gap_m / 2) - kPlateThickness;
+  int row = kLabelRow;
+  while (SimRowY(row + 1) + 10 <= top) ++row;
+  if (row == UpperSignRow(p) && row > kLabelRow) --row;
+  return row;
+}
+
+std::string PlateLabel(const Params& p) {
+  return SimParamText(kPlateVoltage, p.plate_V) + "   " + SimParamText(kGap, controls.plate_gap_cm);
 }
 
 void DrawPlates(const Params& p) {
@@ -168,20 +208,24 @@ void DrawPlates(const Params& p) {
   Bar(x1, upper - kPlateThickness, x2, upper - 1);
   SetFillStyle(SolidFill, lower_color);
   Bar(x1, lower + 1, x2, lower + kPlateThickness);
+  // The plates' signs before their entry edge, each on the row nearest to
+  // its plate that keeps clear of the beam's axis: the plates may be closer
+  // together than two rows.
   if (p.plate_V != 0) {
-    SimText(x1 - 12, upper - 6, upper_color, p.plate_V > 0 ? "+" : "-");
-    SimText(x1 - 12, lower - 2, lower_color, p.plate_V > 0 ? "-" : "+");
+    int upper_row = UpperSignRow(p);
+    int lower_row = RowOfY(lower + 2);
+    while (lower_row < kDimensionRow - 1 && SimRowY(lower_row) <= kAxisY + 1) ++lower_row;
+    SimText(x1 - 12, SimRowY(upper_row), upper_color, p.plate_V > 0 ? "+" : "-");
+    SimText(x1 - 12, SimRowY(lower_row), lower_color, p.plate_V > 0 ? "-" : "+");
   }
-  SimText(
-      x1, upper - kPlateThickness - 12, White,
-      SimParamText(kPlateVoltage, p.plate_V) + "   " + SimParamText(kGap, controls.plate_gap_cm));
+  SimText(x1, SimRowY(PlateLabelRow(p)), White, PlateLabel(p));
 }
 
 void DrawScreen(const Params& p) {
   int x = PixelX(p.plate_length_m + p.screen_distance_m);
   SetFillStyle(SolidFill, Green);
   Bar(x, kTop, x + 3, kBottom);
-  SimText(std::min(x - 24, 639 - 7 * 8), kTop - 10, LightGreen, "schermo");
+  SimText(std::min(x - 24, 639 - 7 * 8), SimRowY(kLabelRow), LightGreen, "schermo");
   // The spots: the newest bright, the older ones dim.
   for (int i = 0; i < spot_count; ++i) {
     int y = PixelY(spots[i]);
@@ -195,19 +239,22 @@ void DrawScreen(const Params& p) {
   double deflection = ScreenDeflection_m(p);
   int y = PixelY(deflection);
   if (y >= kTop && y <= kBottom) return;
+  // On the drawing's first or last row, a row further in where the plates'
+  // label takes the first one in the same columns.
   std::string text = "Y = " + Millimetres(deflection) + ": fuori dal disegno";
-  SimText(x - 8 - 8 * static_cast<int>(text.size()), y < kTop ? kTop + 4 : kBottom - 12, Yellow,
-          text);
+  int tx = x - 8 - 8 * static_cast<int>(text.size());
+  int row = y < kTop ? RowOfY(kTop) + 1 : kDimensionRow - 1;
+  int label_x = PixelX(0), label_end = label_x + 8 * static_cast<int>(PlateLabel(p).size());
+  if (row == PlateLabelRow(p) && tx < label_end) ++row;
+  SimText(tx, SimRowY(row), Yellow, text);
 }
 
 void DrawDimensions(const Params& p) {
   int entry = PixelX(0), exit = PixelX(p.plate_length_m);
   int screen = PixelX(p.plate_length_m + p.screen_distance_m);
-  Dimension(entry, exit, kBottom + 8, SimParamText(kLength, controls.plate_length_cm), 8, exit - 4);
-  Dimension(exit, screen, kBottom + 8, SimParamText(kScreen, controls.screen_distance_cm), exit + 4,
-            632);
-  CenteredSimText((kScreenMaxX + kBeamStartX) / 2, kBottom + 26, DarkGray,
-                  "Disegno in scala; D dal bordo d'uscita delle placche allo schermo.");
+  const int y = kBottom + 3;
+  Dimension(entry, exit, y, SimParamText(kLength, controls.plate_length_cm), 8, exit - 4);
+  Dimension(exit, screen, y, SimParamText(kScreen, controls.screen_distance_cm), exit + 4, 632);
 }
 
 // The beam from x_from to x_to (m along the tube), on the path as it is:
@@ -283,72 +330,96 @@ void ParamLine(int x, int y, Row row, const std::string& text) {
   SimChoiceLine(x, y, selected == static_cast<int>(row), text, White);
 }
 
-void DrawReadouts() {
-  int x = 16, y = kPanelsY + 8;
-  SimPanel(8, kPanelsY, kSplitX - 4, kPanelsBottom);
-  SimText(x, y, LightGreen, SpeedText());
-  SimText(x, y + 12, LightGreen, SpeedKmText());
-  SimText(x, y + 28, LightGreen, TimeText() + " fra le placche");
-  SimText(x, y + 44, LightGreen, ExitDeflectionText() + " all'uscita");
-  SimText(x, y + 56, LightGreen, ScreenDeflectionText() + " sullo schermo");
-  SimText(x, y + 68, LightGreen, AngleText() + " dopo le placche");
+// A grey rule across a panel halfway between two rows.
+void PanelRule(int x1, int x2, int row_above) {
+  int y = (SimRowY(row_above) + 8 + SimRowY(row_above + 1)) / 2;
   SetColor(DarkGray);
-  Line(x - 4, y + 84, kSplitX - 12, y + 84);
-  SimText(x, y + 92, LightCyan, "v = √(2·e·Va / m)   t = L / v"_cp437);
-  SimText(x, y + 104, LightCyan, "y = Vp·L² / (4·d·Va)"_cp437);
-  SimText(x, y + 116, LightCyan, "Y = Vp·L·(L/2 + D) / (2·d·Va)"_cp437);
+  Line(x1, y, x2, y);
 }
 
+// The readouts on the left, a row each: the speed both ways, the time
+// between the plates, the deflections and the angle, then the formulas and
+// the constants they use.
+void DrawReadouts() {
+  const int x = 14;
+  SimPanel(8, kPanelsY, kSplitX - 4, kPanelsBottom);
+  SimText(x, SimRowY(kPanelsRow), LightGreen, SpeedText() + " = " + SpeedKmText().substr(4));
+  SimText(x, SimRowY(kPanelsRow + 1), LightGreen, TimeText() + " fra le placche");
+  SimText(x, SimRowY(kPanelsRow + 2), LightGreen,
+          ExitDeflectionText() + ", " + AngleText() + " all'uscita");
+  SimText(x, SimRowY(kPanelsRow + 3), LightGreen, ScreenDeflectionText() + " sullo schermo");
+  PanelRule(x - 2, kSplitX - 12, kPanelsRow + 3);
+  SimText(x, SimRowY(kPanelsRow + 4), LightCyan, "v = √(2·e·Va/m)   y = Vp·L²/(4·d·Va)"_cp437);
+  SimText(x, SimRowY(kPanelsRow + 5), LightCyan, "t = L/v   Y = Vp·L·(L/2+D)/(2·d·Va)"_cp437);
+  SimText(x, SimRowY(kPanelsRow + 6), DarkGray, "e = 1.6022·10^-19 C  m = 9.11·10^-31 kg"_cp437);
+}
+
+// What the student sets on the right, a row each: the mode, the five
+// values, and the inverse mode's answer (the experiment in the direct
+// mode).
 void DrawControls() {
-  int x = kSplitX + 8, y = kPanelsY + 8;
-  SimPanel(kSplitX + 4, kPanelsY, 632, kPanelsBottom);
-  SimText(x + 12, y, LightCyan,
+  const int x = kSplitX + 4;
+  SimPanel(kSplitX, kPanelsY, 632, kPanelsBottom);
+  SimText(x + 12, SimRowY(kPanelsRow), LightCyan,
           controls.inverse ? "Modo inverso: Vp dalla Y voluta" : "Modo: diretto");
-  y += 16;
+  int y = SimRowY(kPanelsRow + 1);
   ParamLine(x, y, Row::kAccelerating, SimParamText(kAccelerating, controls.accelerating_v));
+  y = SimRowY(kPanelsRow + 2);
   if (controls.inverse) {
-    ParamLine(x, y + 12, Row::kPlate,
-              SimParamText(kWanted, controls.wanted_deflection_mm) + " voluta");
+    ParamLine(x, y, Row::kPlate, SimParamText(kWanted, controls.wanted_deflection_mm) + " voluta");
   } else {
-    ParamLine(x, y + 12, Row::kPlate, SimParamText(kPlateVoltage, controls.plate_v));
+    ParamLine(x, y, Row::kPlate, SimParamText(kPlateVoltage, controls.plate_v));
   }
-  ParamLine(x, y + 24, Row::kLength, SimParamText(kLength, controls.plate_length_cm));
-  ParamLine(x, y + 36, Row::kGap, SimParamText(kGap, controls.plate_gap_cm));
-  ParamLine(x, y + 48, Row::kScreen,
+  ParamLine(x, SimRowY(kPanelsRow + 3), Row::kLength,
+            SimParamText(kLength, controls.plate_length_cm));
+  ParamLine(x, SimRowY(kPanelsRow + 4), Row::kGap, SimParamText(kGap, controls.plate_gap_cm));
+  ParamLine(x, SimRowY(kPanelsRow + 5), Row::kScreen,
             SimParamText(kScreen, controls.screen_distance_cm) + " dal bordo placche");
-  y += 64;
+  PanelRule(x + 4, 624, kPanelsRow + 5);
+  y = SimRowY(kPanelsRow + 6);
   if (controls.inverse) {
     std::string answer = InversePlateVoltageText();
     SimText(x + 12, y, AnswerUsable(InverseAnswer()) ? LightGreen : kSimWarningColor,
             answer + " per la Y voluta");
+  } else {
+    SimText(x + 12, y, LightGray, "Esperimento: Y contro Vp");
   }
-  SimText(x + 12, y + 14, DarkGray, "e = 1.6022·10^-19 C"_cp437);
-  SimText(x + 12, y + 24, DarkGray, "m = 9.11·10^-31 kg"_cp437);
-  SimText(x + 12, y + 40, LightGray, "Esperimento: Y contro Vp");
 }
 
+// The keys beyond the help line, a row each, across the screen.
 void DrawKeys() {
   static constexpr std::string_view kLines[] = {
       "F1: Va  F2: Vp (Y voluta)  F3: L  F4: d  F5: D  F6: modo diretto o inverso",
-      "Su/Giù: scegli un valore   Sin/Des o +/-: cambialo   PgSu/PgGiù: di 10 passi"_cp437,
-      "R: Registra  C: cancella i punti  Invio: spara gli elettroni  ESC: Menu",
+      "Su/Giù: scegli  Sin/Des +/- PgSu/PgGiù: cambia  R: Registra  C: pulisci"_cp437,
   };
-  SimPanel(8, kPanelsBottom + 4, 632, kPanelsBottom + 42);
-  SimKeysPanel(14, kPanelsBottom + 10, kLines, 3);
+  SimPanel(8, kPanelsBottom, 632, SimRowY(kKeysRow + 1) + 13);
+  for (int i = 0; i < 2; ++i) SimKeysPanel(14, SimRowY(kKeysRow + i), &kLines[i], 1);
 }
 
+// Under the tube: the warnings that hold (two at most), and while there is
+// room the note on the drawing's scale first.
 void DrawWarnings() {
-  int y = kWarningY;
+  struct Warning {
+    std::string text;
+    int color;
+  };
+  Warning lines[2];
+  int count = 0;
   for (const std::string& text : {PlateHitText(), InverseRefusalText(), RelativityText()}) {
-    if (text.empty() || y > kWarningY + 8) continue;
-    SimText(8, y, text == RelativityText() ? kSimNoteColor : kSimWarningColor, text);
-    y += 8;
+    if (text.empty() || count == 2) continue;
+    lines[count++] = {text, text == RelativityText() ? kSimNoteColor : kSimWarningColor};
   }
+  int row = kNoteRow;
+  if (count < 2) {
+    CenteredSimText((kScreenMaxX + kBeamStartX) / 2, SimRowY(row++), DarkGray,
+                    "Disegno in scala; D dal bordo d'uscita delle placche allo schermo.");
+  }
+  for (int i = 0; i < count; ++i) SimText(8, SimRowY(row++), lines[i].color, lines[i].text);
 }
 
 void Draw() {
   SimClearScene();
-  SimText(16, 22, Yellow, "S4  Il fascio di elettroni nel tubo a raggi catodici");
+  SimText(16, SimRowY(1), Yellow, "S4  Il fascio di elettroni nel tubo a raggi catodici");
   DrawTube();
   DrawReadouts();
   DrawControls();

@@ -12,6 +12,7 @@
 
 #include "common/console.h"
 #include "common/headless_presenter.h"
+#include "common/screen_text.h"
 #include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
@@ -231,6 +232,42 @@ TEST_F(S3ViewTest, TheDistanceSweepPlotsTheCapacitanceAsAHyperbola) {
   EXPECT_EQ(CurrentGraphSettings().y_column, 2);
   EXPECT_EQ(SheetValue(3, 1), SheetValue(3, 15));
   EXPECT_EQ(SheetKind(9, 1), SheetCellKind::kEmpty);
+}
+
+TEST_F(S3ViewTest, InATerminalEveryLineKeepsItsOwnRow) {
+  // A terminal shows the text of graphics mode on 80 x 25 cells: in every
+  // state the student meets, no two lines of the scene share a row, and
+  // the readout that matters there reads whole.
+  struct Case {
+    const char* keys;
+    const char* shows;
+  };
+  const Case cases[] = {
+      {"", "U = 221.5 nJ"},  // the defaults
+      {"{F5}", "Modo: capacità data"},
+      {"{F5}{F3}100{Enter}{F2}0,1{Enter}{F8}40000{Enter}", "= 0.4000 mC = 400.0 µC"},  // 20
+      {"{F1}400{Enter}{F2}2{Enter}{F6}1E-6{Enter}r", "F = +0.2000 N  verso -Q"},       // 4, 5
+      {"{F3}1{Enter}{F2}0,1{Enter}{F4}{F4}{F4}{F4}", "Non in scala: la distanza d è ingrandita"},
+      {"{F3}1E-4{Enter}{F2}10{Enter}", "In scala:"},
+      {"{F3}1E-4{Enter}{F2}20{Enter}", "In scala:"},  // the smallest plates, far apart
+      {"{F1}1000{Enter}{F3}1{Enter}{F2}0,1{Enter}{F4}{F4}{F4}{F4}", "= 7.083 mC"},  // the most Q
+      {"{F6}-2E-6{Enter}", "F = -0.1000 N  verso +Q"},
+      {"{F1}1000{Enter}{Enter}", "atteso  √(2·q·V/m): v = 44.72 m/s"},
+      {"{F1}0{Enter}{Enter}", "Nessuna forza: la carica resta ferma"},
+      {"{F2}20{Enter}{F8}1E6{Enter}", "il generatore arriva a 1000 V."},
+      {"e", "Grafico: C contro d, iperbole"},
+      {"{F5}e", "Grafico: E contro d, iperbole"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::string screen;
+    RunKeys(c.keys, [&] {
+      EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
+      screen = TextRunsScreen(Video());
+    });
+    EXPECT_NE(screen.find(c.shows), std::string::npos) << c.shows << "\n" << screen;
+    CloseGraph();
+  }
 }
 
 TEST_F(S3ViewTest, TheScenesOfTheFinalTestsProblems) {

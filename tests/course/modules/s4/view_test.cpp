@@ -13,6 +13,7 @@
 
 #include "common/console.h"
 #include "common/headless_presenter.h"
+#include "common/screen_text.h"
 #include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
@@ -215,6 +216,47 @@ TEST_F(S4ViewTest, KeysStepAndTypeTheValuesWithinTheirRanges) {
     EXPECT_NEAR(s.plate_gap_cm, c.gap_cm, 1e-12);
     EXPECT_NEAR(s.screen_distance_cm, c.screen_cm, 1e-12);
     EXPECT_FALSE(s4::Fired());
+    CloseGraph();
+  }
+}
+
+TEST_F(S4ViewTest, InATerminalEveryLineKeepsItsOwnRow) {
+  // A terminal shows the text of graphics mode on 80 x 25 cells: in every
+  // state the student meets, no two lines of the scene share a row, and
+  // the readout that matters there reads whole.
+  const std::string tube(kProblemSevenTube);
+  struct Case {
+    std::string keys;
+    const char* shows;
+  };
+  const Case cases[] = {
+      {"", "Y = +5.8 mm"},  // the defaults
+      {tube + "{F2}200{Enter}", "t = 674.44 ps"},
+      {tube + "{F2}200{Enter}{Enter}", "Il fascio arriva sullo schermo: Y = +4.8 mm."},
+      {"{F6}" + tube + "{F2}4,8{Enter}", "Vp = +200.0 V"},
+      {"{F6}" + tube + "{F2}4,8{Enter}{Enter}", "Vp = +200.0 V"},
+      {tube + "{F2}200{Enter}{F6}{F2}10{Enter}", "le placche arrivano a 300 V."},
+      {"{F1}500{Enter}{F2}300{Enter}{F3}10{Enter}{F4}0,5{Enter}{Enter}",
+       "Il fascio si ferma sulla placca superiore, a 0.9 cm dall'ingresso."},
+      {"{F1}500{Enter}{F2}-240{Enter}{F3}2{Enter}{F4}1{Enter}{F5}30{Enter}{Enter}",
+       "fuori dal disegno"},
+      {"{F1}500{Enter}{F2}100{Enter}{F3}9{Enter}{F4}3{Enter}{F5}5{Enter}{Enter}",
+       "Y = +28.5 mm: fuori dal disegno"},  // above, beside the plates' label
+      {"{F3}1{Enter}{F4}3{Enter}{F5}5{Enter}", "Vp = +100 V   d = 3 cm"},  // the widest
+      {"{F3}10{Enter}{F4}0,5{Enter}{F5}30{Enter}{F2}-1{Enter}", "Vp = -1 V   d = 0.5 cm"},
+      {"{F1}15000{Enter}r", "= 72637 km/s"},
+      {"{F1}20000{Enter}{F2}-300{Enter}{F6}{Enter}", "Velocità classica"},
+      {"{F1}500{Enter}{F2}300{Enter}{F3}10{Enter}{F4}0,5{Enter}{F6}{F2}100{Enter}",
+       "il fascio colpirebbe una placca"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::string screen;
+    RunKeys(c.keys, [&] {
+      EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
+      screen = TextRunsScreen(Video());
+    });
+    EXPECT_NE(screen.find(c.shows), std::string::npos) << c.shows << "\n" << screen;
     CloseGraph();
   }
 }

@@ -47,6 +47,7 @@ bench: setup
 	@cmake -S . -B $(BENCHDIR) -DCMAKE_BUILD_TYPE=Release -DKELVATRO_BENCH=ON >/dev/null
 	@cmake --build $(BENCHDIR) -j $(JOBS)
 	@for b in $(BENCHDIR)/bench/*_bench; do [ -x "$$b" ] && "$$b" || exit 1; done
+	@bash bench/delay_polls.sh $(BENCHDIR)/dist
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(BENCHDIR)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/chafa_calls.h"
 #include "common/cp437.h"
 #include "common/screen_text.h"
 
@@ -112,15 +113,23 @@ TermGraphicsChoice ChooseTermGraphics(const TermAnswers& answers, std::string_vi
 TermGraphics::TermGraphics(TermGraphicsChoice choice, int cell_w, int cell_h)
     : choice_(choice),
       scaler_(IsPixelMode(choice.mode) ? cell_w : SymbolGridWidth(choice.mode),
-              IsPixelMode(choice.mode) ? cell_h : SymbolGridHeight(choice.mode)),
-      chafa_(std::make_unique<Chafa>()) {
+              IsPixelMode(choice.mode) ? cell_h : SymbolGridHeight(choice.mode)) {}
+
+void TermGraphics::Open() {
+  if (opened_) return;
+  opened_ = true;
+  if (!LoadChafa()) {
+    if (IsPixelMode(choice_.mode)) choice_.mode = TermGraphicsMode::kQuadrants;
+    return;
+  }
+  chafa_ = std::make_unique<Chafa>();
   // The blocks are small: starting libchafa's worker threads for each
   // would cost more than the work.
   chafa_set_n_threads(1);
   chafa_->symbols = chafa_symbol_map_new();
   ChafaSymbolTags tags =
       static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID);
-  switch (choice.mode) {
+  switch (choice_.mode) {
     case TermGraphicsMode::kSextants:
       tags = static_cast<ChafaSymbolTags>(tags | CHAFA_SYMBOL_TAG_SEXTANT | CHAFA_SYMBOL_TAG_VHALF);
       break;
@@ -218,6 +227,15 @@ void TermGraphics::DrawSymbols(const VideoMemory& video, const Block& block) {
       tile_colors_[r][c][0] = static_cast<std::uint8_t>(a);
       tile_colors_[r][c][1] = static_cast<std::uint8_t>(counts[b] > 0 ? b : (a == 0 ? 15 : 0));
     }
+  if (chafa_ == nullptr) {
+    // Without libchafa: each cell in its tile's commonest colour.
+    for (int r = block.row; r < block.row + block.rows; ++r)
+      for (int c = block.col; c < block.col + block.cols; ++c) {
+        std::int32_t color = CellColor(Packed(video.palette[tile_colors_[r][c][0]]));
+        picture_[r][c] = MakeTermCell(U' ', color, color, false);
+      }
+    return;
+  }
 
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_geometry(config, block.cols, block.rows);
@@ -248,6 +266,7 @@ void TermGraphics::DrawSymbols(const VideoMemory& video, const Block& block) {
 }
 
 void TermGraphics::ComposeSymbols(const VideoMemory& video, TermGrid& grid) {
+  Open();
   for (const Block& block : ChangedBlocks(video)) DrawSymbols(video, block);
   int rows = std::min(grid.rows, kTextRows), cols = std::min(grid.cols, kTextColumns);
   for (int r = 0; r < rows; ++r)
@@ -280,6 +299,8 @@ void TermGraphics::ComposeSymbols(const VideoMemory& video, TermGrid& grid) {
 }
 
 bool TermGraphics::RenderPixels(const VideoMemory& video, std::string& out) {
+  Open();
+  if (chafa_ == nullptr) return false;
   if (images_area_ > kMaxImageCells) valid_ = false;
   bool full = !valid_;
   std::vector<Block> blocks = ChangedBlocks(video);

@@ -16,6 +16,11 @@
 //   in true colours: a grid of terminal cells, over which the text runs are
 //   written as real characters (in their colour, on the colour under them),
 //   so that they can be read, copied, and seen by a screen reader.
+//
+// libchafa is opened when the first picture is drawn (chafa_library.h).
+// Where it cannot be, a pixel mode gives way to symbols, and each cell
+// shows the commonest colour of its tile, with the text runs written over
+// the cells as in the symbol modes.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +75,10 @@ class TermGraphics {
   TermGraphics(const TermGraphics&) = delete;
   TermGraphics& operator=(const TermGraphics&) = delete;
 
+  // Opens libchafa, once, before the first picture; a pixel mode becomes a
+  // symbol mode where libchafa is missing. The drawing calls below open it
+  // themselves; this tells choice() beforehand.
+  void Open();
   TermGraphicsChoice choice() const { return choice_; }
   // The next frame redraws everything (the terminal's contents were lost).
   void Invalidate() { valid_ = false; }
@@ -99,7 +108,8 @@ class TermGraphics {
   TermGraphicsChoice choice_;
   FrameScaler scaler_;
   struct Chafa;
-  std::unique_ptr<Chafa> chafa_;
+  std::unique_ptr<Chafa> chafa_;  // set by Open where libchafa is there
+  bool opened_ = false;
   bool valid_ = false;
   std::uint32_t seen_generation_ = 0;
   RgbColor palette_[16] = {};

@@ -6,7 +6,11 @@
 // up/down/forward/back, column or row absolute) and rewriting the cells in
 // between when they are already shown in the current colours; the shortest
 // wins. Colours: one SGR sequence with only the parameters that change, and
-// back to light grey on black at the end of a frame.
+// back to light grey on black at the end of a frame. Blanks: a full paint
+// starts with a clear in the commonest background of the blanks; a row's
+// trailing blanks are erased with EL, other long runs with ECH (see
+// DiffRow). A text frame composes and compares only the rows whose cells
+// changed since the last one (RenderFrame keeps a copy of them).
 #include "common/term_screen.h"
 
 #include <algorithm>
@@ -159,19 +163,158 @@ void BlankGrid(TermGrid& grid, int cols, int rows) {
   grid.cursor_visible = false;
 }
 
-void ComposeText(const VideoMemory& video, TermGrid& grid) {
-  for (int y = 0; y < kTextRows; ++y) {
-    for (int x = 0; x < kTextColumns; ++x) {
-      const TextCell& c = video.cells[y][x];
-      char32_t ch = (c.ch == 0x00 || c.ch == 0xFF) ? U' ' : Cp437ToUnicode(c.ch);
-      grid.at(x, y) = MakeTermCell(ch, c.attr & 0x0F, (c.attr >> 4) & 0x07, (c.attr & 0x80) != 0);
-    }
-  }
+TermCell ComposeCell(const TextCell& c) {
+  char32_t ch = (c.ch == 0x00 || c.ch == 0xFF) ? U' ' : Cp437ToUnicode(c.ch);
+  return MakeTermCell(ch, c.attr & 0x0F, (c.attr >> 4) & 0x07, (c.attr & 0x80) != 0);
+}
+
+void ComposeTextCells(const TextCell (&cells)[kTextRows][kTextColumns], TermGrid& grid) {
+  for (int y = 0; y < kTextRows; ++y)
+    for (int x = 0; x < kTextColumns; ++x) grid.at(x, y) = ComposeCell(cells[y][x]);
+}
+
+void ComposeCursor(const VideoMemory& video, TermGrid& grid) {
   if (video.cursor_visible && video.cursor_x < kTextColumns && video.cursor_y < kTextRows) {
     grid.cursor_visible = true;
     grid.cursor_x = video.cursor_x;
     grid.cursor_y = video.cursor_y;
   }
+}
+
+bool FitsText(const VideoMemory& video, int cols, int rows) {
+  return video.mode != VideoMode::kGraphics640 && cols >= kTextColumns && rows >= kTextRows;
+}
+
+int Digits(int n) {
+  int d = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++d;
+  }
+  return d;
+}
+
+// True when `cell` can be made by erasing with its background as the pen's.
+bool Erasable(const TermState& state, const TermCell& cell) {
+  return cell.ch == U' ' && (state.bce || cell.bg == kTermDefaultColor);
+}
+
+// Brings row `y` of the terminal to `want` (a whole row of the terminal's
+// width). Blanks that run to the end of the row are always erased with EL,
+// from the run's first cell: a row then ends the same way (in erased
+// cells) whatever frames came before, which is what a terminal that reads
+// its screen back (tmux) sees. Other runs of blanks in one background are
+// erased with ECH where that is shorter than writing them. Neither erase
+// moves the cursor.
+void DiffRow(TermState& state, const TermCell* want, int y, std::string& body) {
+  const int cols = state.shown.cols;
+  TermCell* shown = &state.shown.at(0, y);
+  int x = 0;
+  while (x < cols) {
+    const TermCell& cell = want[x];
+    if (cell == shown[x]) {
+      ++x;
+      continue;
+    }
+    if (Erasable(state, cell)) {
+      int end = x + 1;
+      while (end < cols && want[end] == cell) ++end;
+      int last = end - 1;
+      while (last > x && shown[last] == want[last]) --last;
+      const int count = last - x + 1;
+      const bool to_end = end == cols;
+      const int erase_size = count == 1 ? 3 : 3 + Digits(count);
+      if (to_end) {
+        while (x > 0 && want[x - 1] == cell) --x;
+      }
+      if (to_end || erase_size < count) {
+        MoveTo(state, x, y, body);
+        SetPen(state, cell, body);
+        if (to_end)
+          body += "\x1b[K";
+        else
+          AppendCsi(body, count, 'X');
+        const int stop = to_end ? cols : last + 1;
+        for (int i = x; i < stop; ++i) shown[i] = cell;
+        state.x = x;
+        state.y = y;
+        x = stop;
+        continue;
+      }
+    }
+    MoveTo(state, x, y, body);
+    SetPen(state, cell, body);
+    AppendUtf8(body, cell.ch);
+    shown[x] = cell;
+    state.x = x;
+    state.y = y;
+    // Auto wrap is off: the cursor stays in the last column.
+    if (x + 1 < cols) state.x = x + 1;
+    ++x;
+  }
+}
+
+// Unknown contents: the terminal is cleared, where it can erase in colour
+// in the commonest background of the blanks to come, else in its default
+// colours.
+void ClearTerminal(TermState& state, const TermGrid& want, std::string& body) {
+  std::int32_t bg = kTermDefaultColor;
+  if (state.bce) {
+    int counts[17] = {};  // the default colour, then the 16 PC colours
+    for (const TermCell& cell : want.cells)
+      if (cell.ch == U' ' && cell.bg < 16) ++counts[cell.bg + 1];
+    int best = 0;
+    for (int i = 1; i < 17; ++i)
+      if (counts[i] > counts[best]) best = i;
+    bg = best - 1;
+  }
+  body += "\x1b[0";
+  if (bg != kTermDefaultColor) {
+    body += ';';
+    AppendNumber(body, SgrBackground(bg));
+  }
+  body += "m\x1b[H\x1b[2J";
+  BlankGrid(state.shown, want.cols, want.rows);
+  for (TermCell& cell : state.shown.cells) cell.bg = bg;
+  state.pen = TermPen{};
+  state.pen.bg = bg;
+  state.x = state.y = 0;
+  state.valid = true;
+}
+
+// The end of every frame: the pen back to normal, the cursor, and the
+// frame wrapped for synchronized output.
+void FinishFrame(TermState& state, bool cursor_visible, int cursor_x, int cursor_y,
+                 std::string& body, std::string& out) {
+  // Like ncurses, the pen goes back to the PC's normal light grey on black
+  // after drawing, so that the commonest cells need no colour codes in the
+  // next frame.
+  if (!body.empty()) SetPen(state, MakeTermCell(U'x', 7, 0, false), body);
+  if (cursor_visible) {
+    MoveTo(state, cursor_x, cursor_y, body);
+    state.x = cursor_x;
+    state.y = cursor_y;
+    if (!state.cursor_on) body += "\x1b[?25h";
+    state.cursor_on = true;
+  } else if (state.cursor_on) {
+    body += "\x1b[?25l";
+    state.cursor_on = false;
+  }
+  state.shown.cursor_visible = cursor_visible;
+  state.shown.cursor_x = cursor_x;
+  state.shown.cursor_y = cursor_y;
+  if (body.empty()) return;
+  if (state.sync) out += "\x1b[?2026h";
+  out += body;
+  if (state.sync) out += "\x1b[?2026l";
+}
+
+void RenderGrid(TermState& state, const TermGrid& want, std::string& out) {
+  std::string body;
+  if (!state.valid || state.shown.cols != want.cols || state.shown.rows != want.rows)
+    ClearTerminal(state, want, body);
+  for (int y = 0; y < want.rows; ++y) DiffRow(state, &want.at(0, y), y, body);
+  FinishFrame(state, want.cursor_visible, want.cursor_x, want.cursor_y, body, out);
 }
 
 }  // namespace
@@ -185,6 +328,11 @@ TermCell MakeTermCell(char32_t ch, int fg, int bg, bool blink) {
     cell.blink = blink;
   }
   return cell;
+}
+
+bool TermErasesInColour(const char* term, bool in_tmux) {
+  if (term == nullptr || in_tmux) return true;
+  return std::strncmp(term, "screen", 6) != 0;
 }
 
 int SgrForeground(int color) {
@@ -221,58 +369,49 @@ void ComposeFrame(const VideoMemory& video, int cols, int rows, TermGrid& grid) 
                                    kTermDefaultColor, kTermDefaultColor, false);
     return;
   }
-  if (video.mode != VideoMode::kGraphics640) ComposeText(video, grid);
+  if (video.mode != VideoMode::kGraphics640) {
+    ComposeTextCells(video.cells, grid);
+    ComposeCursor(video, grid);
+  }
 }
 
 void RenderDiff(TermState& state, const TermGrid& want, std::string& out) {
-  std::string body;
-  if (!state.valid || state.shown.cols != want.cols || state.shown.rows != want.rows) {
-    // Unknown contents: start from a terminal cleared in its default colours.
-    body += "\x1b[0m\x1b[H\x1b[2J";
-    BlankGrid(state.shown, want.cols, want.rows);
-    state.pen = TermPen{};
-    state.x = state.y = 0;
-    state.valid = true;
-  }
-  for (int y = 0; y < want.rows; ++y) {
-    for (int x = 0; x < want.cols; ++x) {
-      const TermCell& cell = want.at(x, y);
-      if (cell == state.shown.at(x, y)) continue;
-      MoveTo(state, x, y, body);
-      SetPen(state, cell, body);
-      AppendUtf8(body, cell.ch);
-      state.shown.at(x, y) = cell;
-      state.x = x;
-      state.y = y;
-      // Auto wrap is off: the cursor stays in the last column.
-      if (x + 1 < want.cols) state.x = x + 1;
-    }
-  }
-  // Like ncurses, the pen goes back to the PC's normal light grey on black
-  // after drawing, so that the commonest cells need no colour codes in the
-  // next frame.
-  if (!body.empty()) SetPen(state, MakeTermCell(U'x', 7, 0, false), body);
-  if (want.cursor_visible) {
-    MoveTo(state, want.cursor_x, want.cursor_y, body);
-    state.x = want.cursor_x;
-    state.y = want.cursor_y;
-    if (!state.cursor_on) body += "\x1b[?25h";
-    state.cursor_on = true;
-  } else if (state.cursor_on) {
-    body += "\x1b[?25l";
-    state.cursor_on = false;
-  }
-  state.shown.cursor_visible = want.cursor_visible;
-  state.shown.cursor_x = want.cursor_x;
-  state.shown.cursor_y = want.cursor_y;
-  if (body.empty()) return;
-  if (state.sync) out += "\x1b[?2026h";
-  out += body;
-  if (state.sync) out += "\x1b[?2026l";
+  state.source_valid = false;
+  RenderGrid(state, want, out);
 }
 
 void RenderFrame(TermState& state, const VideoMemory& video, int cols, int rows, std::string& out) {
-  TermGrid grid;
-  ComposeFrame(video, cols, rows, grid);
-  RenderDiff(state, grid, out);
+  if (!FitsText(video, cols, rows)) {
+    TermGrid grid;
+    ComposeFrame(video, cols, rows, grid);
+    RenderDiff(state, grid, out);
+    return;
+  }
+  // The cells are copied first and composed from the copy: a child program
+  // may be writing them meanwhile, and what it writes after the copy shows
+  // in the next frame.
+  if (!state.valid || !state.source_valid || state.shown.cols != cols || state.shown.rows != rows) {
+    std::memcpy(state.source, video.cells, sizeof state.source);
+    TermGrid grid;
+    BlankGrid(grid, cols, rows);
+    ComposeTextCells(state.source, grid);
+    ComposeCursor(video, grid);
+    RenderGrid(state, grid, out);
+    state.source_valid = true;
+    return;
+  }
+  // Only the rows whose cells changed since the last frame are composed
+  // and compared; the others are shown as they are.
+  std::string body;
+  state.row.resize(static_cast<std::size_t>(cols));
+  for (int y = 0; y < kTextRows; ++y) {
+    if (std::memcmp(state.source[y], video.cells[y], sizeof state.source[y]) == 0) continue;
+    std::memcpy(state.source[y], video.cells[y], sizeof state.source[y]);
+    for (int x = 0; x < kTextColumns; ++x) state.row[x] = ComposeCell(state.source[y][x]);
+    for (int x = kTextColumns; x < cols; ++x) state.row[x] = TermCell{};
+    DiffRow(state, state.row.data(), y, body);
+  }
+  TermGrid cursor;
+  ComposeCursor(video, cursor);
+  FinishFrame(state, cursor.cursor_visible, cursor.cursor_x, cursor.cursor_y, body, out);
 }

@@ -10,7 +10,9 @@
 // RenderDiff compares that grid with what the terminal shows (TermState)
 // and appends the escape sequences and UTF-8 text that change only the
 // cells that differ, choosing the shortest cursor moves and sending colour
-// codes only where the colours change. Both are pure: no terminal is
+// codes only where the colours change; runs of blanks are erased (EL, ECH,
+// a clear in the commonest background) where that is shorter than writing
+// them. Both are pure: no terminal is
 // touched, so the output can be replayed and checked in tests.
 //
 // The terminal is expected to be in the state the presenter sets up: auto
@@ -78,7 +80,22 @@ struct TermState {
   bool cursor_on = false;  // the terminal's cursor is visible
   // Frames are wrapped in synchronized output (private mode 2026).
   bool sync = false;
+  // Erasing (clear screen, EL, ECH) fills the cells with the current
+  // background colour, as xterm, tmux and most terminals do. Without it
+  // only blanks in the terminal's default colours are erased; blanks in
+  // colour are written as spaces.
+  bool bce = true;
+  // The text cells that `shown` was last composed from, so that a text
+  // frame composes and compares only the rows whose cells changed.
+  bool source_valid = false;
+  TextCell source[kTextRows][kTextColumns]{};
+  std::vector<TermCell> row;  // scratch: one composed row
 };
+
+// Whether a terminal of this TERM name erases in the current background
+// (back colour erase): all the usual ones do; GNU screen (TERM screen...,
+// but not when tmux runs under that name) does not unless told to.
+bool TermErasesInColour(const char* term, bool in_tmux);
 
 // The one-line notice shown while the terminal is smaller than 80 x 25.
 extern const char kTermTooSmallNotice[];

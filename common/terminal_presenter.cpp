@@ -27,6 +27,7 @@
 #include "common/term_graphics.h"
 #include "common/term_keys.h"
 #include "common/term_screen.h"
+#include "common/term_wait.h"
 
 namespace {
 
@@ -245,6 +246,7 @@ class TerminalPresenter final : public Presenter {
     QuerySize();
     graphics_ = std::make_unique<TermGraphics>(
         ChooseTermGraphics(TermAnswers{}, forced_, colorterm_), cell_w_, cell_h_);
+    state_.bce = TermErasesInColour(std::getenv("TERM"), std::getenv("TMUX") != nullptr);
   }
   ~TerminalPresenter() override { Close(); }
 
@@ -352,6 +354,7 @@ void TerminalPresenter::Send(const std::string& bytes) {
 }
 
 void TerminalPresenter::PresentGraphics(const VideoMemory& video) {
+  graphics_->Open();
   TermGrid grid;
   ComposeFrame(video, cols_, rows_, grid);
   bool fits = cols_ >= kTextColumns && rows_ >= kTextRows;
@@ -451,11 +454,8 @@ bool TerminalPresenter::Pump(int wait_ms, KeyQueue& keys, int also) {
   TakeSignals();
   if ((!state_.valid || image_due_) && last_video_ != nullptr) Present(*last_video_);
   if (image_due_) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(last_image_ + kImageInterval -
-                                                                      Clock::now())
-                    .count();
-    if (left < 0) left = 0;
-    if (wait_ms < 0 || left < wait_ms) wait_ms = static_cast<int>(left);
+    int left = WaitMsFor(last_image_ + kImageInterval - Clock::now());
+    if (wait_ms < 0 || left < wait_ms) wait_ms = left;
   }
   if (print_job_.pid > 0) {
     // A PrtSc whose lp still runs is looked at ten times a second.
@@ -532,11 +532,7 @@ void TerminalPresenter::WaitKeys(int timeout_ms, KeyQueue& keys) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
   for (;;) {
     int wait = -1;
-    if (timeout_ms >= 0) {
-      auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      wait = left > 0 ? static_cast<int>(left) : 0;
-    }
+    if (timeout_ms >= 0) wait = WaitMsFor(deadline - Clock::now());
     Pump(wait, keys);
     if (keys.size() > before) return;
     if (timeout_ms >= 0 && Clock::now() >= deadline) return;
@@ -546,12 +542,11 @@ void TerminalPresenter::WaitKeys(int timeout_ms, KeyQueue& keys) {
 void TerminalPresenter::Delay(int delay_ms, KeyQueue& keys) {
   if (closed_) return;
   auto deadline = Clock::now() + std::chrono::milliseconds(delay_ms < 0 ? 0 : delay_ms);
-  for (;;) {
-    auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    Pump(left > 0 ? static_cast<int>(left) : 0, keys);
-    if (Clock::now() >= deadline) return;
-  }
+  // Each wait lasts at least until the deadline (rounded up to whole
+  // milliseconds) unless a key or a signal comes first: no busy polling.
+  do {
+    Pump(WaitMsFor(deadline - Clock::now()), keys);
+  } while (Clock::now() < deadline);
 }
 
 void TerminalPresenter::Retake() {

@@ -15,6 +15,7 @@
 // instead of reading the text again.
 #include "course/formula/evaluator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -102,9 +103,16 @@ WidePower Widen(Real48 x, std::int64_t twos) {
   return WidePower{Real48::FromDouble(f * 2), twos + e - 1};
 }
 
+// Powers of two beyond this are far below the range once reciprocated (the
+// result is 0 either way); holding them there keeps a huge count from
+// overflowing the sum of the twos.
+constexpr std::int64_t kTwosLimit = std::int64_t{1} << 40;
+
 WidePower WideMul(const WidePower& a, const WidePower& b) {
   // Two fractions below 2 give a product below 4: always in range.
-  return Widen(a.fraction * b.fraction, a.twos + b.twos);
+  const std::int64_t twos = std::clamp(a.twos, -kTwosLimit, kTwosLimit) +
+                            std::clamp(b.twos, -kTwosLimit, kTwosLimit);
+  return Widen(a.fraction * b.fraction, std::clamp(twos, -kTwosLimit, kTwosLimit));
 }
 
 // Base (not 0) to the power `count` (2 or more), by the same products as

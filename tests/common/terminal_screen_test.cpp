@@ -3,6 +3,9 @@
 // what the video memory holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
 #include <memory>
 #include <random>
 #include <string>
@@ -10,6 +13,7 @@
 
 #include "common/cp437.h"
 #include "common/term_screen.h"
+#include "common/term_wait.h"
 #include "common/video_memory.h"
 
 namespace {
@@ -23,6 +27,12 @@ struct VirtualTerminal {
   TermPen pen;
   bool cursor_on = false;
   int sync_depth = 0;
+  bool bce = true;  // erasing fills with the pen's background
+
+  // The cell that an erase leaves.
+  TermCell Erased() const {
+    return MakeTermCell(U' ', kTermDefaultColor, bce ? pen.bg : kTermDefaultColor, false);
+  }
 
   VirtualTerminal(int c, int r) : cols(c), rows(r) {
     // Leftovers from before, which a full redraw must clear.
@@ -116,7 +126,14 @@ struct VirtualTerminal {
         break;
       case 'J':
         ASSERT_EQ(n[0], 2) << "only the whole screen is cleared";
-        for (TermCell& c : cells) c = MakeTermCell(U' ', pen.fg, pen.bg, false);
+        for (TermCell& c : cells) c = Erased();
+        break;
+      case 'K':  // to the end of the row; the cursor stays
+        ASSERT_LT(n[0], 1) << "only to the end of the row";
+        for (int cx = x; cx < cols; ++cx) at(cx, y) = Erased();
+        break;
+      case 'X':  // n cells from the cursor; the cursor stays
+        for (int cx = x; cx < std::min(cols, x + arg(0)); ++cx) at(cx, y) = Erased();
         break;
       case 'm':
         Sgr(n);
@@ -254,8 +271,11 @@ TEST(TerminalScreen, DiffsLeaveTheSameScreenAsFullRedraws) {
     std::mt19937 rng(seed);
     auto video = NewVideo();
     TermState state;
+    // Some terminals erase in their default colours only.
+    state.bce = seed % 3 != 0;
     Size size = sizes[0];
     VirtualTerminal vt(size.cols, size.rows);
+    vt.bce = state.bce;
     for (int step = 0; step < 60; ++step) {
       int changes = 1 + static_cast<int>(rng() % 4);
       for (int i = 0; i < changes; ++i) RandomChange(*video, rng);
@@ -269,9 +289,11 @@ TEST(TerminalScreen, DiffsLeaveTheSameScreenAsFullRedraws) {
       vt.Feed(diff);
 
       TermState fresh;
+      fresh.bce = state.bce;
       std::string full;
       RenderFrame(fresh, *video, size.cols, size.rows, full);
       VirtualTerminal redrawn(size.cols, size.rows);
+      redrawn.bce = state.bce;
       redrawn.Feed(full);
 
       TermGrid want;
@@ -447,6 +469,34 @@ TEST(TerminalScreen, SgrCodesOfThePcColours) {
   }
   EXPECT_EQ(SgrForeground(kTermDefaultColor), 39);
   EXPECT_EQ(SgrBackground(kTermDefaultColor), 49);
+}
+
+TEST(TerminalScreen, WhichTerminalsEraseInColour) {
+  EXPECT_TRUE(TermErasesInColour("xterm-256color", false));
+  EXPECT_TRUE(TermErasesInColour("tmux-256color", true));
+  EXPECT_TRUE(TermErasesInColour("screen-256color", true));  // tmux under that name
+  EXPECT_FALSE(TermErasesInColour("screen", false));
+  EXPECT_FALSE(TermErasesInColour("screen.xterm-256color", false));
+  EXPECT_TRUE(TermErasesInColour(nullptr, false));
+}
+
+// A wait for a deadline is never cut short: what is left is rounded up to
+// whole milliseconds, so a loop waiting for the deadline cannot poll with a
+// zero timeout while time is left.
+TEST(TerminalWait, TheWaitIsRoundedUp) {
+  using std::chrono::microseconds;
+  using std::chrono::milliseconds;
+  using std::chrono::nanoseconds;
+  struct Case {
+    std::chrono::steady_clock::duration left;
+    int ms;
+  } cases[] = {
+      {nanoseconds(-5), 0},    {nanoseconds(0), 0},        {nanoseconds(1), 1},
+      {microseconds(999), 1},  {milliseconds(1), 1},       {microseconds(1001), 2},
+      {microseconds(3500), 4}, {milliseconds(4000), 4000}, {std::chrono::hours(24 * 40), INT_MAX},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WaitMsFor(c.left), c.ms) << std::chrono::nanoseconds(c.left).count() << " ns";
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // SDL2 is opened only where a window is wanted: a program started in a
 // terminal without a display never maps it, one started with a display does.
+// libchafa is opened only for graphics mode's pictures: a program in text
+// mode never maps it.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
@@ -18,13 +19,17 @@
 
 namespace {
 
-bool MapsSdl(pid_t pid) {
+bool Maps(pid_t pid, const std::string& library) {
   std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
   std::string line;
   while (std::getline(maps, line)) {
-    if (line.find("libSDL2") != std::string::npos) return true;
+    if (line.find(library) != std::string::npos) return true;
   }
   return false;
+}
+
+bool MapsSdl(pid_t pid) {
+  return Maps(pid, "libSDL2");
 }
 
 // The child program on a pseudo-terminal, with or without the display of
@@ -73,12 +78,14 @@ struct Child {
   }
 };
 
-TEST(WindowLibraryTest, ATerminalProgramNeverMapsSdl) {
+TEST(WindowLibraryTest, ATextModeTerminalProgramMapsNeitherSdlNorChafa) {
   Child child(false);
   ASSERT_GT(child.pid, 0);
   // The frame's corner (CP437 0xC9) drawn in UTF-8: the terminal is in use.
   ASSERT_TRUE(child.WaitFor("\u2554"));
   EXPECT_FALSE(MapsSdl(child.pid));
+  EXPECT_FALSE(Maps(child.pid, "libchafa"));
+  EXPECT_FALSE(Maps(child.pid, "libglib"));
 }
 
 TEST(WindowLibraryTest, AProgramWithADisplayOpensSdl) {

@@ -240,6 +240,10 @@ TEST_F(FormulaTest, NegativePowerNearTheBottomOfTheRange) {
       // Decisions that stand: too small is 0.
       {"10^-50", I(0)},
       {"2^-1E30", I(0)},
+      // A huge count on a base whose square grows the power of two faster.
+      {"9^-1E30", I(0)},
+      {"1.5^-1E30", I(0)},
+      {"(-9)^-1E30", I(0)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.formula);

@@ -4,15 +4,25 @@
 #include <sixel.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "common/chafa_library.h"
 #include "common/screen_text.h"
 #include "common/term_graphics.h"
 #include "common/video_memory.h"
 #include "course/graph/graph.h"
 
 namespace {
+
+bool MapsChafa() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("libchafa") != std::string::npos) return true;
+  return false;
+}
 
 // Line `row` (1-based) of the text runs laid out on 80 x 25 cells.
 std::string RunsRow(int row) {
@@ -141,6 +151,49 @@ TEST_F(TextRunsTest, SymbolsCarryTheTextAndRedrawOnlyChangedTiles) {
   Video().Touch();
   graphics.ComposeSymbols(Video(), grid);
   EXPECT_EQ(graphics.tiles_redrawn(), 0);
+}
+
+// libchafa is opened by the first picture; without it the cells take their
+// tiles' commonest colours, the text stays readable over them, and a pixel
+// mode gives way to symbols.
+TEST_F(TextRunsTest, PicturesWithAndWithoutChafa) {
+  SetFillStyle(SolidFill, 1);
+  Bar(0, 0, 639, 479);
+  SetFillStyle(SolidFill, 4);
+  Bar(0, 0, 319, 239);
+  SetColor(15);
+  Line(324, 300, 324, 479);  // the left half of column 40's tiles
+  SetColor(14);
+  OutTextXY(400, 96, "V = 1.5 V");
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "without libchafa" : "with libchafa");
+    RefuseChafaForTest(refused);
+    TermGraphics graphics(TermGraphicsChoice{TermGraphicsMode::kQuadrants, false});
+    TermGrid grid;
+    grid.cols = 80;
+    grid.rows = 25;
+    grid.cells.assign(80 * 25, TermCell{});
+    Video().Touch();
+    graphics.ComposeSymbols(Video(), grid);
+    EXPECT_EQ(grid.at(50, 5), MakeTermCell(U'V', 14, 1, false));
+    EXPECT_EQ(grid.at(54, 5), MakeTermCell(U'1', 14, 1, false));
+    EXPECT_EQ(grid.at(10, 2), MakeTermCell(U' ', 4, 4, false));
+    EXPECT_EQ(grid.at(60, 20), MakeTermCell(U' ', 1, 1, false));
+    if (refused) {
+      EXPECT_EQ(grid.at(40, 20), MakeTermCell(U' ', 1, 1, false));
+      TermGraphics pixels(TermGraphicsChoice{TermGraphicsMode::kSixel, true}, 6, 12);
+      pixels.Open();
+      EXPECT_FALSE(IsPixelMode(pixels.choice().mode));
+      EXPECT_TRUE(pixels.choice().true_color);
+      std::string out;
+      EXPECT_FALSE(pixels.RenderPixels(Video(), out));
+      EXPECT_TRUE(out.empty());
+    } else {
+      EXPECT_TRUE(MapsChafa());
+      EXPECT_NE(grid.at(40, 20), MakeTermCell(U' ', 1, 1, false));
+    }
+  }
+  RefuseChafaForTest(false);
 }
 
 // The sixel bytes decode to the frame scaled to the terminal's cells.

@@ -66,15 +66,24 @@ constexpr int kFrameMs = 40;
 
 // The circuit: the generator on the left side; in series both resistors on
 // the top wire, in parallel one branch on the top wire and one below it,
-// between the nodes A (top left) and B (bottom right).
+// between the nodes A (top left) and B (bottom right). Every label stands
+// on a text row of its own (SimRowY), so that a terminal showing the scene
+// as characters keeps each line whole; the wires run through the rows
+// between the labels.
 struct Point {
   int x, y;
 };
-constexpr int kLeft = 50, kRight = 360, kTop = 110, kBottom = 300;
-constexpr int kNodeAX = 130, kNodeBX = 330, kBranch2Y = 220;
-constexpr int kBatteryY = 250;
+constexpr int kLeft = 50, kRight = 360;
+constexpr int kTop = SimRowY(5) + 4, kBranch2Y = SimRowY(10) + 4, kBottom = SimRowY(14) + 4;
+constexpr int kNodeAX = 130, kNodeBX = 330;
+constexpr int kBatteryY = SimRowY(12) + 10;    // the + plate, under the "+"
+constexpr int kMinusPlateY = SimRowY(13) + 3;  // the - plate, beside the "-"
 constexpr int kR1SeriesX = 140, kR2SeriesX = 270, kParallelX = 230;
 constexpr int kPanelX = 412;
+// The panel's rows: its title, the five values the student sets, then
+// the readouts down to the row above the key panel.
+constexpr int kPanelTitleRow = 1, kFirstValueRow = 2, kFirstReadoutRow = 7, kLastPanelRow = 18;
+constexpr int kFirstKeyRow = 19;
 constexpr int kChargeSpacing = 30;  // pixels
 
 constexpr Point kSeriesLoop[] = {
@@ -153,16 +162,16 @@ void Resistor(int x, int y, int color) {
 
 void DrawGenerator(const Readings& r) {
   SetFillStyle(SolidFill, Black);
-  Bar(kLeft - 1, kBatteryY + 1, kLeft + 1, kBatteryY + 11);
+  Bar(kLeft - 1, kBatteryY + 1, kLeft + 1, kMinusPlateY - 1);
   SetColor(White);
   Line(kLeft - 22, kBatteryY, kLeft + 22, kBatteryY);  // + plate, the long one
   SetFillStyle(SolidFill, White);
-  Bar(kLeft - 11, kBatteryY + 12, kLeft + 11, kBatteryY + 14);  // - plate
-  SimText(kLeft - 38, kBatteryY - 10, LightRed, "+");
-  SimText(kLeft - 38, kBatteryY + 10, LightCyan, "-");
-  SimText(kLeft + 30, kBatteryY - 4, LightGray, "generatore");
+  Bar(kLeft - 11, kMinusPlateY, kLeft + 11, kMinusPlateY + 2);  // - plate
+  SimText(kLeft - 38, SimRowY(12), LightRed, "+");
+  SimText(kLeft - 38, SimRowY(13), LightCyan, "-");
+  SimText(kLeft + 30, SimRowY(12), LightGray, "generatore");
   std::string v = FormatReadout("V", r.voltage_V, "V", kReadStyle);
-  SimText(kLeft + 30, kBatteryY + 8, r.voltage_beyond_generator ? kSimWarningColor : White, v);
+  SimText(kLeft + 30, SimRowY(13), r.voltage_beyond_generator ? kSimWarningColor : White, v);
 }
 
 void DrawCircuit(const Readings& r) {
@@ -171,13 +180,14 @@ void DrawCircuit(const Readings& r) {
     Rectangle(kLeft, kTop, kRight, kBottom);
     Resistor(kR1SeriesX, kTop, LightCyan);
     Resistor(kR2SeriesX, kTop, LightMagenta);
-    CenteredLabel(kR1SeriesX, kTop - 24, LightCyan, SimParamText(kR1, params.r1_ohm));
-    CenteredLabel(kR2SeriesX, kTop - 24, LightMagenta, SimParamText(kR2, params.r2_ohm));
-    CenteredLabel(kR1SeriesX, kTop + 16, LightCyan, FormatReadout("V1", r.v1_V, "V", kReadStyle));
-    CenteredLabel(kR2SeriesX, kTop + 16, LightMagenta,
+    CenteredLabel(kR1SeriesX, SimRowY(4), LightCyan, SimParamText(kR1, params.r1_ohm));
+    CenteredLabel(kR2SeriesX, SimRowY(4), LightMagenta, SimParamText(kR2, params.r2_ohm));
+    CenteredLabel(kR1SeriesX, SimRowY(6), LightCyan, FormatReadout("V1", r.v1_V, "V", kReadStyle));
+    CenteredLabel(kR2SeriesX, SimRowY(6), LightMagenta,
                   FormatReadout("V2", r.v2_V, "V", kReadStyle));
-    CenteredLabel(kR1SeriesX + 65, kTop + 40, White,
+    CenteredLabel(kR1SeriesX + 65, SimRowY(7), White,
                   FormatReadout("I", r.current_A, "A", kReadStyle));
+    CenteredLabel(kR1SeriesX + 65, SimRowY(9), LightCyan, "Req = R1 + R2");
   } else {
     Line(kLeft, kTop, kNodeBX, kTop);
     Line(kNodeBX, kTop, kNodeBX, kBottom);
@@ -189,15 +199,16 @@ void DrawCircuit(const Readings& r) {
     Resistor(kParallelX, kBranch2Y, LightMagenta);
     Disc(kNodeAX, kTop, 3, White);
     Disc(kNodeBX, kBranch2Y, 3, White);
-    SimText(kNodeAX - 4, kTop - 14, White, "A");
-    SimText(kNodeBX + 8, kBranch2Y - 4, White, "B");
-    CenteredLabel(kParallelX, kTop - 36, LightCyan, SimParamText(kR1, params.r1_ohm));
-    CenteredLabel(kParallelX, kTop - 24, LightCyan, FormatReadout("I1", r.i1_A, "A", kReadStyle));
-    CenteredLabel(kParallelX, kBranch2Y + 14, LightMagenta, SimParamText(kR2, params.r2_ohm));
-    CenteredLabel(kParallelX, kBranch2Y + 26, LightMagenta,
+    SimText(kNodeAX - 4, SimRowY(4), White, "A");
+    SimText(kNodeBX + 8, SimRowY(10), White, "B");
+    CenteredLabel(kParallelX, SimRowY(3), LightCyan, SimParamText(kR1, params.r1_ohm));
+    CenteredLabel(kParallelX, SimRowY(4), LightCyan, FormatReadout("I1", r.i1_A, "A", kReadStyle));
+    CenteredLabel(kParallelX, SimRowY(11), LightMagenta, SimParamText(kR2, params.r2_ohm));
+    CenteredLabel(kParallelX, SimRowY(12), LightMagenta,
                   FormatReadout("I2", r.i2_A, "A", kReadStyle));
-    CenteredLabel(kParallelX, kTop + 16, LightGray,
+    CenteredLabel(kParallelX, SimRowY(6), LightGray,
                   FormatReadout("V1 = V2", r.v1_V, "V", kReadStyle));
+    CenteredLabel(kParallelX, SimRowY(8), LightCyan, "1/Req = 1/R1 + 1/R2");
   }
   DrawGenerator(r);
   // The conventional current on the bottom wire, back to the generator.
@@ -205,12 +216,12 @@ void DrawCircuit(const Readings& r) {
   SetColor(Yellow);
   Line(arrow_x, kBottom, arrow_x + 12, kBottom - 5);
   Line(arrow_x, kBottom, arrow_x + 12, kBottom + 5);
-  SimText(70, kBottom + 10, Yellow,
+  SimText(70, SimRowY(15), Yellow,
           FormatReadout("I", r.current_A, "A", kReadStyle) + " (verso convenzionale)");
   if (r.voltage_beyond_generator) {
-    SimText(16, 330, kSimWarningColor,
+    SimText(16, SimRowY(16), kSimWarningColor,
             "Attenzione: servirebbero " + FormatQuantity(r.voltage_V, "V", kReadStyle) + ",");
-    SimText(16, 342, kSimWarningColor, "più dei 250 V che dà il generatore."_cp437);
+    SimText(16, SimRowY(17), kSimWarningColor, "più dei 250 V che dà il generatore."_cp437);
   }
 }
 
@@ -240,23 +251,42 @@ std::string RowText(Row row) {
   return {};
 }
 
-void DrawPanel() {
-  SimPanel(kPanelX, 40, 632, 362);
-  SimText(kPanelX + 12, 48, LightCyan, Series() ? "In serie" : "In parallelo");
-  for (int i = 0; i < kRowCount; ++i)
-    SimChoiceLine(kPanelX + 4, 66 + 14 * i, i == selected, RowText(static_cast<Row>(i)), White);
-  SetColor(DarkGray);
-  Line(kPanelX + 8, 138, 624, 138);
-  int y = 146;
-  for (int i = 0; i < kReadoutCount; ++i) {
-    auto readout = static_cast<Readout>(i);
-    int color = LightGreen;
-    if (readout == Readout::kEnergyJ || readout == Readout::kCheck) y += 6;
-    if (readout == Readout::kCheck || readout == Readout::kEqual) color = Yellow;
-    SimText(kPanelX + 12, y, color, ReadoutText(readout));
-    y += 12;
+// The readouts down the panel, one a row. The currents that are one and
+// the same in series share a line ("I = I1 = I2 = 2.000 A"), and so do the
+// voltages in parallel; the formula of Req stands in the circuit.
+void DrawReadouts() {
+  const Readings r = Solve(params);
+  std::string same = Series() ? FormatReadout("I = I1 = I2", r.current_A, "A", kReadStyle)
+                              : FormatReadout("V = V1 = V2", r.voltage_V, "V", kReadStyle);
+  const Readout kSeries[] = {Readout::kV1, Readout::kV2};
+  const Readout kParallel[] = {Readout::kCurrent, Readout::kI1, Readout::kI2};
+  const Readout kAfter[] = {Readout::kP1,      Readout::kP2,        Readout::kPower,
+                            Readout::kEnergyJ, Readout::kEnergyKWh, Readout::kTimeForEnergy};
+  int row = kFirstReadoutRow;
+  auto line = [&row](int color, const std::string& text) {
+    SimText(kPanelX + 12, SimRowY(row++), color, text);
+  };
+  line(LightGreen, ReadoutText(Readout::kReq));
+  if (Series()) line(LightGreen, ReadoutText(Readout::kVoltage));
+  line(LightGreen, same);
+  if (Series()) {
+    for (Readout readout : kSeries) line(LightGreen, ReadoutText(readout));
+  } else {
+    for (Readout readout : kParallel) line(LightGreen, ReadoutText(readout));
   }
-  SimText(kPanelX + 12, 340, LightCyan, Series() ? "Req = R1 + R2" : "1/Req = 1/R1 + 1/R2");
+  for (Readout readout : kAfter) line(LightGreen, ReadoutText(readout));
+  line(Yellow, ReadoutText(Readout::kCheck));
+}
+
+void DrawPanel() {
+  SimPanel(kPanelX, TileTop(kPanelTitleRow) - 2, 632, TileTop(kFirstKeyRow) - 3);
+  SimText(kPanelX + 12, SimRowY(kPanelTitleRow), LightCyan, Series() ? "In serie" : "In parallelo");
+  for (int i = 0; i < kRowCount; ++i)
+    SimChoiceLine(kPanelX + 4, SimRowY(kFirstValueRow + i), i == selected,
+                  RowText(static_cast<Row>(i)), White);
+  SetColor(DarkGray);
+  Line(kPanelX + 8, TileTop(kFirstReadoutRow) - 1, 624, TileTop(kFirstReadoutRow) - 1);
+  DrawReadouts();
 }
 
 void DrawKeys() {
@@ -265,8 +295,8 @@ void DrawKeys() {
       "F6: tempo t  F7: energia E  Su/Giù: scegli  Sin/Des, +/-, PgSu/PgGiù: cambia"_cp437,
       "R: Registra nella tabella   Invio: fai scorrere le cariche   ESC: Menu",
   };
-  SimPanel(8, 370, 632, 412);
-  SimKeysPanel(14, 376, kLines, 3);
+  SimPanel(8, TileTop(kFirstKeyRow) - 1, 632, TileTop(kFirstKeyRow + 3) - 1);
+  for (int i = 0; i < 3; ++i) SimKeysPanel(14, SimRowY(kFirstKeyRow + i), &kLines[i], 1);
 }
 
 // Where the k-th of a path's charges stands, `phase` spacings on.
@@ -314,7 +344,7 @@ void Draw() {
   DrawPanel();
   DrawKeys();
   if (flowing) {
-    SimText(170, 352, DarkGray, "(velocità non in scala)"_cp437);
+    SimText(170, SimRowY(kLastPanelRow), DarkGray, "(velocità non in scala)"_cp437);
     DrawCharges();
   }
 }

@@ -193,6 +193,37 @@ TEST_F(S5ViewTest, TheExperimentRecordsChargeAgainstTime) {
   EXPECT_EQ(kSimSection5.graph_y_column, 1);
 }
 
+TEST_F(S5ViewTest, EveryLineKeepsItsOwnRowInATerminal) {
+  // At rest, paused after steps, at the stop time, problem 8, no current,
+  // the note of F4 without a time, the longest values.
+  const std::string scripts[] = {
+      "",
+      "{F3}0,04{Enter}SS",
+      "{F3}20{Enter}{Enter}",
+      std::string(kProblem8),
+      "{F1}0{Enter}",
+      "{F4}",
+      "{F1}20{Enter}{F2}{F2}{F2}{F2}{F2}{F3}3,6E6{Enter}SS",
+  };
+  for (const std::string& keys : scripts) {
+    SCOPED_TRACE(keys);
+    RunKeys(keys, [] { EXPECT_TRUE(sim_view_test::TextKeepsItsRows()); });
+    CloseGraph();
+  }
+  // Running, the scene as it is drawn while the counter counts, looked at
+  // from F1's input box (the only wait for a key while it runs).
+  HeadlessPresenter* p = Start("{Enter}SSP{F1}");
+  OpenFresh();
+  kSimSection5.draw();
+  p->set_exhausted_handler([p] {
+    EXPECT_EQ(s5::CurrentMotion(), Motion::kRunning);
+    kSimSection5.draw();
+    EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
+    p->AddKeys("{Esc}{Esc}");
+  });
+  kSimSection5.run();
+}
+
 TEST_F(S5ViewTest, TheSceneOfProblemEight) {
   RunKeys(std::string(kProblem8) + "{Esc}");
   kSimSection5.draw();

@@ -13,6 +13,7 @@
 #include "course/modules/s6/model.h"
 #include "course/modules/table/sheet.h"
 #include "tests/course/graph/reference_image.h"
+#include "tests/course/modules/simkit/sim_view_fixture.h"
 
 namespace {
 
@@ -153,6 +154,50 @@ TEST_F(S6ViewTest, TheSceneOfProblemNine) {
   // left behind.
   RunKeys("{F2}200{Enter}{F3}1,5{Enter}{Enter}{Esc}");
   EXPECT_TRUE(MatchesReference("s6_problem9"));
+}
+
+TEST_F(S6ViewTest, EveryLineKeepsItsOwnRowInATerminal) {
+  // The wire and the resistor, problems 9 and 10, the longest values, the
+  // warning of too much current, the notes of the resistor mode; then the
+  // charges flowing, looked at from F4's input box (the only wait for a
+  // key while they move).
+  struct Case {
+    const char* keys;
+    bool flowing;
+  };
+  const Case cases[] = {
+      {"", false},
+      {"{F2}200{Enter}{F3}1,5{Enter}", false},
+      {"{F5}{F2}100{Enter}{F4}50{Enter}", false},
+      {"{F1}{F1}{F1}{F1}{F1}{F1}{F2}500{Enter}{F3}0,5{Enter}{F4}1{Enter}", false},
+      {"{F2}1{Enter}{F3}0,5{Enter}{F4}250{Enter}", false},
+      {"{F5}{F1}", false},
+      {"{F5}{F3}", false},
+      {"{Enter}{F4}", true},
+      {"{F2}1{Enter}{F3}0,5{Enter}{F4}250{Enter}{Enter}{F4}", true},
+      {"{F5}{Enter}{F4}", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    HeadlessPresenter* p = Start(c.keys);
+    int driver = Detect, mode = 0;
+    InitGraph(driver, mode, "");
+    SheetClear();
+    kSimSection6.init();
+    kSimSection6.draw();
+    p->set_exhausted_handler([p, c] {
+      if (c.flowing) {
+        kSimSection6.draw();
+        EXPECT_NE(TextRunsScreen(Video()).find("(velocità non in scala)"), std::string::npos);
+        p->AddKeys("{Esc}");
+      }
+      EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
+      p->AddKeys("{Esc}");
+    });
+    kSimSection6.run();
+    EXPECT_EQ(p->keys_left(), 0u);
+    CloseGraph();
+  }
 }
 
 TEST_F(S6ViewTest, TooMuchCurrentForTheWireIsSaid) {

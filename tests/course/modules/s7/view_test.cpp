@@ -172,7 +172,7 @@ TEST_F(S7ViewTest, AKnownCurrentBeyondTheGeneratorIsSaid) {
   // 20 A through 1000 + 40 ohm would need 20800 V: said in red under the
   // circuit.
   auto warning_drawn = [] {
-    for (int y = 328; y < 352; ++y)
+    for (int y = TileTop(16); y < TileTop(18); ++y)
       for (int x = 16; x < 400; ++x)
         if (Video().framebuffer[y][x] == LightRed) return true;
     return false;
@@ -186,7 +186,7 @@ TEST_F(S7ViewTest, AKnownCurrentBeyondTheGeneratorIsSaid) {
   EXPECT_TRUE(warning_drawn());
   // The longest readouts still end inside the panel (x 412 to 632).
   bool fits = true;
-  for (int y = 41; y < 362; ++y)
+  for (int y = TileTop(1); y < TileTop(19) - 3; ++y)
     for (int x = 625; x < 632; ++x) fits = fits && Video().framebuffer[y][x] == 0;
   EXPECT_TRUE(fits);
 }
@@ -249,6 +249,43 @@ TEST_F(S7ViewTest, TheSweepOfR2FillsTheTableAndTheGraphTakesAFormula) {
   }
   EXPECT_EQ(kSimSection7.graph_x_column, 0);
   EXPECT_EQ(kSimSection7.graph_y_column, 1);
+}
+
+TEST_F(S7ViewTest, EveryLineKeepsItsOwnRowInATerminal) {
+  // Series and parallel, each current known, the warning of a voltage the
+  // generator cannot give, the charges flowing, the longest values.
+  const char* scripts[] = {
+      "",
+      "{F5}",
+      "{F4}{F3}2{Enter}",
+      "{F5}{F4}{F4}{F3}2{Enter}",
+      "{F5}{F1}100{Enter}{F2}80{Enter}{F4}{F4}{F4}{F3}2,5{Enter}",
+      "{F1}1000{Enter}{F4}{F3}20{Enter}{F6}1E7{Enter}{F7}3,6E10{Enter}",
+      "{F5}{F1}1000{Enter}{F4}{F3}20{Enter}",
+      "{F3}0{Enter}",
+  };
+  for (const char* keys : scripts) {
+    SCOPED_TRACE(keys);
+    RunKeys(keys, [] { EXPECT_TRUE(sim_view_test::TextKeepsItsRows()); });
+    CloseGraph();
+  }
+  // The charges flow for as long as the student lets them: the scene as it
+  // is drawn while they flow, looked at from F1's input box (the only wait
+  // for a key while they move).
+  for (const char* keys : {"{Enter}{F1}", "{F5}{Enter}{F1}"}) {
+    SCOPED_TRACE(keys);
+    HeadlessPresenter* p = Start(keys);
+    OpenFresh();
+    kSimSection7.draw();
+    p->set_exhausted_handler([p] {
+      EXPECT_TRUE(s7::ChargesFlowing());
+      kSimSection7.draw();
+      EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
+      p->AddKeys("{Esc}{Esc}");
+    });
+    kSimSection7.run();
+    CloseGraph();
+  }
 }
 
 TEST_F(S7ViewTest, TheScenesOfSeriesAndParallel) {

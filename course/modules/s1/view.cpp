@@ -65,7 +65,7 @@ constexpr int kZoomCount = 5;
 // spheres hang at rest and where the table stands.
 constexpr int kSceneX1 = 1, kSceneY1 = 32, kSceneX2 = 403, kSceneY2 = 400;
 constexpr int kAnchorX = 201, kAnchorY = 256;
-constexpr int kPendulumPx = 210;                 // the threads' length at zoom 1
+constexpr int kPendulumPx = 198;                 // the threads' length at zoom 1
 constexpr int kTableY = TileTop(17) - kSceneY1;  // the table's top on a row's edge
 constexpr int kTablePxPerM = 360;
 constexpr int kArrowPx = 80;  // the larger of F and m·g

@@ -10,10 +10,6 @@ extern int CurrentSection;
 // The item of the top bar that ChooseMenuItem starts from (1 to 4).
 extern int CurrentMenuItem;
 
-// The section's screen in graphics mode, between the menu bars: its number,
-// title, what the student will do there and its main formulas.
-void DrawSectionScreen(int section);
-
 // The captions of the top bar with `item` highlighted, and its help line in
 // the bottom bar.
 void DrawMenuItems(int item);

@@ -14,8 +14,7 @@
 //    the whole run, so a second visit finds them as the student left
 //    them), and one `const SimSection kSimSectionN` (section.h), declared
 //    `extern` in sN/view.h; sections.cpp includes that header and returns
-//    it from FindSimSection (`case N: return kSimSectionN;`, in place of
-//    the placeholder). Its fields:
+//    it from FindSimSection (`case N: return &kSimSectionN;`). Its fields:
 //      init()  the defaults of the parameters, and the sheet's titles
 //              (SheetSetTitle(column, "V [V]"), "symbol [unit]", CP437);
 //      draw()  the whole scene between the bars from the state: clear the

@@ -39,8 +39,8 @@ struct SimSection {
   int graph_y_column;
 };
 
-// The section with this number (1 to 7), never null.
-const SimSection& FindSimSection(int n);
+// The section with this number (1 to 7), or null for any other number.
+const SimSection* FindSimSection(int n);
 
 // A choice of the menu bar made from the section's own keys (S2's T opens
 // the table): once run() has returned, the bar's next ChooseMenuItem takes

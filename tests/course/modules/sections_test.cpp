@@ -58,7 +58,8 @@ TEST_F(SectionsTest, ASectionRunsItsMenuBarAndLeavesInTextMode) {
 TEST(SimSectionsTest, EachSectionHasItsNumberAndAHelpLineThatFits) {
   for (int n = 1; n <= 7; ++n) {
     SCOPED_TRACE(n);
-    const SimSection& section = FindSimSection(n);
+    ASSERT_NE(FindSimSection(n), nullptr);
+    const SimSection& section = *FindSimSection(n);
     EXPECT_EQ(section.number, n);
     EXPECT_LE(section.help_line.size(), 78u);
     // S1 and S2 keep the menu bar's own lines; the others name their keys.
@@ -162,26 +163,6 @@ TEST_F(SectionsTest, FramePanelSinksThePanelIntoTheScreen) {
   EXPECT_EQ(Px(630, 100), White);  // to the right
   EXPECT_EQ(Px(100, 27), LightGray);
   EXPECT_EQ(Px(100, 30), DarkGray);  // the panel itself is left alone
-  CloseGraph();
-}
-
-TEST_F(SectionsTest, EverySectionScreenFitsBetweenTheBars) {
-  Start("");
-  EnterGraphics();
-  const int max_x = GetMaxX();
-  const int max_y = GetMaxY();
-  for (int n = 1; n <= 7; ++n) {
-    SCOPED_TRACE(n);
-    DrawSectionScreen(n);
-    // A title, its lines and formulas; no text runs off the sides, and the
-    // rows of the bars are left for them.
-    EXPECT_TRUE(Drawn(100, 56, max_x - 100, 72));
-    EXPECT_TRUE(Drawn(100, 124, max_x - 100, 131));
-    EXPECT_FALSE(Drawn(0, 0, 15, max_y));
-    EXPECT_FALSE(Drawn(max_x - 15, 0, max_x, max_y));
-    EXPECT_FALSE(Drawn(0, 0, max_x, 13));
-    EXPECT_FALSE(Drawn(0, max_y - 13, max_x, max_y));
-  }
   CloseGraph();
 }
 

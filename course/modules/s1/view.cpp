@@ -405,7 +405,7 @@ void DrawKeys() {
   // Two lines on the rows above the message line: Enter and ESC are in the
   // help line below.
   SimPanel(8, 402, 632, 440);
-  for (int i = 0; i < 2; ++i) SimKeysPanel(14, SimRowY(21 + i), &kLines[i], 1);
+  SimKeyRows(14, 21, kLines, 2);
 }
 
 void Draw() {

@@ -450,7 +450,7 @@ void DrawKeys() {
       "Su/Giù: scegli  Sin/Des +/- PgSu/PgGiù: cambia  R: Registra  E: esperimento"_cp437,
   };
   SimPanel(8, kKeysTop, 632, SimRowY(kKeysRow + 2) + 13);
-  for (int i = 0; i < 3; ++i) SimKeysPanel(14, SimRowY(kKeysRow + i), &kLines[i], 1);
+  SimKeyRows(14, kKeysRow, kLines, 3);
 }
 
 void Draw() {

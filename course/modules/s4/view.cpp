@@ -393,7 +393,7 @@ void DrawKeys() {
       "Su/Giù: scegli  Sin/Des +/- PgSu/PgGiù: cambia  R: Registra  C: pulisci"_cp437,
   };
   SimPanel(8, kPanelsBottom, 632, SimRowY(kKeysRow + 1) + 13);
-  for (int i = 0; i < 2; ++i) SimKeysPanel(14, SimRowY(kKeysRow + i), &kLines[i], 1);
+  SimKeyRows(14, kKeysRow, kLines, 2);
 }
 
 // Under the tube: the warnings that hold (two at most), and while there is

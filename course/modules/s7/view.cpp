@@ -296,7 +296,7 @@ void DrawKeys() {
       "R: Registra nella tabella   Invio: fai scorrere le cariche   ESC: Menu",
   };
   SimPanel(8, TileTop(kFirstKeyRow) - 1, 632, TileTop(kFirstKeyRow + 3) - 1);
-  for (int i = 0; i < 3; ++i) SimKeysPanel(14, SimRowY(kFirstKeyRow + i), &kLines[i], 1);
+  SimKeyRows(14, kFirstKeyRow, kLines, 3);
 }
 
 // Where the k-th of a path's charges stands, `phase` spacings on.

@@ -166,6 +166,10 @@ void SimKeysPanel(int x, int y, const std::string_view* lines, int count) {
   for (int i = 0; i < count; ++i) SimText(x, y + kLineHeight * i, LightGray, lines[i]);
 }
 
+void SimKeyRows(int x, int first_row, const std::string_view* lines, int count) {
+  for (int i = 0; i < count; ++i) SimText(x, SimRowY(first_row + i), LightGray, lines[i]);
+}
+
 void SimMessage(std::string_view cp437, int color) {
   SimClearMessage();
   SimText(8, kSimMessageY, color, cp437);

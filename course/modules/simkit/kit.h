@@ -64,7 +64,7 @@
 //    (parameters and readouts in the order of the sheet's titles) become
 //    the next row of the sheet, and the message line says which row, or
 //    that the table is full. Keys beyond the help line (R, the stepping
-//    keys) are listed in the section's own key panel with SimKeysPanel.
+//    keys) are listed in the section's own key panel with SimKeyRows.
 //
 // 7. Messages and limits: SimMessage(text, color) writes one line just
 //    above the bottom bar (kSimMessageY), SimClearMessage() clears it.
@@ -158,6 +158,9 @@ void SimText(int x, int y, int color, std::string_view cp437);
 void SimChoiceLine(int x, int y, bool chosen, std::string_view cp437, int color);
 // A key panel: lines "R: Registra" written from (x, y) down, 12 pixels apart.
 void SimKeysPanel(int x, int y, const std::string_view* lines, int count);
+// The same, one line on each text row from `first_row` down (SimRowY), so
+// that a terminal shows every line whole.
+void SimKeyRows(int x, int first_row, const std::string_view* lines, int count);
 void SimMessage(std::string_view cp437, int color);
 void SimClearMessage();
 

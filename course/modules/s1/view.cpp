@@ -129,12 +129,6 @@ int ChargeColor(double q) {
   return q >= 0 ? LightRed : LightCyan;
 }
 
-void Disc(int x, int y, int r, int color) {
-  SetColor(color);
-  SetFillStyle(SolidFill, color);
-  FillEllipse(x, y, r, r);
-}
-
 // An arrow from (x, y) along the unit vector (ux, uy), `length` pixels.
 void Arrow(double x, double y, double ux, double uy, double length, int color) {
   SetColor(color);
@@ -164,7 +158,7 @@ std::string SignText(double f) {
 // A sphere with its charge: the sign inside when it is big enough; the
 // charge written on the outer side, on the row `label_row`.
 void Sphere(int sphere, int x, int y, int r, double q_c, int label_row) {
-  Disc(x, y, r, ChargeColor(q_c));
+  SimDisc(x, y, r, ChargeColor(q_c));
   if (r >= 6) {
     SetTextJustify(CenterText, CenterText);
     SetColor(Black);

@@ -141,12 +141,6 @@ int ChargeColor(double q) {
   return q >= 0 ? LightRed : LightCyan;
 }
 
-void Disc(int x, int y, int r, int color) {
-  SetColor(color);
-  SetFillStyle(SolidFill, color);
-  FillEllipse(x, y, r, r);
-}
-
 void Arrow(int x, int y, double dx, double dy, int color) {
   double len = std::hypot(dx, dy);
   if (len < 1) return;
@@ -209,7 +203,7 @@ void DrawCharges() {
     const ChargeSlot& c = setup.fixed[i];
     if (!c.present) continue;
     int x = ScreenX(c.x_cm / 100), y = ScreenY(c.y_cm / 100);
-    Disc(x, y, 6, ChargeColor(c.q_uc));
+    SimDisc(x, y, 6, ChargeColor(c.q_uc));
     SetTextJustify(CenterText, CenterText);
     SetColor(Black);
     OutTextXY(x, y + 1, c.q_uc >= 0 ? "+" : "-");
@@ -285,7 +279,7 @@ void DrawTestCharge(const Forces& f) {
               LabelY(y + static_cast<int>(std::lround(dy)) + 2), Yellow, "F");
     }
   }
-  Disc(x, y, 4, White);
+  SimDisc(x, y, 4, White);
   SimText(x - 26, LabelY(y + 6), White, "q0");  // clear of the selection mark
   if (setup.selected == kTestSlot) {
     SetColor(Yellow);

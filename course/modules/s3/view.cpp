@@ -160,16 +160,6 @@ int ChargeX(const Geometry& g, double from_positive_m) {
   return x_min + static_cast<int>(std::lround(std::clamp(f, 0.0, 1.0) * (x_max - x_min)));
 }
 
-void Disc(int x, int y, int r, int color) {
-  SetColor(color);
-  SetFillStyle(SolidFill, color);
-  FillEllipse(x, y, r, r);
-}
-
-void CenteredSimText(int x, int y, int color, std::string_view cp437) {
-  SimText(x - 4 * static_cast<int>(cp437.size()), y, color, cp437);
-}
-
 // A round 1, 2 or 5 times a power of ten.
 double RoundLength(double at_least) {
   double p = std::pow(10.0, std::floor(std::log10(at_least)));
@@ -216,7 +206,7 @@ void DrawGenerator(const Geometry& g) {
   Bar(kCx + 3, kBatteryY - 6, kCx + 5, kBatteryY + 6);
   SimText(kCx - 16, SimRowY(3), LightRed, "+");
   SimText(kCx + 10, SimRowY(3), LightCyan, "-");
-  CenteredSimText(kCx, SimRowY(2), White,
+  SimCenteredText(kCx, SimRowY(2), White,
                   "generatore  " + SimParamText(kVoltage, controls.voltage_v));
 }
 
@@ -278,7 +268,7 @@ void DrawGap(const Geometry& g) {
   Flight shown = flight_started ? flight : Start(setup);
   int x = ChargeX(g, FromPositivePlate_m(setup, shown));
   bool positive = controls.charge_c > 0;
-  Disc(x, kCy, kChargeRadius, controls.charge_c == 0 ? DarkGray : Yellow);
+  SimDisc(x, kCy, kChargeRadius, controls.charge_c == 0 ? DarkGray : Yellow);
   if (controls.charge_c != 0) {
     SetColor(Black);
     SetTextJustify(CenterText, CenterText);
@@ -293,15 +283,15 @@ void DrawScaleNote(const Geometry& g) {
   const int y = SimRowY(kNoteRow);
   if (controls.capacitance_given) {
     Setup setup = CurrentModelSetup();
-    CenteredSimText(kCx, y, LightGray, "Capacità data: armature non in scala"_cp437);
-    CenteredSimText(
+    SimCenteredText(kCx, y, LightGray, "Capacità data: armature non in scala"_cp437);
+    SimCenteredText(
         kCx, SimRowY(kNoteRow + 1), DarkGray,
         "(con " + std::string(CurrentInsulator().name) + " servirebbe S = " +
             FormatQuantity(ImpliedArea_m2(setup), "m²"_cp437, {4, ReadoutForm::kPlain}) + ")");
     return;
   }
   if (!g.to_scale) {
-    CenteredSimText(kCx, y, LightGray, "Non in scala: la distanza d è ingrandita"_cp437);
+    SimCenteredText(kCx, y, LightGray, "Non in scala: la distanza d è ingrandita"_cp437);
     return;
   }
   double bar_m = RoundLength(30 / g.px_per_m);
@@ -327,21 +317,21 @@ void DrawFlightText() {
   ReadoutStyle time{4, ReadoutForm::kPrefix};
   if (!flight_started) {
     bool force = Force_n(setup) != 0;
-    CenteredSimText(
+    SimCenteredText(
         kCx, y, force ? LightGray : DarkGray,
         force ? "Invio: libera la carica di prova" : "Nessuna forza: la carica resta ferma");
     return;
   }
   if (flight.stop == StopReason::kNone) {
-    CenteredSimText(kCx, y, White,
+    SimCenteredText(kCx, y, White,
                     "In moto: t = " + FormatQuantity(flight.time_s, "s", time) + "   " +
                         FormatReadout("v", flight.speed_m_s, "m/s", speed));
     return;
   }
-  CenteredSimText(
+  SimCenteredText(
       kCx, y, LightGreen,
       "Arrivata dopo " + FormatQuantity(flight.time_s, "s", time) + ": " + ArrivalSpeedText());
-  CenteredSimText(kCx, SimRowY(kFlightRow + 1), LightCyan,
+  SimCenteredText(kCx, SimRowY(kFlightRow + 1), LightCyan,
                   std::string("atteso  √(2·q·V/m): "_cp437) + ExpectedSpeedText());
 }
 
@@ -360,9 +350,7 @@ void ParamLine(int y, bool chosen, const std::string& text) {
 
 // A grey rule across the panel halfway between two rows.
 void PanelRule(int row_above) {
-  int y = (SimRowY(row_above) + 8 + SimRowY(row_above + 1)) / 2;
-  SetColor(DarkGray);
-  Line(kPanelX + 8, y, 624, y);
+  SimRowRule(kPanelX + 8, 624, row_above);
 }
 
 // The panel, a row for each line: the mode (row 1), the values to set

@@ -144,10 +144,6 @@ bool Moving() {
   return fired && (electron.stage != Stage::kOnScreen && electron.stage != Stage::kOnPlate);
 }
 
-void CenteredSimText(int x, int y, int color, std::string_view cp437) {
-  SimText(x - 4 * static_cast<int>(cp437.size()), y, color, cp437);
-}
-
 // A dimension line from x1 to x2 at y, with its label under it: centred,
 // but kept between left and right so that two labels side by side never
 // overlap.
@@ -330,13 +326,6 @@ void ParamLine(int x, int y, Row row, const std::string& text) {
   SimChoiceLine(x, y, selected == static_cast<int>(row), text, White);
 }
 
-// A grey rule across a panel halfway between two rows.
-void PanelRule(int x1, int x2, int row_above) {
-  int y = (SimRowY(row_above) + 8 + SimRowY(row_above + 1)) / 2;
-  SetColor(DarkGray);
-  Line(x1, y, x2, y);
-}
-
 // The readouts on the left, a row each: the speed both ways, the time
 // between the plates, the deflections and the angle, then the formulas and
 // the constants they use.
@@ -348,7 +337,7 @@ void DrawReadouts() {
   SimText(x, SimRowY(kPanelsRow + 2), LightGreen,
           ExitDeflectionText() + ", " + AngleText() + " all'uscita");
   SimText(x, SimRowY(kPanelsRow + 3), LightGreen, ScreenDeflectionText() + " sullo schermo");
-  PanelRule(x - 2, kSplitX - 12, kPanelsRow + 3);
+  SimRowRule(x - 2, kSplitX - 12, kPanelsRow + 3);
   SimText(x, SimRowY(kPanelsRow + 4), LightCyan, "v = √(2·e·Va/m)   y = Vp·L²/(4·d·Va)"_cp437);
   SimText(x, SimRowY(kPanelsRow + 5), LightCyan, "t = L/v   Y = Vp·L·(L/2+D)/(2·d·Va)"_cp437);
   SimText(x, SimRowY(kPanelsRow + 6), DarkGray, "e = 1.6022·10^-19 C  m = 9.11·10^-31 kg"_cp437);
@@ -375,7 +364,7 @@ void DrawControls() {
   ParamLine(x, SimRowY(kPanelsRow + 4), Row::kGap, SimParamText(kGap, controls.plate_gap_cm));
   ParamLine(x, SimRowY(kPanelsRow + 5), Row::kScreen,
             SimParamText(kScreen, controls.screen_distance_cm) + " dal bordo placche");
-  PanelRule(x + 4, 624, kPanelsRow + 5);
+  SimRowRule(x + 4, 624, kPanelsRow + 5);
   y = SimRowY(kPanelsRow + 6);
   if (controls.inverse) {
     std::string answer = InversePlateVoltageText();
@@ -411,7 +400,7 @@ void DrawWarnings() {
   }
   int row = kNoteRow;
   if (count < 2) {
-    CenteredSimText((kScreenMaxX + kBeamStartX) / 2, SimRowY(row++), DarkGray,
+    SimCenteredText((kScreenMaxX + kBeamStartX) / 2, SimRowY(row++), DarkGray,
                     "Disegno in scala; D dal bordo d'uscita delle placche allo schermo.");
   }
   for (int i = 0; i < count; ++i) SimText(8, SimRowY(row++), lines[i].color, lines[i].text);

@@ -74,15 +74,9 @@ bool Overloaded() {
          CurrentDensity(CircuitCurrent(), SectionM2()) > kMaxCurrentDensity;
 }
 
-void Disc(int x, int y, int r, int color) {
-  SetColor(color);
-  SetFillStyle(SolidFill, color);
-  FillEllipse(x, y, r, r);
-}
-
 // A meter: a circle with its letter, and its digital reading in a box.
 void Meter(int x, int y, char letter, int box_x, int box_y, const std::string& reading) {
-  Disc(x, y, kMeterRadius, Black);
+  SimDisc(x, y, kMeterRadius, Black);
   SetColor(White);
   Circle(x, y, kMeterRadius);
   SetTextStyle(DefaultFont, HorizDir, 2);
@@ -158,8 +152,8 @@ void DrawCircuit() {
   Line(kWireX1, kVoltmeterY, kVoltmeterX, kVoltmeterY);
   Line(kWireX2, kTop, kWireX2, kVoltmeterY);
   Line(kVoltmeterX, kVoltmeterY, kWireX2, kVoltmeterY);
-  Disc(kWireX1, kTop, 3, White);
-  Disc(kWireX2, kTop, 3, White);
+  SimDisc(kWireX1, kTop, 3, White);
+  SimDisc(kWireX2, kTop, 3, White);
   Meter(kVoltmeterX, kVoltmeterY, 'V', kVoltmeterX - 45, kVoltmeterY + 26,
         FormatQuantity(setup.voltage_v, "V", {4, ReadoutForm::kPrefix}));
   // The ammeter in series on the right-hand side.

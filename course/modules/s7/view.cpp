@@ -134,16 +134,6 @@ void NextSource() {
   }
 }
 
-void Disc(int x, int y, int r, int color) {
-  SetColor(color);
-  SetFillStyle(SolidFill, color);
-  FillEllipse(x, y, r, r);
-}
-
-void CenteredLabel(int x, int y, int color, const std::string& text) {
-  SimText(x - 4 * static_cast<int>(text.size()), y, color, text);
-}
-
 // A resistor's zigzag on a horizontal wire, centred at (x, y), 80 pixels
 // long; the wire under it is blacked out first.
 void Resistor(int x, int y, int color) {
@@ -180,14 +170,15 @@ void DrawCircuit(const Readings& r) {
     Rectangle(kLeft, kTop, kRight, kBottom);
     Resistor(kR1SeriesX, kTop, LightCyan);
     Resistor(kR2SeriesX, kTop, LightMagenta);
-    CenteredLabel(kR1SeriesX, SimRowY(4), LightCyan, SimParamText(kR1, params.r1_ohm));
-    CenteredLabel(kR2SeriesX, SimRowY(4), LightMagenta, SimParamText(kR2, params.r2_ohm));
-    CenteredLabel(kR1SeriesX, SimRowY(6), LightCyan, FormatReadout("V1", r.v1_V, "V", kReadStyle));
-    CenteredLabel(kR2SeriesX, SimRowY(6), LightMagenta,
-                  FormatReadout("V2", r.v2_V, "V", kReadStyle));
-    CenteredLabel(kR1SeriesX + 65, SimRowY(7), White,
-                  FormatReadout("I", r.current_A, "A", kReadStyle));
-    CenteredLabel(kR1SeriesX + 65, SimRowY(9), LightCyan, "Req = R1 + R2");
+    SimCenteredText(kR1SeriesX, SimRowY(4), LightCyan, SimParamText(kR1, params.r1_ohm));
+    SimCenteredText(kR2SeriesX, SimRowY(4), LightMagenta, SimParamText(kR2, params.r2_ohm));
+    SimCenteredText(kR1SeriesX, SimRowY(6), LightCyan,
+                    FormatReadout("V1", r.v1_V, "V", kReadStyle));
+    SimCenteredText(kR2SeriesX, SimRowY(6), LightMagenta,
+                    FormatReadout("V2", r.v2_V, "V", kReadStyle));
+    SimCenteredText(kR1SeriesX + 65, SimRowY(7), White,
+                    FormatReadout("I", r.current_A, "A", kReadStyle));
+    SimCenteredText(kR1SeriesX + 65, SimRowY(9), LightCyan, "Req = R1 + R2");
   } else {
     Line(kLeft, kTop, kNodeBX, kTop);
     Line(kNodeBX, kTop, kNodeBX, kBottom);
@@ -197,18 +188,19 @@ void DrawCircuit(const Readings& r) {
     Line(kNodeAX, kBranch2Y, kNodeBX, kBranch2Y);
     Resistor(kParallelX, kTop, LightCyan);
     Resistor(kParallelX, kBranch2Y, LightMagenta);
-    Disc(kNodeAX, kTop, 3, White);
-    Disc(kNodeBX, kBranch2Y, 3, White);
+    SimDisc(kNodeAX, kTop, 3, White);
+    SimDisc(kNodeBX, kBranch2Y, 3, White);
     SimText(kNodeAX - 4, SimRowY(4), White, "A");
     SimText(kNodeBX + 8, SimRowY(10), White, "B");
-    CenteredLabel(kParallelX, SimRowY(3), LightCyan, SimParamText(kR1, params.r1_ohm));
-    CenteredLabel(kParallelX, SimRowY(4), LightCyan, FormatReadout("I1", r.i1_A, "A", kReadStyle));
-    CenteredLabel(kParallelX, SimRowY(11), LightMagenta, SimParamText(kR2, params.r2_ohm));
-    CenteredLabel(kParallelX, SimRowY(12), LightMagenta,
-                  FormatReadout("I2", r.i2_A, "A", kReadStyle));
-    CenteredLabel(kParallelX, SimRowY(6), LightGray,
-                  FormatReadout("V1 = V2", r.v1_V, "V", kReadStyle));
-    CenteredLabel(kParallelX, SimRowY(8), LightCyan, "1/Req = 1/R1 + 1/R2");
+    SimCenteredText(kParallelX, SimRowY(3), LightCyan, SimParamText(kR1, params.r1_ohm));
+    SimCenteredText(kParallelX, SimRowY(4), LightCyan,
+                    FormatReadout("I1", r.i1_A, "A", kReadStyle));
+    SimCenteredText(kParallelX, SimRowY(11), LightMagenta, SimParamText(kR2, params.r2_ohm));
+    SimCenteredText(kParallelX, SimRowY(12), LightMagenta,
+                    FormatReadout("I2", r.i2_A, "A", kReadStyle));
+    SimCenteredText(kParallelX, SimRowY(6), LightGray,
+                    FormatReadout("V1 = V2", r.v1_V, "V", kReadStyle));
+    SimCenteredText(kParallelX, SimRowY(8), LightCyan, "1/Req = 1/R1 + 1/R2");
   }
   DrawGenerator(r);
   // The conventional current on the bottom wire, back to the generator.

@@ -162,6 +162,22 @@ void SimChoiceLine(int x, int y, bool chosen, std::string_view cp437, int color)
   SimText(x + 12, y, chosen ? Yellow : color, cp437);
 }
 
+void SimCenteredText(int x, int y, int color, std::string_view cp437) {
+  SimText(x - 4 * static_cast<int>(cp437.size()), y, color, cp437);
+}
+
+void SimDisc(int x, int y, int r, int color) {
+  SetColor(color);
+  SetFillStyle(SolidFill, color);
+  FillEllipse(x, y, r, r);
+}
+
+void SimRowRule(int x1, int x2, int row_above) {
+  int y = (SimRowY(row_above) + 8 + SimRowY(row_above + 1)) / 2;
+  SetColor(DarkGray);
+  Line(x1, y, x2, y);
+}
+
 void SimKeysPanel(int x, int y, const std::string_view* lines, int count) {
   for (int i = 0; i < count; ++i) SimText(x, y + kLineHeight * i, LightGray, lines[i]);
 }

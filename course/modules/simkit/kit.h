@@ -153,6 +153,13 @@ int SimFrameKey(int frame_ms);
 void SimClearScene();                           // black between the bars
 void SimPanel(int x1, int y1, int x2, int y2);  // a framed black panel
 void SimText(int x, int y, int color, std::string_view cp437);
+// Text centred on x (8 pixels a character).
+void SimCenteredText(int x, int y, int color, std::string_view cp437);
+// A filled circle of radius r in one colour.
+void SimDisc(int x, int y, int r, int color);
+// A dark grey rule from x1 to x2 halfway between text row `row_above`'s
+// line and the next row's.
+void SimRowRule(int x1, int x2, int row_above);
 // A row of a panel at (x, y): the chosen one in yellow after a marker, the
 // others in `color`, all indented by 12 pixels for the marker.
 void SimChoiceLine(int x, int y, bool chosen, std::string_view cp437, int color);

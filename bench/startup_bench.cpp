@@ -6,12 +6,14 @@
 // resident memory then (VmRSS, and the peak VmHWM). Goals: at most 5 ms and
 // 5 MB.
 //
-// Window: the course started on a private X server (Xvfb, 800 x 600, so the
-// window opens at the picture's own size); the time from exec to the first
-// frame on the display, seen by polling the window's pixels from here until
-// one of them is not black. The environment is passed on as it is, so what
-// SDL does at start-up where no desktop session runs (its attempt to reach
-// D-Bus) is counted. Goal: at most 20 ms.
+// Window: the course started on a private X server (Xvfb, 800 x 600: the
+// window opens at 736 x 552, the largest picture that fits with a frame);
+// the time from exec to the first frame on the display, seen by polling the
+// window's pixels from here until one of them is not black. The environment
+// is passed on as it is, so what SDL does at start-up where no desktop
+// session runs (its attempt to reach D-Bus) is counted where it delays the
+// frame. Goal: at most 20 ms. Also shown, without a goal: when SDL has
+// taken the window over and takes the keys typed from then on.
 //
 // Each is run seven times; the medians count.
 #include <X11/Xlib.h>
@@ -25,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -118,7 +121,10 @@ TerminalRun RunInTerminal() {
 
 // The first window mapped on `display`'s root after `start`, its first
 // frame seen when a pixel is not black; -1 when none comes within 5 s.
-double RunInWindow(const XServer& server) {
+// `ready_ms` is set to when the window takes keys through SDL (its
+// connection selects focus events on the window), -1 if never.
+double RunInWindow(const XServer& server, double& ready_ms) {
+  ready_ms = -1;
   Display* display = ::XOpenDisplay(server.display().c_str());
   if (display == nullptr) return -1;
   const Window root = DefaultRootWindow(display);
@@ -153,17 +159,36 @@ double RunInWindow(const XServer& server) {
     }
     XWindowAttributes attributes{};
     if (::XGetWindowAttributes(display, window, &attributes) == 0) break;
-    XImage* image = ::XGetImage(display, window, 0, 0, attributes.width, attributes.height,
-                                AllPlanes, ZPixmap);
+    XImage* image =
+        ::XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
     const double seen = NowMs();
     if (image != nullptr) {
+      // Looked at in place where the pixels are 32-bit: a look costs far
+      // less than the interval it is meant to measure.
       bool lit = false;
       for (int y = 0; y < image->height && !lit; ++y) {
-        for (int x = 0; x < image->width && !lit; ++x) lit = (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
+        if (image->bits_per_pixel == 32) {
+          const auto* row = reinterpret_cast<const std::uint32_t*>(
+              image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
+          for (int x = 0; x < image->width && !lit; ++x) lit = (row[x] & 0xFFFFFF) != 0;
+        } else {
+          for (int x = 0; x < image->width && !lit; ++x)
+            lit = (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
+        }
       }
       XDestroyImage(image);
       if (lit) frame = seen - start;
     }
+  }
+  // Then until SDL's connection takes the window's events.
+  while (frame >= 0 && NowMs() - start < 5000) {
+    XWindowAttributes attributes{};
+    if (::XGetWindowAttributes(display, window, &attributes) == 0) break;
+    if ((attributes.all_event_masks & FocusChangeMask) != 0) {
+      ready_ms = NowMs() - start;
+      break;
+    }
+    ::usleep(200);
   }
   EndChild(pid);
   ::XCloseDisplay(display);
@@ -183,7 +208,7 @@ void Goal(const char* what, double value, double limit, const char* unit, const 
 }  // namespace
 
 int main() {
-  std::vector<double> terminal_ms, terminal_rss, terminal_hwm, window_ms;
+  std::vector<double> terminal_ms, terminal_rss, terminal_hwm, window_ms, ready_ms;
   for (int i = 0; i < kRuns; ++i) {
     const TerminalRun run = RunInTerminal();
     if (run.ms >= 0) {
@@ -196,8 +221,10 @@ int main() {
     XServer server(800, 600, 24);
     if (server.ok()) {
       for (int i = 0; i < kRuns; ++i) {
-        const double ms = RunInWindow(server);
+        double ready = -1;
+        const double ms = RunInWindow(server, ready);
         if (ms >= 0) window_ms.push_back(ms);
+        if (ready >= 0) ready_ms.push_back(ready);
       }
     } else {
       std::fprintf(stderr, "no X server: %s\n", server.error().c_str());
@@ -209,6 +236,9 @@ int main() {
   Goal("terminal: exec to the first screen", Median(terminal_ms), kTerminalGoalMs, "ms", "");
   Goal("terminal: resident then (VmRSS)", Median(terminal_rss), kTerminalGoalMb, "MB", peak);
   Goal("window: exec to the first frame", Median(window_ms), kWindowGoalMs, "ms", "");
+  // Not a goal: when keys typed from the first frame on are taken (the
+  // ones typed before are kept and handed on then).
+  std::printf("  %-40s %8.3g ms\n", "window: exec to keys taken by SDL", Median(ready_ms));
   std::printf("  %s\n", missed ? "Some goals MISSED." : "All goals met.");
   return 0;
 }

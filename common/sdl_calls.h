@@ -8,6 +8,7 @@
 #define SDL_CreateRGBSurfaceWithFormat Sdl.CreateRGBSurfaceWithFormat
 #define SDL_CreateRGBSurfaceWithFormatFrom Sdl.CreateRGBSurfaceWithFormatFrom
 #define SDL_CreateWindow Sdl.CreateWindow
+#define SDL_CreateWindowFrom Sdl.CreateWindowFrom
 #define SDL_DestroyWindow Sdl.DestroyWindow
 #define SDL_EventState Sdl.EventState
 #define SDL_FillRect Sdl.FillRect
@@ -30,6 +31,7 @@
 #define SDL_SetWindowFullscreen Sdl.SetWindowFullscreen
 #define SDL_SetWindowIcon Sdl.SetWindowIcon
 #define SDL_SetWindowMinimumSize Sdl.SetWindowMinimumSize
+#define SDL_SetWindowResizable Sdl.SetWindowResizable
 #define SDL_SetWindowTitle Sdl.SetWindowTitle
 #define SDL_StartTextInput Sdl.StartTextInput
 #define SDL_StopTextInput Sdl.StopTextInput

@@ -15,6 +15,7 @@
   X(CreateRGBSurfaceWithFormat)                                                                \
   X(CreateRGBSurfaceWithFormatFrom)                                                            \
   X(CreateWindow)                                                                              \
+  X(CreateWindowFrom)                                                                          \
   X(DestroyWindow)                                                                             \
   X(EventState)                                                                                \
   X(FillRect)                                                                                  \
@@ -37,6 +38,7 @@
   X(SetWindowFullscreen)                                                                       \
   X(SetWindowIcon)                                                                             \
   X(SetWindowMinimumSize)                                                                      \
+  X(SetWindowResizable)                                                                        \
   X(SetWindowTitle)                                                                            \
   X(StartTextInput)                                                                            \
   X(StopTextInput)                                                                             \

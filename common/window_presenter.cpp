@@ -47,9 +47,10 @@
 #include "common/runtime.h"
 #include "common/screen_print.h"
 #include "common/screen_text.h"
-#include "common/window_x11.h"
-
 #include "common/sdl_calls.h"
+#include "common/terminal_presenter.h"
+#include "common/window_first_frame.h"
+#include "common/window_x11.h"
 
 extern char** environ;
 
@@ -80,6 +81,14 @@ std::uint64_t NextPhaseMs(std::uint64_t ms, std::uint64_t frames) {
   return MsOfFrame((FrameAt(ms) / frames + 1) * frames);
 }
 
+// A colour as a pixel of a draw target (any type with the channels' shifts
+// and the bits always set).
+template <typename Target>
+std::uint32_t MapColor(const Target& t, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return t.opaque | (std::uint32_t{r} << t.red_shift) | (std::uint32_t{g} << t.green_shift) |
+         (std::uint32_t{b} << t.blue_shift);
+}
+
 // Mixes two 32-bit pixels channel by channel: `w` 256ths of `a`, the rest
 // of `b` (any layout of four 8-bit channels).
 inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, unsigned w) {
@@ -94,8 +103,9 @@ inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, unsigned w) {
 // axis maps of `place` put it; sets `shown` to the surface rectangle drawn.
 // False when none of it lies in the surface.
 bool ScaleRect(const std::uint32_t* picture, int pic_w, int pic_h, const Placement& place,
-               const AxisMap& map_x, const AxisMap& map_y, SDL_Surface* surface, int px, int py,
-               int pw, int ph, SDL_Rect& shown, std::vector<std::uint32_t>& row_buffer) {
+               const AxisMap& map_x, const AxisMap& map_y, std::uint32_t* out, int out_w, int out_h,
+               int out_stride, int px, int py, int pw, int ph, SDL_Rect& shown,
+               std::vector<std::uint32_t>& row_buffer) {
   // The output pixels that take something of the rectangle, one more on
   // each side for the pixels mixed with a neighbour.
   auto span = [](const AxisMap& m, int from, int to, int& o0, int& o1) {
@@ -108,13 +118,10 @@ bool ScaleRect(const std::uint32_t* picture, int pic_w, int pic_h, const Placeme
   int ox0, ox1, oy0, oy1;
   span(map_x, px, px + pw, ox0, ox1);
   span(map_y, py, py + ph, oy0, oy1);
-  int x0 = std::max(place.x + ox0, 0), x1 = std::min(place.x + ox1, surface->w);
-  int y0 = std::max(place.y + oy0, 0), y1 = std::min(place.y + oy1, surface->h);
+  int x0 = std::max(place.x + ox0, 0), x1 = std::min(place.x + ox1, out_w);
+  int y0 = std::max(place.y + oy0, 0), y1 = std::min(place.y + oy1, out_h);
   if (x0 >= x1 || y0 >= y1) return false;
-  auto* base = static_cast<std::uint8_t*>(surface->pixels);
-  auto row = [&](int y) {
-    return reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) * surface->pitch);
-  };
+  auto row = [&](int y) { return out + static_cast<std::ptrdiff_t>(y) * out_stride; };
   const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4;
   row_buffer.resize(static_cast<std::size_t>(pic_w));
   int last_src = -1, last_weight = -1;
@@ -304,18 +311,50 @@ std::unique_ptr<Presenter> MakeWindowPresenter() {
   return WindowPresenter::Open();
 }
 
+namespace {
+
+// Signals keep their usual effect; the screen saver may run while the
+// student reads; the window is an ordinary one for the compositor.
+void SetSdlHints() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+}
+
+// The window manager asked the first window to close (called from the
+// thread that watches its connection).
+void PushClose() {
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  SDL_PushEvent(&event);
+}
+
+}  // namespace
+
 std::unique_ptr<WindowPresenter> WindowPresenter::Open() {
   // Only a desktop display will do (unless the user names SDL's driver):
   // without one SDL would try the Linux console's graphics device, taking
   // over a screen that may not be the user's.
   if (!NonEmptyEnv("SDL_VIDEODRIVER") && !NonEmptyEnv("DISPLAY") && !NonEmptyEnv("WAYLAND_DISPLAY"))
     return nullptr;
+  // On X11 the window and its first frames come before SDL, which is
+  // loaded and started when the program first waits for a key or a delay,
+  // with its first screen already on the display (see
+  // window_first_frame.h).
+  const char* driver_wanted = std::getenv("SDL_VIDEODRIVER");
+  const bool x11_only = NonEmptyEnv("DISPLAY") && !NonEmptyEnv("WAYLAND_DISPLAY") &&
+                        (driver_wanted == nullptr || *driver_wanted == '\0' ||
+                         std::strcmp(driver_wanted, "x11") == 0);
+  if (x11_only && OpenFirstWindow(kWindowTitle, kWindowTitle)) {
+    HandleLostDisplay();
+    std::unique_ptr<WindowPresenter> presenter(new WindowPresenter());
+    presenter->first_frame_ = true;
+    presenter->picture_.resize(static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight);
+    presenter->framebuffer_.resize(static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight);
+    return presenter;
+  }
   if (!LoadSdl()) return nullptr;
-  // Signals keep their usual effect; the screen saver may run while the
-  // student reads; the window is an ordinary one for the compositor.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SetSdlHints();
   if (NonEmptyEnv("DISPLAY")) HandleLostDisplay(true);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -368,20 +407,84 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open() {
   return presenter;
 }
 
+bool WindowPresenter::TakeOverWindow() {
+  first_frame_ = false;
+  SDL_Window* window = nullptr;
+  if (LoadSdl()) {
+    SetSdlHints();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      const char* driver = SDL_GetCurrentVideoDriver();
+      if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        HandleLostDisplay();
+        window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(FirstWindowId()));
+      }
+      if (window != nullptr && SDL_GetWindowSurface(window) == nullptr) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+        if (SDL_GetWindowSurface(window) == nullptr) {
+          SDL_DestroyWindow(window);
+          window = nullptr;
+        }
+      }
+      if (window == nullptr) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+  }
+  void* display = window != nullptr ? X11DisplayOf(window) : nullptr;
+  if (display == nullptr) {
+    // No SDL after all: the window goes and the terminal takes over, as
+    // when no display could be opened.
+    if (window != nullptr) {
+      SDL_DestroyWindow(window);
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    CloseFirstWindow();
+    fallback_ = MakeTerminalPresenter();
+    return false;
+  }
+  HandOverFirstWindow(display, &PushClose);
+  SDL_SetWindowResizable(window, SDL_TRUE);
+  SDL_SetWindowMinimumSize(window, kGraphicsWidth, kGraphicsHeight);
+  WatchWindow(window);
+  SDL_StartTextInput();
+  window_ = window;
+  // SDL's framebuffer is new: all of it is drawn again.
+  valid_ = false;
+  Draw();
+  return true;
+}
+
+bool WindowPresenter::Ready() {
+  if (first_frame_) TakeOverWindow();
+  return fallback_ == nullptr;
+}
+
+SDL_Window* WindowPresenter::window() {
+  Ready();
+  return window_;
+}
+
 WindowPresenter::~WindowPresenter() {
   Close();
 }
 
 std::uint64_t WindowPresenter::Now() const {
-  return clock_ != nullptr ? clock_() : SDL_GetTicks64();
+  if (clock_ != nullptr) return clock_();
+  // The monotonic clock, in milliseconds (SDL's may not be running yet).
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+         static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
 }
 
 void WindowPresenter::Present(const VideoMemory& video) {
   video_ = &video;
+  if (fallback_ != nullptr) return fallback_->Present(video);
   Draw();
+  if (fallback_ != nullptr) fallback_->Present(video);
 }
 
 void WindowPresenter::WaitKeys(int timeout_ms, KeyQueue& keys) {
+  if (!Ready()) return fallback_->WaitKeys(timeout_ms, keys);
   std::uint64_t deadline = timeout_ms < 0    ? UINT64_MAX
                            : timeout_ms == 0 ? 0
                                              : Now() + static_cast<std::uint64_t>(timeout_ms);
@@ -389,6 +492,7 @@ void WindowPresenter::WaitKeys(int timeout_ms, KeyQueue& keys) {
 }
 
 void WindowPresenter::WaitKeysOr(int fd, KeyQueue& keys) {
+  if (!Ready()) return fallback_->WaitKeysOr(fd, keys);
   if (closed_) return;
   if (wake_event_ == 0) wake_event_ = SDL_RegisterEvents(1);
   int stop[2];
@@ -422,6 +526,7 @@ void WindowPresenter::WaitKeysOr(int fd, KeyQueue& keys) {
 }
 
 void WindowPresenter::Delay(int delay_ms, KeyQueue& keys) {
+  if (!Ready()) return fallback_->Delay(delay_ms, keys);
   Pump(delay_ms > 0 ? Now() + static_cast<std::uint64_t>(delay_ms) : 0, false, keys);
 }
 
@@ -459,6 +564,18 @@ void WindowPresenter::Close() {
   // Once: an end of the program while closing (a failed request, a signal)
   // comes back here through the run time.
   if (closed_ || closing_) return;
+  if (fallback_ != nullptr) return fallback_->Close();
+  if (first_frame_) {
+    // SDL never had the window: it starts only if a run-time error must
+    // be shown in it.
+    if (PendingRunError().empty() || !Ready()) {
+      if (fallback_ != nullptr) return fallback_->Close();
+      first_frame_ = false;
+      closed_ = true;
+      CloseFirstWindow();
+      return;
+    }
+  }
   closing_ = true;
   // A run-time error is shown in the window too, until a key is pressed,
   // since the message on standard output may be in no terminal at all. The
@@ -476,6 +593,8 @@ void WindowPresenter::Close() {
   window_ = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  // The window SDL took over is destroyed with the connection that made it.
+  CloseFirstWindow();
 }
 
 void WindowPresenter::Pump(std::uint64_t deadline, bool stop_at_key, KeyQueue& keys) {
@@ -623,87 +742,62 @@ void WindowPresenter::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
 
 void WindowPresenter::Draw() {
   if (closed_ || video_ == nullptr || Gone()) return;
-  const VideoMemory& video = *video_;
-  SDL_Surface* window_surface = SDL_GetWindowSurface(window_);
-  if (window_surface == nullptr) return;
-  // Read the generation before the contents: a change made while drawing
-  // then shows at the next draw.
-  std::uint32_t generation = video.generation.load(std::memory_order_acquire);
-  VideoMode mode =
-      video.mode == VideoMode::kGraphics640 ? VideoMode::kGraphics640 : VideoMode::kText80x25;
-  bool all = !valid_ || mode != mode_ || window_surface->w != out_w_ || window_surface->h != out_h_;
-  if (!all && mode == VideoMode::kGraphics640 && generation == generation_) {
-    if (exposed_) {
-      exposed_ = false;
-      SDL_UpdateWindowSurface(window_);
-      ++updates_;
+  if (first_frame_) {
+    // Until the program first waits, its screens go to the window through
+    // Xlib (see window_first_frame.h).
+    FirstFrameTarget first = FirstFrameBuffer();
+    DrawTarget target;
+    target.pixels = first.pixels;
+    target.width = first.width;
+    target.height = first.height;
+    target.stride = first.stride;
+    Painted painted = Paint(target);
+    if (painted == Painted::kNothing || (painted == Painted::kSome && shown_.empty())) return;
+    if (painted == Painted::kAll) {
+      ShowFirstFrame(0, 0, first.width, first.height);
+    } else {
+      for (const SDL_Rect& r : shown_) ShowFirstFrame(r.x, r.y, r.w, r.h);
     }
+    ++updates_;
     return;
   }
-
-  SDL_Surface* target = window_surface;
-  if (window_surface->format->BytesPerPixel != 4) {
+  SDL_Surface* window_surface = SDL_GetWindowSurface(window_);
+  if (window_surface == nullptr) return;
+  const SDL_PixelFormat* format = window_surface->format;
+  SDL_Surface* surface = window_surface;
+  if (format->BytesPerPixel != 4 || format->Rloss != 0 || format->Gloss != 0 ||
+      format->Bloss != 0) {
+    // Not 32-bit pixels: drawn on a 32-bit copy that SDL converts.
     if (shadow_ == nullptr || shadow_->w != window_surface->w || shadow_->h != window_surface->h) {
       if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
       shadow_ = SDL_CreateRGBSurfaceWithFormat(0, window_surface->w, window_surface->h, 32,
                                                SDL_PIXELFORMAT_XRGB8888);
       if (shadow_ == nullptr) return;
-      all = true;
+      valid_ = false;
     }
-    target = shadow_;
+    surface = shadow_;
   }
-  if (all) {
-    mode_ = mode;
-    out_w_ = window_surface->w;
-    out_h_ = window_surface->h;
-    pic_w_ = kGraphicsWidth;
-    pic_h_ = mode == VideoMode::kGraphics640 ? kGraphicsHeight : kTextHeight;
-    // Both modes fill the monitor's 4:3 shape, as on the PC, so switching
-    // modes does not make the picture jump; text's 400 lines are drawn
-    // taller for it.
-    place_ = PlacePicture(out_w_, out_h_, kGraphicsWidth, kGraphicsHeight);
-    map_x_ = MakeAxisMap(pic_w_, place_.width);
-    map_y_ = MakeAxisMap(pic_h_, place_.height);
-  }
-  if (all) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-  // At scale 1 the picture is drawn straight into the framebuffer.
-  bool direct = place_.width == pic_w_ && place_.height == pic_h_ && place_.x >= 0 &&
-                place_.y >= 0 && place_.x + pic_w_ <= target->w && place_.y + pic_h_ <= target->h;
-  if (direct) {
-    canvas_stride_ = target->pitch / 4;
-    canvas_ = static_cast<std::uint32_t*>(target->pixels) +
-              static_cast<std::ptrdiff_t>(place_.y) * canvas_stride_ + place_.x;
-  } else {
-    canvas_stride_ = pic_w_;
-    canvas_ = picture_.data();
-  }
-  rects_.clear();
-  if (mode == VideoMode::kGraphics640)
-    DrawGraphics(video, all, target->format);
-  else
-    DrawText(video, all, Now(), target->format);
-  generation_ = generation;
-
-  if (all) rects_.assign({0, 0, pic_w_, pic_h_});
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  DrawTarget target;
+  target.pixels = static_cast<std::uint32_t*>(surface->pixels);
+  target.width = surface->w;
+  target.height = surface->h;
+  target.stride = surface->pitch / 4;
+  target.red_shift = surface->format->Rshift;
+  target.green_shift = surface->format->Gshift;
+  target.blue_shift = surface->format->Bshift;
+  target.opaque = surface->format->Amask;
+  Painted painted = Paint(target);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   std::vector<SDL_Rect>& shown = shown_;
-  shown.clear();
-  for (std::size_t i = 0; i + 3 < rects_.size(); i += 4) {
-    SDL_Rect r{rects_[i] + place_.x, rects_[i + 1] + place_.y, rects_[i + 2], rects_[i + 3]};
-    if (direct || ScaleRect(picture_.data(), pic_w_, pic_h_, place_, map_x_, map_y_, target,
-                            rects_[i], rects_[i + 1], rects_[i + 2], rects_[i + 3], r, row_mixed_))
-      shown.push_back(r);
-  }
-  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-  valid_ = true;
-  if (all || exposed_) {
-    if (target != window_surface) SDL_BlitSurface(target, nullptr, window_surface, nullptr);
+  if (painted == Painted::kAll || exposed_) {
+    if (surface != window_surface) SDL_BlitSurface(surface, nullptr, window_surface, nullptr);
     SDL_UpdateWindowSurface(window_);
-  } else if (!shown.empty()) {
-    if (target != window_surface) {
+  } else if (painted == Painted::kSome && !shown.empty()) {
+    if (surface != window_surface) {
       for (SDL_Rect r : shown) {
         SDL_Rect to = r;
-        SDL_BlitSurface(target, &r, window_surface, &to);
+        SDL_BlitSurface(surface, &r, window_surface, &to);
       }
     }
     SDL_UpdateWindowSurfaceRects(window_, shown.data(), static_cast<int>(shown.size()));
@@ -714,12 +808,68 @@ void WindowPresenter::Draw() {
   ++updates_;
 }
 
+WindowPresenter::Painted WindowPresenter::Paint(const DrawTarget& target) {
+  const VideoMemory& video = *video_;
+  // Read the generation before the contents: a change made while drawing
+  // then shows at the next draw.
+  std::uint32_t generation = video.generation.load(std::memory_order_acquire);
+  VideoMode mode =
+      video.mode == VideoMode::kGraphics640 ? VideoMode::kGraphics640 : VideoMode::kText80x25;
+  bool all = !valid_ || mode != mode_ || target.width != out_w_ || target.height != out_h_;
+  if (!all && mode == VideoMode::kGraphics640 && generation == generation_)
+    return Painted::kNothing;
+  if (all) {
+    mode_ = mode;
+    out_w_ = target.width;
+    out_h_ = target.height;
+    pic_w_ = kGraphicsWidth;
+    pic_h_ = mode == VideoMode::kGraphics640 ? kGraphicsHeight : kTextHeight;
+    // Both modes fill the monitor's 4:3 shape, as on the PC, so switching
+    // modes does not make the picture jump; text's 400 lines are drawn
+    // taller for it.
+    place_ = PlacePicture(out_w_, out_h_, kGraphicsWidth, kGraphicsHeight);
+    map_x_ = MakeAxisMap(pic_w_, place_.width);
+    map_y_ = MakeAxisMap(pic_h_, place_.height);
+    for (int y = 0; y < target.height; ++y)
+      std::fill_n(target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride, target.width,
+                  target.opaque);
+  }
+  // At scale 1 the picture is drawn straight into the framebuffer.
+  bool direct = place_.width == pic_w_ && place_.height == pic_h_ && place_.x >= 0 &&
+                place_.y >= 0 && place_.x + pic_w_ <= target.width &&
+                place_.y + pic_h_ <= target.height;
+  if (direct) {
+    canvas_stride_ = target.stride;
+    canvas_ = target.pixels + static_cast<std::ptrdiff_t>(place_.y) * canvas_stride_ + place_.x;
+  } else {
+    canvas_stride_ = pic_w_;
+    canvas_ = picture_.data();
+  }
+  rects_.clear();
+  if (mode == VideoMode::kGraphics640)
+    DrawGraphics(video, all, target);
+  else
+    DrawText(video, all, Now(), target);
+  generation_ = generation;
+
+  if (all) rects_.assign({0, 0, pic_w_, pic_h_});
+  shown_.clear();
+  for (std::size_t i = 0; i + 3 < rects_.size(); i += 4) {
+    SDL_Rect r{rects_[i] + place_.x, rects_[i + 1] + place_.y, rects_[i + 2], rects_[i + 3]};
+    if (direct || ScaleRect(picture_.data(), pic_w_, pic_h_, place_, map_x_, map_y_, target.pixels,
+                            target.width, target.height, target.stride, rects_[i], rects_[i + 1],
+                            rects_[i + 2], rects_[i + 3], r, row_mixed_))
+      shown_.push_back(r);
+  }
+  valid_ = true;
+  return all ? Painted::kAll : Painted::kSome;
+}
+
 void WindowPresenter::DrawText(const VideoMemory& video, bool all, std::uint64_t now,
-                               const SDL_PixelFormat* format) {
+                               const DrawTarget& target) {
   std::uint32_t colors[16];
   for (int i = 0; i < 16; ++i)
-    colors[i] =
-        SDL_MapRGB(format, kDefaultPalette[i].r, kDefaultPalette[i].g, kDefaultPalette[i].b);
+    colors[i] = MapColor(target, kDefaultPalette[i].r, kDefaultPalette[i].g, kDefaultPalette[i].b);
 
   bool blink_visible = BlinkPhaseVisible(now);
   bool blink_turned = blink_visible != blink_visible_;
@@ -757,8 +907,7 @@ void WindowPresenter::DrawText(const VideoMemory& video, bool all, std::uint64_t
   cursor_cell_ = cursor_cell;
 }
 
-void WindowPresenter::DrawGraphics(const VideoMemory& video, bool all,
-                                   const SDL_PixelFormat* format) {
+void WindowPresenter::DrawGraphics(const VideoMemory& video, bool all, const DrawTarget& target) {
   if (std::memcmp(palette_, video.palette, sizeof palette_) != 0) {
     std::memcpy(palette_, video.palette, sizeof palette_);
     if (!all) rects_.insert(rects_.end(), {0, 0, kGraphicsWidth, kGraphicsHeight});
@@ -766,7 +915,7 @@ void WindowPresenter::DrawGraphics(const VideoMemory& video, bool all,
   }
   std::uint32_t colors[16];
   for (int i = 0; i < 16; ++i)
-    colors[i] = SDL_MapRGB(format, palette_[i].r, palette_[i].g, palette_[i].b);
+    colors[i] = MapColor(target, palette_[i].r, palette_[i].g, palette_[i].b);
   const PixelTable table = MakePixelTable(colors);
   cursor_wanted_ = false;
   cursor_cell_ = -1;

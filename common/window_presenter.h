@@ -40,7 +40,6 @@
 
 struct SDL_Window;
 struct SDL_Surface;
-struct SDL_PixelFormat;
 
 // The window presenter, or nullptr when no display can be opened.
 std::unique_ptr<Presenter> MakeWindowPresenter();
@@ -112,7 +111,8 @@ class WindowPresenter : public Presenter {
   void Delay(int delay_ms, KeyQueue& keys) override;
   void Close() override;
 
-  SDL_Window* window() const { return window_; }
+  // The window, once SDL has it (the first screen may be shown before).
+  SDL_Window* window();
   // Times the window's framebuffer was updated (for tests: what is drawn
   // when nothing changes).
   std::int64_t updates() const { return updates_; }
@@ -130,11 +130,28 @@ class WindowPresenter : public Presenter {
   // Brings the window up to date with the last presented screen.
   void Draw();
   void ShowRunError(const std::string& message);
+  // Where a draw paints: 32-bit pixels, 8 bits a channel at these shifts,
+  // `opaque` the bits every pixel has set (an alpha channel's).
+  struct DrawTarget {
+    std::uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+    int stride = 0;  // pixels from one row to the next
+    int red_shift = 16, green_shift = 8, blue_shift = 0;
+    std::uint32_t opaque = 0;
+  };
+  enum class Painted { kNothing, kSome, kAll };
+  // Paints what changed since the last draw into `target` and lists the
+  // target's rectangles that changed in shown_ (kAll: all of it).
+  Painted Paint(const DrawTarget& target);
   // Paint what changed into the picture and list its rectangles (all of
   // it when `all`).
-  void DrawText(const VideoMemory& video, bool all, std::uint64_t now,
-                const SDL_PixelFormat* format);
-  void DrawGraphics(const VideoMemory& video, bool all, const SDL_PixelFormat* format);
+  void DrawText(const VideoMemory& video, bool all, std::uint64_t now, const DrawTarget& target);
+  void DrawGraphics(const VideoMemory& video, bool all, const DrawTarget& target);
+  // SDL starts and takes over the window that showed the first frame.
+  // False when it cannot: the program goes on in the terminal (fallback_).
+  bool TakeOverWindow();
+  // The window is SDL's, or the terminal stands in: false only then.
+  bool Ready();
   // The next moment something must happen without an event: a blink
   // phase, a key repeat, the end of a title note (0: nothing).
   std::uint64_t NextWakeMs() const;
@@ -143,6 +160,10 @@ class WindowPresenter : public Presenter {
   void Pump(std::uint64_t deadline, bool stop_at_key, KeyQueue& keys);
 
   SDL_Window* window_ = nullptr;
+  // The first frame is shown through Xlib before SDL starts; fallback_ is
+  // the terminal when SDL then fails.
+  bool first_frame_ = false;
+  std::unique_ptr<Presenter> fallback_;
   SDL_Surface* shadow_ = nullptr;  // drawn on when the window's pixels are not 32-bit
   std::uint64_t (*clock_)() = nullptr;
   const VideoMemory* video_ = nullptr;

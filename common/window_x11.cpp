@@ -52,8 +52,9 @@ bool X11Of(SDL_Window* window, Display*& display, Window& xwindow) {
   return display != nullptr && xwindow != 0;
 }
 
-// UTF-8 to Latin-1; what Latin-1 lacks becomes "?".
-std::string Latin1(const std::string& utf8) {
+}  // namespace
+
+std::string ToLatin1(const std::string& utf8) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {
     auto c = static_cast<unsigned char>(utf8[i]);
@@ -78,6 +79,8 @@ std::string Latin1(const std::string& utf8) {
   }
   return out;
 }
+
+namespace {
 
 void SetText(const XCalls* x, Display* display, Window window, const char* property,
              const char* type, const std::string& text) {
@@ -116,16 +119,16 @@ void SetWindowNames(SDL_Window* window, const std::string& title, const std::str
   if (x == nullptr || g_gone || !X11Of(window, display, xwindow)) return;
   // The legacy properties are Latin-1 by their type STRING; the newer ones
   // UTF-8.
-  SetText(x, display, xwindow, "WM_NAME", "STRING", Latin1(title));
-  SetText(x, display, xwindow, "WM_ICON_NAME", "STRING", Latin1(icon_name));
+  SetText(x, display, xwindow, "WM_NAME", "STRING", ToLatin1(title));
+  SetText(x, display, xwindow, "WM_ICON_NAME", "STRING", ToLatin1(icon_name));
   SetText(x, display, xwindow, "_NET_WM_ICON_NAME", "UTF8_STRING", icon_name);
   x->flush(display);
 }
 
-void SetCourseIcon(SDL_Window* window) {
+std::vector<std::uint32_t> CourseIconPixels() {
   // A flash of lightning, the sign of electricity: a polygon filled with
   // four samples a pixel for smooth edges.
-  constexpr int kSize = 64;
+  constexpr int kSize = kCourseIconSize;
   const float flash[][2] = {{38, 4}, {14, 36}, {30, 36}, {22, 60}, {50, 24}, {34, 24}, {44, 4}};
   constexpr int kCorners = sizeof flash / sizeof flash[0];
   auto inside = [&](float px, float py) {
@@ -154,11 +157,23 @@ void SetCourseIcon(SDL_Window* window) {
       std::uint32_t b = (0xAA * (4 - hits) + 0x55 * hits) / 4;
       pixels[y * kSize + x] = tile ? (0xFFu << 24) | (r << 16) | (g << 8) | b : 0;
     }
+  return pixels;
+}
+
+void SetCourseIcon(SDL_Window* window) {
+  constexpr int kSize = kCourseIconSize;
+  std::vector<std::uint32_t> pixels = CourseIconPixels();
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kSize, kSize, 32, kSize * 4,
                                                          SDL_PIXELFORMAT_ARGB8888);
   if (icon == nullptr) return;
   SDL_SetWindowIcon(window, icon);
   SDL_FreeSurface(icon);
+}
+
+void* X11DisplayOf(SDL_Window* window) {
+  Display* display;
+  Window xwindow;
+  return X11Of(window, display, xwindow) ? display : nullptr;
 }
 
 void WatchWindow(SDL_Window* window) {

@@ -7,7 +7,9 @@
 // driver every call does nothing.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 union SDL_Event;
@@ -19,6 +21,16 @@ void SetWindowNames(SDL_Window* window, const std::string& title, const std::str
 
 // The course's icon, drawn here: a yellow flash on a blue tile.
 void SetCourseIcon(SDL_Window* window);
+// Its pixels, kCourseIconSize square, ARGB, row by row.
+constexpr int kCourseIconSize = 64;
+std::vector<std::uint32_t> CourseIconPixels();
+
+// UTF-8 to Latin-1; what Latin-1 lacks becomes "?".
+std::string ToLatin1(const std::string& utf8);
+
+// SDL's connection to the X display of `window` (an Xlib Display*), or
+// nullptr on another video driver.
+void* X11DisplayOf(SDL_Window* window);
 
 // Starts watching `window`: an X error about it no longer prints and ends
 // the program, and its destruction becomes visible to WindowDestroyed().

@@ -28,7 +28,9 @@ TEST(WindowConsole, ClosingTheWindowDuringAReadEndsWithCodeZero) {
       {
         ::alarm(20);
         InitConsole(WindowPresenter::Open());
-        if (dynamic_cast<WindowPresenter*>(CurrentPresenter()) == nullptr) std::_Exit(3);
+        // SDL's event queue is there once SDL has the window.
+        auto* presenter = dynamic_cast<WindowPresenter*>(CurrentPresenter());
+        if (presenter == nullptr || presenter->window() == nullptr) std::_Exit(3);
         TextColor(14);
         Write("Chiudere la finestra");
         SDL_Event close{};
@@ -52,7 +54,9 @@ TEST(WindowConsole, ClosingTheWindowWhileAChildRunsEndsBothWithCodeZero) {
         ::alarm(20);
         std::filesystem::current_path(dir);
         StartConsole(WindowPresenter::Open());
-        if (dynamic_cast<WindowPresenter*>(CurrentPresenter()) == nullptr) std::_Exit(3);
+        // SDL's event queue is there once SDL has the window.
+        auto* presenter = dynamic_cast<WindowPresenter*>(CurrentPresenter());
+        if (presenter == nullptr || presenter->window() == nullptr) std::_Exit(3);
         SDL_Event close{};
         close.type = SDL_WINDOWEVENT;
         close.window.event = SDL_WINDOWEVENT_CLOSE;
@@ -75,7 +79,9 @@ TEST(WindowConsole, RunTimeErrorIsShownInTheWindowUntilAKey) {
         std::fflush(stdout);
         dup2(2, 1);
         InitConsole(WindowPresenter::Open());
-        if (dynamic_cast<WindowPresenter*>(CurrentPresenter()) == nullptr) std::_Exit(3);
+        // SDL's event queue is there once SDL has the window.
+        auto* presenter = dynamic_cast<WindowPresenter*>(CurrentPresenter());
+        if (presenter == nullptr || presenter->window() == nullptr) std::_Exit(3);
         Write("testo");
         SDL_Event key{};
         key.type = SDL_KEYDOWN;

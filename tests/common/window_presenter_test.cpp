@@ -20,6 +20,7 @@
 
 #include "common/headless_presenter.h"
 #include "common/runtime.h"
+#include "common/window_first_frame.h"
 #include "tests/common/window_xlib.h"
 #include "tests/common/window_xvfb.h"
 
@@ -144,6 +145,8 @@ class WindowTest : public testing::Test {
     for (int i = 0; i < 5; ++i) window_->WaitKeys(0, keys), SDL_Delay(10);
   }
   KeyQueue Push(std::vector<SDL_Event> events) {
+    // SDL's event queue is there once SDL has the window.
+    window_->window();
     for (SDL_Event& e : events) SDL_PushEvent(&e);
     KeyQueue keys;
     window_->WaitKeys(0, keys);
@@ -677,9 +680,9 @@ TEST_F(WindowTest, ADestroyedWindowEndsTheProgramAsAClose) {
   EXPECT_EQ(errors.find("BadWindow"), std::string::npos) << errors;
 }
 
-TEST_F(WindowTest, TheWindowHasItsNamesInBothFormsAndAnIcon) {
-  Open();
-  Window xwindow = X11WindowOf(window_->window());
+// What a window manager reads of the window, the same before SDL starts
+// (the first frame's window) and after SDL has taken it over.
+void ExpectNamesAndIcon(Window xwindow) {
   // The legacy properties in Latin-1 (the type STRING says so), the newer
   // ones in UTF-8.
   WindowProperty name = ReadProperty(xwindow, "WM_NAME");
@@ -702,6 +705,99 @@ TEST_F(WindowTest, TheWindowHasItsNamesInBothFormsAndAnIcon) {
   bool varied = false;
   for (unsigned long i = 3; i < icon.items; ++i) varied = varied || items[i] != items[2];
   EXPECT_TRUE(varied);
+  // The program's id, by which a window manager (and these tests) find it.
+  WindowProperty pid = ReadProperty(xwindow, "_NET_WM_PID");
+  ASSERT_EQ(pid.items, 1u);
+  EXPECT_EQ(*reinterpret_cast<const long*>(pid.bytes.data()), static_cast<long>(::getpid()));
+  EXPECT_EQ(ReadProperty(xwindow, "WM_CLASS").type, "STRING");
+}
+
+TEST_F(WindowTest, TheWindowHasItsNamesInBothFormsAndAnIcon) {
+  Open();
+  // Before SDL has started: the window shows already, with its names.
+  ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  const Window first = FirstWindowId();
+  ASSERT_NE(first, 0u);
+  {
+    SCOPED_TRACE("before SDL");
+    ExpectNamesAndIcon(first);
+  }
+  // SDL takes the same window over.
+  EXPECT_EQ(X11WindowOf(window_->window()), first);
+  EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  SCOPED_TRACE("with SDL");
+  ExpectNamesAndIcon(first);
+}
+
+TEST_F(WindowTest, TheFirstFrameComesBeforeSdlAndIsTheSamePicture) {
+  Open(800, 600);
+  auto video = TextScreen();
+  // The largest picture the 800 x 600 desktop holds with a frame (a sharp
+  // scale, not a whole one).
+  const WindowSize size = FirstWindowSize(800, 600);
+  int pic_w = 0, pic_h = 0;
+  const std::vector<std::uint8_t> picture = RenderScreen(*video, pic_w, pic_h);
+  const std::vector<std::uint8_t> want =
+      Placed(picture, pic_w, pic_h, size.width, size.height, 0, 0, size.width, size.height);
+  g_now = 0;  // blinking characters shown, in both draws
+  const Window first = FirstWindowId();
+  window_->Present(*video);
+  // Shown before SDL has started, which happens at the first wait.
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  EXPECT_EQ(FirstDifference(ReadWindowRgb(first, size.width, size.height), want, size.width, 3),
+            "");
+  // A change before then is drawn the same way.
+  video->cells[0][0] = TextCell{'X', 0x4E};
+  video->Touch();
+  window_->Present(*video);
+  const std::vector<std::uint8_t> changed = ReadWindowRgb(first, size.width, size.height);
+  EXPECT_EQ(FirstDifference(changed,
+                            Placed(RenderScreen(*video, pic_w, pic_h), pic_w, pic_h, size.width,
+                                   size.height, 0, 0, size.width, size.height),
+                            size.width, 3),
+            "");
+  // SDL takes the window over and draws the same picture.
+  KeyQueue keys;
+  window_->WaitKeys(0, keys);
+  EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  EXPECT_EQ(FirstDifference(ReadWindowRgb(first, size.width, size.height), changed, size.width),
+            "");
+  EXPECT_EQ(window_->updates(), 3);  // the two frames before SDL, then SDL's
+}
+
+TEST_F(WindowTest, KeysTypedBeforeSdlHasTheWindowArriveInOrder) {
+  Open(800, 600);
+  const Window first = FirstWindowId();
+  ASSERT_NE(first, 0u);
+  // Typed while only the first frame's window is there.
+  ASSERT_TRUE(SendKeys(first, {XK_a, XK_Return, XK_b}));
+  auto video = TextScreen();
+  window_->Present(*video);
+  // And one after SDL has the window.
+  ASSERT_TRUE(SendKeys(first, {XK_c}));
+  KeyQueue keys;
+  for (int i = 0; i < 50 && keys.size() < 4; ++i) window_->WaitKeys(-1, keys);
+  EXPECT_EQ(Codes(keys), (std::vector<std::uint8_t>{'a', '\r', 'b', 'c'}));
+}
+
+TEST_F(WindowTest, ACloseRequestBeforeSdlHasTheWindowEndsTheProgramWithCodeZero) {
+  XServer server(800, 600, 24);
+  ASSERT_TRUE(server.ok()) << server.error();
+  EXPECT_EXIT(
+      {
+        ::alarm(20);
+        auto window = WindowPresenter::Open();
+        if (window == nullptr) std::_Exit(3);
+        // The window manager's request goes to the connection that made the
+        // window, which still reads it once SDL has the window.
+        if (!SendCloseRequest(FirstWindowId())) std::_Exit(4);
+        auto video = TextScreen();
+        window->Present(*video);
+        KeyQueue keys;
+        window->WaitKeys(-1, keys);
+        std::_Exit(5);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

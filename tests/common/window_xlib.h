@@ -29,6 +29,7 @@ struct XlibCalls {
                              unsigned long*, unsigned long*, unsigned char**);
   int (*free)(void*);
   char* (*get_atom_name)(Display*, Atom);
+  KeyCode (*keysym_to_keycode)(Display*, KeySym);
 };
 
 inline const XlibCalls* Xlib() {
@@ -53,9 +54,12 @@ inline const XlibCalls* Xlib() {
     calls.free = reinterpret_cast<decltype(calls.free)>(::dlsym(lib, "XFree"));
     calls.get_atom_name =
         reinterpret_cast<decltype(calls.get_atom_name)>(::dlsym(lib, "XGetAtomName"));
+    calls.keysym_to_keycode =
+        reinterpret_cast<decltype(calls.keysym_to_keycode)>(::dlsym(lib, "XKeysymToKeycode"));
     if (!calls.open_display || !calls.close_display || !calls.get_image || !calls.intern_atom ||
         !calls.send_event || !calls.sync || !calls.set_error_handler || !calls.destroy_window ||
-        !calls.get_window_property || !calls.free || !calls.get_atom_name)
+        !calls.get_window_property || !calls.free || !calls.get_atom_name ||
+        !calls.keysym_to_keycode)
       return false;
     // A request that fails (a window partly off the screen) gives an empty
     // answer instead of ending the test program.
@@ -119,6 +123,32 @@ inline bool SendCloseRequest(Window window) {
   event.xclient.data.l[0] = static_cast<long>(x->intern_atom(display, "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
   bool sent = x->send_event(display, window, False, NoEventMask, &event) != 0;
+  x->sync(display, False);
+  x->close_display(display);
+  return sent;
+}
+
+// Presses and lets go each key in turn, as events sent to the window (as
+// `xdotool key --window` does).
+inline bool SendKeys(Window window, const std::vector<KeySym>& keys) {
+  const XlibCalls* x = Xlib();
+  if (x == nullptr) return false;
+  Display* display = x->open_display(nullptr);
+  if (display == nullptr) return false;
+  bool sent = true;
+  for (KeySym key : keys) {
+    for (int type : {KeyPress, KeyRelease}) {
+      XEvent event{};
+      event.xkey.type = type;
+      event.xkey.display = display;
+      event.xkey.window = window;
+      event.xkey.root = DefaultRootWindow(display);
+      event.xkey.same_screen = True;
+      event.xkey.keycode = x->keysym_to_keycode(display, key);
+      sent = sent && x->send_event(display, window, True,
+                                   type == KeyPress ? KeyPressMask : KeyReleaseMask, &event) != 0;
+    }
+  }
   x->sync(display, False);
   x->close_display(display);
   return sent;

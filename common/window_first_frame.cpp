@@ -1,0 +1,406 @@
+// The window's first frame, through Xlib alone. See window_first_frame.h.
+#include "common/window_first_frame.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "common/window_presenter.h"
+#include "common/window_x11.h"
+
+namespace {
+
+// The Xlib calls used here, from the system's libX11 (the same copy SDL
+// loads later: a library is loaded once per process).
+struct XlibCalls {
+  Display* (*open_display)(const char*);
+  int (*close_display)(Display*);
+  Atom (*intern_atom)(Display*, const char*, Bool);
+  int (*get_window_property)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                             unsigned long*, unsigned long*, unsigned char**);
+  int (*free)(void*);
+  Window (*create_window)(Display*, Window, int, int, unsigned, unsigned, unsigned, int, unsigned,
+                          Visual*, unsigned long, XSetWindowAttributes*);
+  int (*change_property)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
+  void (*set_wm_normal_hints)(Display*, Window, XSizeHints*);
+  int (*set_wm_hints)(Display*, Window, XWMHints*);
+  int (*set_class_hint)(Display*, Window, XClassHint*);
+  int (*map_window)(Display*, Window);
+  GC (*create_gc)(Display*, Drawable, unsigned long, XGCValues*);
+  int (*free_gc)(Display*, GC);
+  XImage* (*create_image)(Display*, Visual*, unsigned, int, int, char*, unsigned, unsigned, int,
+                          int);
+  int (*put_image)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned);
+  int (*sync)(Display*, Bool);
+  int (*flush)(Display*);
+  int (*select_input)(Display*, Window, long);
+  int (*pending)(Display*);
+  int (*next_event)(Display*, XEvent*);
+  Status (*send_event)(Display*, Window, Bool, long, XEvent*);
+};
+
+// RandR's list of monitors, when the library is there.
+struct XRRMonitor {
+  Atom name;
+  Bool primary;
+  Bool automatic;
+  int noutput;
+  int x, y, width, height;
+  int mwidth, mheight;
+  void* outputs;
+};
+struct RandrCalls {
+  XRRMonitor* (*get_monitors)(Display*, Window, Bool, int*);
+  void (*free_monitors)(XRRMonitor*);
+};
+
+XlibCalls x{};
+Display* g_display = nullptr;
+Window g_window = 0;
+GC g_gc = nullptr;
+std::vector<std::uint32_t> g_pixels;
+int g_width = 0, g_height = 0;
+Atom g_protocols = 0, g_delete = 0;
+// Never destroyed: the program may end (exit) with the thread still
+// waiting, which a joinable std::thread's destructor would not allow.
+std::thread* g_watcher = nullptr;
+int g_stop[2] = {-1, -1};
+
+bool LoadXlib() {
+  static const bool loaded = [] {
+    void* lib = ::dlopen("libX11.so.6", RTLD_NOW);
+    if (lib == nullptr) return false;
+    bool all = true;
+    auto find = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+      all = all && fn != nullptr;
+    };
+    find(x.open_display, "XOpenDisplay");
+    find(x.close_display, "XCloseDisplay");
+    find(x.intern_atom, "XInternAtom");
+    find(x.get_window_property, "XGetWindowProperty");
+    find(x.free, "XFree");
+    find(x.create_window, "XCreateWindow");
+    find(x.change_property, "XChangeProperty");
+    find(x.set_wm_normal_hints, "XSetWMNormalHints");
+    find(x.set_wm_hints, "XSetWMHints");
+    find(x.set_class_hint, "XSetClassHint");
+    find(x.map_window, "XMapWindow");
+    find(x.create_gc, "XCreateGC");
+    find(x.free_gc, "XFreeGC");
+    find(x.create_image, "XCreateImage");
+    find(x.put_image, "XPutImage");
+    find(x.sync, "XSync");
+    find(x.flush, "XFlush");
+    find(x.select_input, "XSelectInput");
+    find(x.pending, "XPending");
+    find(x.next_event, "XNextEvent");
+    find(x.send_event, "XSendEvent");
+    // Kept loaded: SDL uses the same library for the rest of the program.
+    return all;
+  }();
+  return loaded;
+}
+
+const RandrCalls* Randr() {
+  static RandrCalls calls{};
+  static const bool loaded = [] {
+    void* lib = ::dlopen("libXrandr.so.2", RTLD_NOW);
+    if (lib == nullptr) return false;
+    calls.get_monitors =
+        reinterpret_cast<decltype(calls.get_monitors)>(::dlsym(lib, "XRRGetMonitors"));
+    calls.free_monitors =
+        reinterpret_cast<decltype(calls.free_monitors)>(::dlsym(lib, "XRRFreeMonitors"));
+    return calls.get_monitors != nullptr && calls.free_monitors != nullptr;
+  }();
+  return loaded ? &calls : nullptr;
+}
+
+struct Area {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+Area Intersect(Area a, Area b) {
+  int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  if (x1 <= x0 || y1 <= y0) return a;
+  return Area{x0, y0, x1 - x0, y1 - y0};
+}
+
+// A 32-bit CARDINAL property of the root window: up to `count` values.
+std::vector<long> RootCardinals(Window root, const char* name, long count) {
+  std::vector<long> values;
+  Atom type;
+  int format;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (x.get_window_property(g_display, root, x.intern_atom(g_display, name, False), 0, count, False,
+                            XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+      data != nullptr && format == 32) {
+    const long* longs = reinterpret_cast<const long*>(data);
+    values.assign(longs, longs + items);
+  }
+  if (data != nullptr) x.free(data);
+  return values;
+}
+
+// The monitor the window opens on (the primary one, as SDL's first
+// display), less what the desktop's panels take of it.
+Area UsableArea(int screen) {
+  Window root = RootWindow(g_display, screen);
+  Area monitor{0, 0, DisplayWidth(g_display, screen), DisplayHeight(g_display, screen)};
+  if (const RandrCalls* randr = Randr()) {
+    int count = 0;
+    XRRMonitor* monitors = randr->get_monitors(g_display, root, True, &count);
+    if (monitors != nullptr) {
+      for (int i = 0; i < count; ++i) {
+        if (i == 0 || monitors[i].primary)
+          monitor = Area{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
+        if (monitors[i].primary) break;
+      }
+      randr->free_monitors(monitors);
+    }
+  }
+  std::vector<long> desktop = RootCardinals(root, "_NET_CURRENT_DESKTOP", 1);
+  long current = desktop.empty() ? 0 : desktop[0];
+  std::vector<long> work = RootCardinals(root, "_NET_WORKAREA", 4 * (current + 1));
+  if (current >= 0 && work.size() >= static_cast<std::size_t>(4 * (current + 1))) {
+    const long* w = &work[static_cast<std::size_t>(4 * current)];
+    monitor = Intersect(monitor, Area{static_cast<int>(w[0]), static_cast<int>(w[1]),
+                                      static_cast<int>(w[2]), static_cast<int>(w[3])});
+  }
+  return monitor;
+}
+
+void SetProperty(const char* name, Atom type, int format, const void* data, int count) {
+  x.change_property(g_display, g_window, x.intern_atom(g_display, name, False), type, format,
+                    PropModeReplace, static_cast<const unsigned char*>(data), count);
+}
+
+void SetText(const char* name, const char* type, const std::string& text) {
+  Atom type_atom =
+      std::strcmp(type, "STRING") == 0 ? XA_STRING : x.intern_atom(g_display, type, False);
+  SetProperty(name, type_atom, 8, text.data(), static_cast<int>(text.size()));
+}
+
+// What a window manager reads of a window, set as SDL sets it on the
+// windows it creates, so the window looks the same either way.
+void NameWindow(const std::string& title, const std::string& icon_name, int min_w, int min_h) {
+  SetText("WM_NAME", "STRING", ToLatin1(title));
+  SetText("_NET_WM_NAME", "UTF8_STRING", title);
+  SetText("WM_ICON_NAME", "STRING", ToLatin1(icon_name));
+  SetText("_NET_WM_ICON_NAME", "UTF8_STRING", icon_name);
+
+  // The class: the program's own name, as SDL gives it.
+  char exe[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  std::string name = "course";
+  if (n > 0) {
+    exe[n] = '\0';
+    const char* slash = std::strrchr(exe, '/');
+    name = slash != nullptr ? slash + 1 : exe;
+  }
+  XClassHint class_hint{name.data(), name.data()};
+  x.set_class_hint(g_display, g_window, &class_hint);
+
+  XWMHints hints{};
+  hints.flags = InputHint | StateHint;
+  hints.input = True;
+  hints.initial_state = NormalState;
+  x.set_wm_hints(g_display, g_window, &hints);
+
+  XSizeHints size{};
+  size.flags = PPosition | PSize | PMinSize;
+  size.min_width = min_w;
+  size.min_height = min_h;
+  x.set_wm_normal_hints(g_display, g_window, &size);
+
+  long pid = static_cast<long>(::getpid());
+  SetProperty("_NET_WM_PID", XA_CARDINAL, 32, &pid, 1);
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) == 0) SetText("WM_CLIENT_MACHINE", "STRING", host);
+  Atom normal = x.intern_atom(g_display, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+  SetProperty("_NET_WM_WINDOW_TYPE", XA_ATOM, 32, &normal, 1);
+  Atom protocols[] = {g_delete};
+  SetProperty("WM_PROTOCOLS", XA_ATOM, 32, protocols, 1);
+
+  // The icon: width, height, then the pixels as ARGB, one CARDINAL each.
+  std::vector<std::uint32_t> icon = CourseIconPixels();
+  std::vector<long> cardinals;
+  cardinals.reserve(icon.size() + 2);
+  cardinals.push_back(kCourseIconSize);
+  cardinals.push_back(kCourseIconSize);
+  for (std::uint32_t p : icon) cardinals.push_back(static_cast<long>(p));
+  SetProperty("_NET_WM_ICON", XA_CARDINAL, 32, cardinals.data(),
+              static_cast<int>(cardinals.size()));
+}
+
+// The window's events this connection takes until the handover.
+constexpr long kFirstEvents = KeyPressMask | KeyReleaseMask | ExposureMask | StructureNotifyMask;
+// The events SDL's connection takes: SDL's own choice for its windows,
+// less the pointer's, which the course does not use.
+constexpr long kSdlEvents = FocusChangeMask | ExposureMask | KeyPressMask | KeyReleaseMask |
+                            PropertyChangeMask | StructureNotifyMask | KeymapStateMask;
+
+void CloseDisplay() {
+  if (g_gc != nullptr) x.free_gc(g_display, g_gc);
+  g_gc = nullptr;
+  x.close_display(g_display);
+  g_display = nullptr;
+  g_window = 0;
+  std::vector<std::uint32_t>().swap(g_pixels);
+}
+
+}  // namespace
+
+bool OpenFirstWindow(const std::string& title, const std::string& icon_name) {
+  if (g_display != nullptr || !LoadXlib()) return false;
+  g_display = x.open_display(nullptr);
+  if (g_display == nullptr) return false;
+  const int screen = DefaultScreen(g_display);
+  Visual* visual = DefaultVisual(g_display, screen);
+  // The picture's pixels go to the display as they are: only a 24-bit true
+  // colour display in the machine's byte order takes them so.
+  const bool plain = visual->c_class == TrueColor && DefaultDepth(g_display, screen) == 24 &&
+                     visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+                     visual->blue_mask == 0xFF && ImageByteOrder(g_display) == LSBFirst;
+  if (!plain) {
+    CloseDisplay();
+    return false;
+  }
+  g_protocols = x.intern_atom(g_display, "WM_PROTOCOLS", False);
+  g_delete = x.intern_atom(g_display, "WM_DELETE_WINDOW", False);
+
+  Area usable = UsableArea(screen);
+  WindowSize size = FirstWindowSize(usable.w, usable.h);
+  g_width = size.width;
+  g_height = size.height;
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = BlackPixel(g_display, screen);
+  attributes.border_pixel = 0;
+  attributes.event_mask = kFirstEvents;
+  g_window =
+      x.create_window(g_display, RootWindow(g_display, screen), usable.x + (usable.w - g_width) / 2,
+                      usable.y + (usable.h - g_height) / 2, static_cast<unsigned>(g_width),
+                      static_cast<unsigned>(g_height), 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+  if (g_window == 0) {
+    CloseDisplay();
+    return false;
+  }
+  NameWindow(title, icon_name, kGraphicsWidth, kGraphicsHeight);
+  g_gc = x.create_gc(g_display, g_window, 0, nullptr);
+  g_pixels.assign(static_cast<std::size_t>(g_width) * g_height, 0);
+  x.map_window(g_display, g_window);
+  x.flush(g_display);
+  return true;
+}
+
+bool FirstWindowOpen() {
+  return g_display != nullptr;
+}
+
+FirstFrameTarget FirstFrameBuffer() {
+  return FirstFrameTarget{g_pixels.data(), g_width, g_height, g_width};
+}
+
+void ShowFirstFrame(int left, int top, int width, int height) {
+  if (g_display == nullptr || g_pixels.empty()) return;
+  left = std::clamp(left, 0, g_width);
+  top = std::clamp(top, 0, g_height);
+  width = std::min(width, g_width - left);
+  height = std::min(height, g_height - top);
+  if (width <= 0 || height <= 0) return;
+  Visual* visual = DefaultVisual(g_display, DefaultScreen(g_display));
+  XImage* image = x.create_image(
+      g_display, visual, 24, ZPixmap, 0, reinterpret_cast<char*>(g_pixels.data()),
+      static_cast<unsigned>(g_width), static_cast<unsigned>(g_height), 32, g_width * 4);
+  if (image == nullptr) return;
+  if (image->bits_per_pixel == 32)
+    x.put_image(g_display, g_window, g_gc, image, left, top, left, top,
+                static_cast<unsigned>(width), static_cast<unsigned>(height));
+  // The pixels stay ours: XDestroyImage would free them.
+  image->data = nullptr;
+  XDestroyImage(image);
+  x.sync(g_display, False);
+}
+
+unsigned long FirstWindowId() {
+  return g_window;
+}
+
+void HandOverFirstWindow(void* display, void (*on_close)()) {
+  if (g_display == nullptr) return;
+  auto* sdl = static_cast<Display*>(display);
+  // This connection stops taking the window's events before SDL's starts,
+  // so that no key reaches both; the keys that came here are then sent to
+  // the window again, where only SDL's connection takes them.
+  x.select_input(g_display, g_window, NoEventMask);
+  x.sync(g_display, False);
+  x.select_input(sdl, g_window, kSdlEvents);
+  x.sync(sdl, False);
+  while (x.pending(g_display) > 0) {
+    XEvent event;
+    x.next_event(g_display, &event);
+    if (event.type == KeyPress || event.type == KeyRelease) {
+      x.send_event(g_display, g_window, False,
+                   event.type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    } else if (event.type == ClientMessage && event.xclient.message_type == g_protocols &&
+               static_cast<Atom>(event.xclient.data.l[0]) == g_delete) {
+      on_close();
+    }
+  }
+  x.flush(g_display);
+  std::vector<std::uint32_t>().swap(g_pixels);
+
+  // From now on only the window manager's messages come here.
+  if (::pipe2(g_stop, O_CLOEXEC) != 0) return;
+  Display* own = g_display;
+  const Atom protocols = g_protocols, close_request = g_delete;
+  const int stop_fd = g_stop[0];
+  g_watcher = new std::thread([own, protocols, close_request, stop_fd, on_close] {
+    pollfd p[2] = {{ConnectionNumber(own), POLLIN, 0}, {stop_fd, POLLIN, 0}};
+    for (;;) {
+      int r = ::poll(p, 2, -1);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0 || p[1].revents != 0) return;
+      // Reading a broken connection ends the program through Xlib's
+      // handler for a lost display, as SDL's would.
+      while (x.pending(own) > 0) {
+        XEvent event;
+        x.next_event(own, &event);
+        if (event.type == ClientMessage && event.xclient.message_type == protocols &&
+            static_cast<Atom>(event.xclient.data.l[0]) == close_request)
+          on_close();
+      }
+    }
+  });
+}
+
+void CloseFirstWindow() {
+  if (g_watcher != nullptr) {
+    const char stop = 1;
+    while (::write(g_stop[1], &stop, 1) < 0 && errno == EINTR) {
+    }
+    g_watcher->join();
+    delete g_watcher;
+    g_watcher = nullptr;
+  }
+  for (int& fd : g_stop) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  if (g_display != nullptr) CloseDisplay();
+}

@@ -36,6 +36,7 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -430,6 +431,8 @@ bool WindowPresenter::TakeOverWindow() {
     }
   }
   void* display = window != nullptr ? X11DisplayOf(window) : nullptr;
+  // Destroyed by another program before SDL could have it: a close.
+  if (display == nullptr && Gone()) Halt(0);
   if (display == nullptr) {
     // No SDL after all: the window goes and the terminal takes over, as
     // when no display could be opened.
@@ -439,6 +442,14 @@ bool WindowPresenter::TakeOverWindow() {
     }
     CloseFirstWindow();
     fallback_ = MakeTerminalPresenter();
+    if (fallback_ == nullptr) {
+      // As when the program finds neither a display nor a terminal.
+      closed_ = true;
+      std::fprintf(stderr, "Nessun terminale o schermo disponibile.\n");
+      std::exit(1);
+    }
+    // The terminal shows the screen the window showed.
+    if (video_ != nullptr) fallback_->Present(*video_);
     return false;
   }
   HandOverFirstWindow(display, &PushClose);
@@ -480,7 +491,6 @@ void WindowPresenter::Present(const VideoMemory& video) {
   video_ = &video;
   if (fallback_ != nullptr) return fallback_->Present(video);
   Draw();
-  if (fallback_ != nullptr) fallback_->Present(video);
 }
 
 void WindowPresenter::WaitKeys(int timeout_ms, KeyQueue& keys) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -33,11 +34,11 @@ bool MapsSdl(pid_t pid) {
 }
 
 // The child program on a pseudo-terminal, with or without the display of
-// this process's environment.
+// this process's environment; `library_path` first in the loader's path.
 struct Child {
   pid_t pid = -1;
   int master = -1;
-  explicit Child(bool display) {
+  explicit Child(bool display, const std::string& library_path = "") {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -48,6 +49,7 @@ struct Child {
         ::unsetenv("WAYLAND_DISPLAY");
         ::unsetenv("SDL_VIDEODRIVER");
       }
+      if (!library_path.empty()) ::setenv("LD_LIBRARY_PATH", library_path.c_str(), 1);
       ::setenv("TERM", "xterm-256color", 1);
       ::execl(EXEC_CHILD, "exec_child", static_cast<char*>(nullptr));
       ::_exit(127);
@@ -99,6 +101,25 @@ TEST(WindowLibraryTest, AProgramWithADisplayOpensSdl) {
     mapped = MapsSdl(child.pid);
   }
   EXPECT_TRUE(mapped);
+}
+
+TEST(WindowLibraryTest, WithoutAUsableSdlTheTerminalTakesOverFromTheFirstWindow) {
+  XServer server(1024, 768, 24);
+  if (!server.ok()) GTEST_SKIP() << server.error();
+  // A library by SDL's name that has none of SDL's functions: the window
+  // and its first frame come through Xlib, then SDL cannot start.
+  const std::string stand_in = "/lib/x86_64-linux-gnu/libXau.so.6";
+  if (!std::filesystem::exists(stand_in)) GTEST_SKIP() << "no " << stand_in;
+  const std::string dir = ::testing::TempDir() + "no_sdl";
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(stand_in, dir + "/libSDL2-2.0.so.0",
+                             std::filesystem::copy_options::overwrite_existing);
+  Child child(true, dir);
+  ASSERT_GT(child.pid, 0);
+  // The program goes on in its terminal.
+  EXPECT_TRUE(child.WaitFor("\u2554"));
+  EXPECT_EQ(::waitpid(child.pid, nullptr, WNOHANG), 0);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -643,41 +643,47 @@ TEST(WindowConsole, RunTimeErrorIsPrintedWhenTheWindowIsDestroyedFromOutside) {
 TEST_F(WindowTest, ADestroyedWindowEndsTheProgramAsAClose) {
   server_ = std::make_unique<XServer>(1024, 768, 24);
   ASSERT_TRUE(server_->ok()) << server_->error();
-  // In a process of its own, with its standard error kept: exit code 0
-  // and no X error reported.
-  int err[2];
-  ASSERT_EQ(::pipe(err), 0);
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::dup2(err[1], 2);
-    ::close(err[0]);
+  // Destroyed once SDL has the window, and while only its first frames
+  // are there.
+  for (bool before_sdl : {false, true}) {
+    SCOPED_TRACE(before_sdl ? "before SDL" : "with SDL");
+    // In a process of its own, with its standard error kept: exit code 0
+    // and no X error reported.
+    int err[2];
+    ASSERT_EQ(::pipe(err), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::dup2(err[1], 2);
+      ::close(err[0]);
+      ::close(err[1]);
+      ::alarm(20);  // a destruction that is not seen fails the test, not hangs it
+      auto window = WindowPresenter::Open();
+      if (window == nullptr) std::_Exit(3);
+      auto video = TextScreen();
+      window->Present(*video);
+      Window xwindow = before_sdl ? FirstWindowId() : X11WindowOf(window->window());
+      if (!DestroyFromOutside(xwindow)) std::_Exit(4);
+      // Drawing on the window that is gone, then waiting for a key.
+      video->cells[0][0].ch = 'Z';
+      video->Touch();
+      window->Present(*video);
+      KeyQueue keys;
+      window->WaitKeys(-1, keys);
+      std::_Exit(5);
+    }
     ::close(err[1]);
-    ::alarm(20);  // a destruction that is not seen fails the test, not hangs it
-    auto window = WindowPresenter::Open();
-    if (window == nullptr) std::_Exit(3);
-    auto video = TextScreen();
-    window->Present(*video);
-    if (!DestroyFromOutside(X11WindowOf(window->window()))) std::_Exit(4);
-    // Drawing on the window that is gone, then waiting for a key.
-    video->cells[0][0].ch = 'Z';
-    video->Touch();
-    window->Present(*video);
-    KeyQueue keys;
-    window->WaitKeys(-1, keys);
-    std::_Exit(5);
+    std::string errors;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) errors.append(buffer, n);
+    ::close(err[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << errors;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+    EXPECT_EQ(errors.find("X Error"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("BadWindow"), std::string::npos) << errors;
   }
-  ::close(err[1]);
-  std::string errors;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) errors.append(buffer, n);
-  ::close(err[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << errors;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
-  EXPECT_EQ(errors.find("X Error"), std::string::npos) << errors;
-  EXPECT_EQ(errors.find("BadWindow"), std::string::npos) << errors;
 }
 
 // What a window manager reads of the window, the same before SDL starts

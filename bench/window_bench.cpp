@@ -19,10 +19,10 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <string>
-#include <vector>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "bench/cpu_time.h"
 #include "common/window_presenter.h"
@@ -190,6 +190,9 @@ void BM_WindowIdleWait(benchmark::State& state) {
   auto video = BlinkingText();
   window->Present(*video);
   KeyQueue keys;
+  // Settled first: the window's first full draws at its new size (a fresh
+  // framebuffer to fill and send) are not what a waiting read costs.
+  window->WaitKeys(500, keys);
   double cpu = 0, wall = 0, server = 0;
   std::int64_t updates = 0;
   for (auto _ : state) {
@@ -247,8 +250,8 @@ void PrintGoals(const std::map<std::string, double>& m) {
   char server[64];
   std::snprintf(server, sizeof server, "X server beside: %.3g %%",
                 get("BM_WindowIdleWait/iterations:1/real_time:xserver_cpu_percent"));
-  goal("waiting read with blink, CPU of a core", get("BM_WindowIdleWait/iterations:1/real_time:cpu_percent"),
-       server, kIdleGoalPercent, "%");
+  goal("waiting read with blink, CPU of a core",
+       get("BM_WindowIdleWait/iterations:1/real_time:cpu_percent"), server, kIdleGoalPercent, "%");
   std::printf("  %s\n", all ? "All goals met." : "Some goals MISSED.");
 }
 

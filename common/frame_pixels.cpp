@@ -61,6 +61,43 @@ __attribute__((target("ssse3"))) void ConvertSsse3(const std::uint8_t* in, std::
   }
   ConvertPlain(in + x, keep + x, out + x, n - x, t);
 }
+
+// The same, thirty-two pixels at a time. The shuffles and interleaves work
+// within each 16-byte half, so the halves' results are put back in order
+// when stored.
+__attribute__((target("avx2"))) void ConvertAvx2(const std::uint8_t* in, std::uint8_t* keep,
+                                                 std::uint32_t* out, int n, const PixelTable& t) {
+  // Each table in both halves (a lambda would not get this function's
+  // instruction set).
+  const __m256i p0 =
+      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.planes[0])));
+  const __m256i p1 =
+      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.planes[1])));
+  const __m256i p2 =
+      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.planes[2])));
+  const __m256i p3 =
+      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.planes[3])));
+  const __m256i low = _mm256_set1_epi8(0x0F);
+  int x = 0;
+  for (; x + 32 <= n; x += 32) {
+    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(keep + x), bytes);
+    __m256i idx = _mm256_and_si256(bytes, low);
+    __m256i b0 = _mm256_shuffle_epi8(p0, idx), b1 = _mm256_shuffle_epi8(p1, idx);
+    __m256i b2 = _mm256_shuffle_epi8(p2, idx), b3 = _mm256_shuffle_epi8(p3, idx);
+    __m256i lo01 = _mm256_unpacklo_epi8(b0, b1), hi01 = _mm256_unpackhi_epi8(b0, b1);
+    __m256i lo23 = _mm256_unpacklo_epi8(b2, b3), hi23 = _mm256_unpackhi_epi8(b2, b3);
+    // Pixels 0-3 and 16-19, 4-7 and 20-23, 8-11 and 24-27, 12-15 and 28-31.
+    __m256i r0 = _mm256_unpacklo_epi16(lo01, lo23), r1 = _mm256_unpackhi_epi16(lo01, lo23);
+    __m256i r2 = _mm256_unpacklo_epi16(hi01, hi23), r3 = _mm256_unpackhi_epi16(hi01, hi23);
+    auto* o = reinterpret_cast<__m256i*>(out + x);
+    _mm256_storeu_si256(o, _mm256_permute2x128_si256(r0, r1, 0x20));
+    _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(r2, r3, 0x20));
+    _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(r0, r1, 0x31));
+    _mm256_storeu_si256(o + 3, _mm256_permute2x128_si256(r2, r3, 0x31));
+  }
+  ConvertSsse3(in + x, keep + x, out + x, n - x, t);
+}
 #endif
 
 }  // namespace
@@ -68,7 +105,9 @@ __attribute__((target("ssse3"))) void ConvertSsse3(const std::uint8_t* in, std::
 void ConvertIndices(const std::uint8_t* in, std::uint8_t* keep, std::uint32_t* out, int n,
                     const PixelTable& t) {
 #if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
   static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (avx2) return ConvertAvx2(in, keep, out, n, t);
   if (ssse3) return ConvertSsse3(in, keep, out, n, t);
 #endif
   ConvertPlain(in, keep, out, n, t);

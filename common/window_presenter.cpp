@@ -804,6 +804,21 @@ void WindowPresenter::Draw() {
     if (surface != window_surface) SDL_BlitSurface(surface, nullptr, window_surface, nullptr);
     SDL_UpdateWindowSurface(window_);
   } else if (painted == Painted::kSome && !shown.empty()) {
+    // A small change (a cursor, a blinking line, a few cells) goes as plain
+    // images that the display takes without being waited for; SDL's update
+    // of its shared-memory framebuffer waits for the display every time,
+    // which would cost a blinking cursor more than the drawing itself.
+    std::int64_t area = 0;
+    for (const SDL_Rect& r : shown) area += static_cast<std::int64_t>(r.w) * r.h;
+    if (surface == window_surface && !SDL_MUSTLOCK(surface) &&
+        area * 8 <= static_cast<std::int64_t>(surface->w) * surface->h &&
+        SendWindowRects(window_, static_cast<const std::uint32_t*>(surface->pixels), surface->w,
+                        surface->h, surface->pitch / 4, shown.data(),
+                        static_cast<int>(shown.size()))) {
+      exposed_ = false;
+      ++updates_;
+      return;
+    }
     if (surface != window_surface) {
       for (SDL_Rect r : shown) {
         SDL_Rect to = r;

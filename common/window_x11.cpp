@@ -23,6 +23,12 @@ struct XCalls {
   int (*change_property)(Display*, Window, Atom, Atom, int, int, const unsigned char*,
                          int) = nullptr;
   int (*flush)(Display*) = nullptr;
+  Status (*get_window_attributes)(Display*, Window, XWindowAttributes*) = nullptr;
+  GC (*create_gc)(Display*, Drawable, unsigned long, XGCValues*) = nullptr;
+  XImage* (*create_image)(Display*, Visual*, unsigned, int, int, char*, unsigned, unsigned, int,
+                          int) = nullptr;
+  int (*put_image)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned,
+                   unsigned) = nullptr;
 };
 
 const XCalls* Calls() {
@@ -36,6 +42,12 @@ const XCalls* Calls() {
     calls.change_property =
         reinterpret_cast<decltype(calls.change_property)>(::dlsym(xlib, "XChangeProperty"));
     calls.flush = reinterpret_cast<decltype(calls.flush)>(::dlsym(xlib, "XFlush"));
+    calls.get_window_attributes = reinterpret_cast<decltype(calls.get_window_attributes)>(
+        ::dlsym(xlib, "XGetWindowAttributes"));
+    calls.create_gc = reinterpret_cast<decltype(calls.create_gc)>(::dlsym(xlib, "XCreateGC"));
+    calls.create_image =
+        reinterpret_cast<decltype(calls.create_image)>(::dlsym(xlib, "XCreateImage"));
+    calls.put_image = reinterpret_cast<decltype(calls.put_image)>(::dlsym(xlib, "XPutImage"));
     // Kept loaded: SDL holds it for the life of the process anyway.
     return calls.set_error_handler && calls.intern_atom && calls.change_property && calls.flush;
   }();
@@ -168,6 +180,48 @@ void SetCourseIcon(SDL_Window* window) {
   if (icon == nullptr) return;
   SDL_SetWindowIcon(window, icon);
   SDL_FreeSurface(icon);
+}
+
+bool SendWindowRects(SDL_Window* window, const std::uint32_t* pixels, int width, int height,
+                     int stride, const SDL_Rect* rects, int count) {
+  // The window's visual and a graphics context for it, looked up once per
+  // window.
+  static Window known = 0;
+  static Visual* visual = nullptr;
+  static GC gc = nullptr;
+  static bool plain = false;
+  Display* display;
+  Window xwindow;
+  const XCalls* x = Calls();
+  if (x == nullptr || g_gone || x->get_window_attributes == nullptr || x->create_gc == nullptr ||
+      x->create_image == nullptr || x->put_image == nullptr || !X11Of(window, display, xwindow))
+    return false;
+  if (xwindow != known) {
+    known = xwindow;
+    XWindowAttributes attributes{};
+    plain = x->get_window_attributes(display, xwindow, &attributes) != 0 &&
+            attributes.depth == 24 && attributes.visual != nullptr &&
+            attributes.visual->c_class == TrueColor;
+    visual = attributes.visual;
+    gc = plain ? x->create_gc(display, xwindow, 0, nullptr) : nullptr;
+    plain = plain && gc != nullptr;
+  }
+  if (!plain) return false;
+  XImage* image = x->create_image(
+      display, visual, 24, ZPixmap, 0, reinterpret_cast<char*>(const_cast<std::uint32_t*>(pixels)),
+      static_cast<unsigned>(width), static_cast<unsigned>(height), 32, stride * 4);
+  if (image == nullptr) return false;
+  const bool ok = image->bits_per_pixel == 32;
+  for (int i = 0; ok && i < count; ++i) {
+    const SDL_Rect& r = rects[i];
+    x->put_image(display, xwindow, gc, image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
+                 static_cast<unsigned>(r.h));
+  }
+  // The pixels stay the caller's: XDestroyImage would free them.
+  image->data = nullptr;
+  XDestroyImage(image);
+  if (ok) x->flush(display);
+  return ok;
 }
 
 void* X11DisplayOf(SDL_Window* window) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 struct SDL_Window;
+struct SDL_Rect;
 union SDL_Event;
 
 // Sets the window's title (UTF-8) through SDL, then, on X11, the legacy
@@ -27,6 +28,14 @@ std::vector<std::uint32_t> CourseIconPixels();
 
 // UTF-8 to Latin-1; what Latin-1 lacks becomes "?".
 std::string ToLatin1(const std::string& utf8);
+
+// Sends the rectangles `rects` of `pixels` (width x height, `stride`
+// pixels a row, in the window's own pixel format) to the window as plain
+// images, without waiting for the display to answer, as SDL's update of a
+// shared-memory framebuffer must. False, with nothing sent, where the
+// window's display does not take 32-bit pixels as they are.
+bool SendWindowRects(SDL_Window* window, const std::uint32_t* pixels, int width, int height,
+                     int stride, const SDL_Rect* rects, int count);
 
 // SDL's connection to the X display of `window` (an Xlib Display*), or
 // nullptr on another video driver.

@@ -1,16 +1,16 @@
 // Frame to pixels. See frame_pixels.h.
 #include "common/frame_pixels.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
 #include "common/glyphs.h"
+#include "common/png_library.h"
 
 PixelTable MakePixelTable(const std::uint32_t (&colors)[16]) {
   PixelTable t;
@@ -68,7 +68,13 @@ __attribute__((target("ssse3"))) void ConvertSsse3(const std::uint8_t* in, std::
 void ConvertIndices(const std::uint8_t* in, std::uint8_t* keep, std::uint32_t* out, int n,
                     const PixelTable& t) {
 #if defined(__x86_64__)
-  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  // Asked of the processor on the first call. (__builtin_cpu_supports would
+  // bring in libgcc's start-up probe of every feature, which costs every
+  // start, in a terminal too, where no picture is converted.)
+  static const bool ssse3 = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
+  }();
   if (ssse3) return ConvertSsse3(in, keep, out, n, t);
 #endif
   ConvertPlain(in, keep, out, n, t);
@@ -128,6 +134,11 @@ void PaintTextCell(TextCell cell, const std::uint32_t (&colors)[16], bool hide_g
 }
 
 bool WriteScreenPng(const VideoMemory& video, const std::string& path, std::string* error) {
+  std::string missing;
+  if (!LoadPng(&missing)) {
+    if (error) *error = "cannot write " + path + ": " + missing;
+    return false;
+  }
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgb = RenderScreen(video, width, height);
   png_image image;
@@ -136,9 +147,9 @@ bool WriteScreenPng(const VideoMemory& video, const std::string& path, std::stri
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), width * 3, nullptr)) {
+  if (!PngLib.png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), width * 3, nullptr)) {
     if (error) *error = std::string("cannot write ") + path + ": " + image.message;
-    png_image_free(&image);
+    PngLib.png_image_free(&image);
     return false;
   }
   return true;

@@ -4,7 +4,8 @@
 // display in its environment; the time from exec to the end of its first
 // screen (the last byte before its output pauses for 150 ms) and its
 // resident memory then (VmRSS, and the peak VmHWM). Goals: at most 5 ms and
-// 5 MB.
+// 5 MB. The shared libraries mapped then are listed beside them: loading
+// each one is a good part of the start.
 //
 // Window: the course started on a private X server (Xvfb, 800 x 600: the
 // window opens at 736 x 552, the largest picture that fits with a frame);
@@ -65,6 +66,24 @@ double StatusMb(pid_t pid, const std::string& field) {
   return -1;
 }
 
+// The shared libraries that `pid` has mapped (the loader aside), by name.
+std::string MappedLibraries(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+  std::vector<std::string> names;
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::size_t slash = line.rfind('/');
+    if (slash == std::string::npos || line.find(".so", slash) == std::string::npos) continue;
+    std::string name = line.substr(slash + 1);
+    if (name.rfind("ld-linux", 0) == 0) continue;
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : " ") + name;
+  return list;
+}
+
 void EndChild(pid_t pid) {
   ::kill(pid, SIGKILL);
   int status = 0;
@@ -82,6 +101,7 @@ struct TerminalRun {
   double ms = -1;
   double rss_mb = -1;
   double hwm_mb = -1;
+  std::string libraries;
 };
 
 TerminalRun RunInTerminal() {
@@ -113,6 +133,7 @@ TerminalRun RunInTerminal() {
     run.ms = last - start;
     run.rss_mb = StatusMb(pid, "VmRSS");
     run.hwm_mb = StatusMb(pid, "VmHWM");
+    run.libraries = MappedLibraries(pid);
   }
   EndChild(pid);
   ::close(master);
@@ -209,12 +230,14 @@ void Goal(const char* what, double value, double limit, const char* unit, const 
 
 int main() {
   std::vector<double> terminal_ms, terminal_rss, terminal_hwm, window_ms, ready_ms;
+  std::string terminal_libraries;
   for (int i = 0; i < kRuns; ++i) {
     const TerminalRun run = RunInTerminal();
     if (run.ms >= 0) {
       terminal_ms.push_back(run.ms);
       terminal_rss.push_back(run.rss_mb);
       terminal_hwm.push_back(run.hwm_mb);
+      terminal_libraries = run.libraries;
     }
   }
   {
@@ -235,6 +258,7 @@ int main() {
   std::snprintf(peak, sizeof peak, "peak (VmHWM) %.3g MB", Median(terminal_hwm));
   Goal("terminal: exec to the first screen", Median(terminal_ms), kTerminalGoalMs, "ms", "");
   Goal("terminal: resident then (VmRSS)", Median(terminal_rss), kTerminalGoalMb, "MB", peak);
+  std::printf("  %-40s %s\n", "terminal: libraries mapped then", terminal_libraries.c_str());
   Goal("window: exec to the first frame", Median(window_ms), kWindowGoalMs, "ms", "");
   // Not a goal: when keys typed from the first frame on are taken (the
   // ones typed before are kept and handed on then).

@@ -1,16 +1,16 @@
 // Frame to pixels. See frame_pixels.h.
 #include "common/frame_pixels.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
 #include "common/glyphs.h"
+#include "common/png_library.h"
 
 PixelTable MakePixelTable(const std::uint32_t (&colors)[16]) {
   PixelTable t;
@@ -105,8 +105,25 @@ __attribute__((target("avx2"))) void ConvertAvx2(const std::uint8_t* in, std::ui
 void ConvertIndices(const std::uint8_t* in, std::uint8_t* keep, std::uint32_t* out, int n,
                     const PixelTable& t) {
 #if defined(__x86_64__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  // Asked of the processor on the first call. (__builtin_cpu_supports would
+  // bring in libgcc's start-up probe of every feature, which costs every
+  // start, in a terminal too, where no picture is converted.)
+  static const bool ssse3 = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
+  }();
+  // AVX2 also needs the system to keep the wide registers (XCR0's SSE and
+  // AVX state bits).
+  static const bool avx2 = [] {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & bit_OSXSAVE) == 0 ||
+        (ecx & bit_AVX) == 0)
+      return false;
+    unsigned xcr0_low = 0, xcr0_high = 0;
+    __asm__("xgetbv" : "=a"(xcr0_low), "=d"(xcr0_high) : "c"(0));
+    if ((xcr0_low & 6) != 6) return false;
+    return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & bit_AVX2) != 0;
+  }();
   if (avx2) return ConvertAvx2(in, keep, out, n, t);
   if (ssse3) return ConvertSsse3(in, keep, out, n, t);
 #endif
@@ -167,6 +184,11 @@ void PaintTextCell(TextCell cell, const std::uint32_t (&colors)[16], bool hide_g
 }
 
 bool WriteScreenPng(const VideoMemory& video, const std::string& path, std::string* error) {
+  std::string missing;
+  if (!LoadPng(&missing)) {
+    if (error) *error = "cannot write " + path + ": " + missing;
+    return false;
+  }
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgb = RenderScreen(video, width, height);
   png_image image;
@@ -175,9 +197,9 @@ bool WriteScreenPng(const VideoMemory& video, const std::string& path, std::stri
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), width * 3, nullptr)) {
+  if (!PngLib.png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), width * 3, nullptr)) {
     if (error) *error = std::string("cannot write ") + path + ": " + image.message;
-    png_image_free(&image);
+    PngLib.png_image_free(&image);
     return false;
   }
   return true;

@@ -39,7 +39,7 @@ void PaintTextCell(TextCell cell, const std::uint32_t (&colors)[16], bool hide_g
                    std::uint32_t* out, int stride);
 
 // The screen as a PNG. Returns false with a message in `error` when the
-// file cannot be written.
+// file cannot be written or libpng cannot be loaded.
 bool WriteScreenPng(const VideoMemory& video, const std::string& path, std::string* error);
 // The same picture as RGB bytes, row by row; sets width and height.
 std::vector<std::uint8_t> RenderScreen(const VideoMemory& video, int& width, int& height);

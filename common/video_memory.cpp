@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 const RgbColor kDefaultPalette[16] = {
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
@@ -37,7 +36,10 @@ VideoMemory* Map(int fd) {
 
 }  // namespace
 
-void ResetTextMode(VideoMemory& video) {
+namespace {
+
+// Text mode on `video`; its framebuffer is cleared only when asked.
+void SetTextMode(VideoMemory& video, bool clear_framebuffer) {
   video.mode = VideoMode::kText80x25;
   for (auto& row : video.cells)
     for (auto& cell : row) cell = TextCell{' ', 0x07};
@@ -45,10 +47,16 @@ void ResetTextMode(VideoMemory& video) {
   video.cursor_y = 0;
   video.cursor_visible = false;
   std::memcpy(video.palette, kDefaultPalette, sizeof video.palette);
-  std::memset(video.framebuffer, 0, sizeof video.framebuffer);
+  if (clear_framebuffer) std::memset(video.framebuffer, 0, sizeof video.framebuffer);
   video.MarkAllPixels();
   ClearTextRuns(video);
   video.Touch();
+}
+
+}  // namespace
+
+void ResetTextMode(VideoMemory& video) {
+  SetTextMode(video, true);
 }
 
 void AddTextRun(VideoMemory& video, const TextRun& run) {
@@ -148,10 +156,12 @@ int CreateVideoMemory() {
     std::perror("video memory");
     std::exit(1);
   }
-  // The new mapping is zero-filled; the atomic counter starts at 0.
-  new (video) VideoMemory{};
+  // The new mapping is zero-filled, as a VideoMemory of zeros: the counters
+  // start at 0 and the framebuffer is black. Only the text screen's fields
+  // are written, so that the framebuffer's pages (most of the mapping) are
+  // neither touched nor allocated until graphics mode draws on them.
   video->magic = kVideoMagic;
-  ResetTextMode(*video);
+  SetTextMode(*video, false);
   g_video = video;
   g_video_fd = fd;
   return fd;

@@ -136,7 +136,9 @@ struct KeptImage {
   int count = 0;
   TextRun runs[kKeptImageRuns];  // relative to the image's top left corner
 };
-KeptImage g_kept_images[kKeptImages];
+// Every field given (zeros), so that the array is set up at compile time and
+// its pages are not touched at start-up.
+KeptImage g_kept_images[kKeptImages]{};
 int g_next_kept = 0;
 
 std::uint64_t ImageHash(const void* bitmap) {

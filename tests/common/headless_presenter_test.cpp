@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
 #include "common/glyphs.h"
+#include "common/png_library.h"
 
 namespace {
 
@@ -109,6 +111,28 @@ TEST(HeadlessScreen, PngOfGraphicsModeGoesThroughThePalette) {
   EXPECT_EQ(rgb[last + 1], 2);
   EXPECT_EQ(rgb[last + 2], 3);
   EXPECT_FALSE(WriteScreenPng(video, "/nonexistent-folder/x.png", nullptr));
+}
+
+// libpng is opened only when a PNG is written; where it cannot be, the
+// caller is told why and no file is left behind.
+TEST(HeadlessScreen, PngWithoutLibpngIsRefusedWithTheReason) {
+  static VideoMemory video;
+  ResetTextMode(video);
+  std::string path = ::testing::TempDir() + "no-library.png";
+  std::remove(path.c_str());
+  RefusePngForTest(true);
+  std::string error;
+  const bool written = WriteScreenPng(video, path, &error);
+  const bool quiet = WriteScreenPng(video, path, nullptr);
+  RefusePngForTest(false);
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(quiet);
+  EXPECT_EQ(error, "cannot write " + path + ": libpng16.so.16 is not available");
+  EXPECT_FALSE(std::ifstream(path).good());
+  // Allowed again, the same call writes the picture.
+  ASSERT_TRUE(WriteScreenPng(video, path, &error)) << error;
+  EXPECT_TRUE(std::ifstream(path).good());
+  std::remove(path.c_str());
 }
 
 TEST(Glyphs, EveryCodeButBlanksHasPixels) {

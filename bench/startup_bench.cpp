@@ -19,10 +19,13 @@
 // Each is run seven times; the medians count.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -144,6 +147,77 @@ TerminalRun RunInTerminal() {
 // frame seen when a pixel is not black; -1 when none comes within 5 s.
 // `ready_ms` is set to when the window takes keys through SDL (its
 // connection selects focus events on the window), -1 if never.
+// Looks at the window's pixels, through shared memory where the server
+// has it: the server then copies them without sending them, so looking
+// often loads it (and so the course it serves) as little as can be.
+struct WindowLooker {
+  bool ready = false;
+  XImage* image = nullptr;
+  XShmSegmentInfo shm{};
+  int width = 0, height = 0;
+
+  bool Ready(Display* display, Window window) {
+    if (ready) return true;
+    XWindowAttributes attributes{};
+    if (::XGetWindowAttributes(display, window, &attributes) == 0) return false;
+    width = attributes.width;
+    height = attributes.height;
+    if (::XShmQueryExtension(display)) {
+      image = ::XShmCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth),
+                                ZPixmap, nullptr, &shm, static_cast<unsigned>(width),
+                                static_cast<unsigned>(height));
+      if (image != nullptr) {
+        shm.shmid = ::shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height,
+                             IPC_CREAT | 0600);
+        shm.shmaddr = image->data = static_cast<char*>(::shmat(shm.shmid, nullptr, 0));
+        shm.readOnly = False;
+        ::shmctl(shm.shmid, IPC_RMID, nullptr);
+        if (shm.shmaddr == reinterpret_cast<char*>(-1) || !::XShmAttach(display, &shm)) {
+          image->data = nullptr;
+          XDestroyImage(image);
+          image = nullptr;
+        }
+      }
+    }
+    ready = true;
+    return true;
+  }
+
+  // True when a pixel of the window is not black.
+  bool Lit(Display* display, Window window) const {
+    XImage* got = image;
+    if (image != nullptr) {
+      if (!::XShmGetImage(display, window, image, 0, 0, AllPlanes)) return false;
+    } else {
+      got = ::XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                        static_cast<unsigned>(height), AllPlanes, ZPixmap);
+      if (got == nullptr) return false;
+    }
+    bool lit = false;
+    for (int y = 0; y < got->height && !lit; ++y) {
+      if (got->bits_per_pixel == 32) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            got->data + static_cast<std::ptrdiff_t>(y) * got->bytes_per_line);
+        for (int x = 0; x < got->width && !lit; ++x) lit = (row[x] & 0xFFFFFF) != 0;
+      } else {
+        for (int x = 0; x < got->width && !lit; ++x) lit = (XGetPixel(got, x, y) & 0xFFFFFF) != 0;
+      }
+    }
+    if (got != image) XDestroyImage(got);
+    return lit;
+  }
+
+  void Close(Display* display) {
+    if (image == nullptr) return;
+    ::XShmDetach(display, &shm);
+    ::XSync(display, False);
+    ::shmdt(shm.shmaddr);
+    image->data = nullptr;
+    XDestroyImage(image);
+    image = nullptr;
+  }
+};
+
 double RunInWindow(const XServer& server, double& ready_ms) {
   ready_ms = -1;
   Display* display = ::XOpenDisplay(server.display().c_str());
@@ -166,6 +240,7 @@ double RunInWindow(const XServer& server, double& ready_ms) {
   }
   double frame = -1;
   Window window = 0;
+  WindowLooker looker;
   const int fd = ConnectionNumber(display);
   while (frame < 0 && NowMs() - start < 5000) {
     while (window == 0 && XPending(display) > 0) {
@@ -178,28 +253,10 @@ double RunInWindow(const XServer& server, double& ready_ms) {
       ::poll(&p, 1, 1);
       continue;
     }
-    XWindowAttributes attributes{};
-    if (::XGetWindowAttributes(display, window, &attributes) == 0) break;
-    XImage* image =
-        ::XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    if (!looker.Ready(display, window)) break;
+    const bool lit = looker.Lit(display, window);
     const double seen = NowMs();
-    if (image != nullptr) {
-      // Looked at in place where the pixels are 32-bit: a look costs far
-      // less than the interval it is meant to measure.
-      bool lit = false;
-      for (int y = 0; y < image->height && !lit; ++y) {
-        if (image->bits_per_pixel == 32) {
-          const auto* row = reinterpret_cast<const std::uint32_t*>(
-              image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
-          for (int x = 0; x < image->width && !lit; ++x) lit = (row[x] & 0xFFFFFF) != 0;
-        } else {
-          for (int x = 0; x < image->width && !lit; ++x)
-            lit = (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
-        }
-      }
-      XDestroyImage(image);
-      if (lit) frame = seen - start;
-    }
+    if (lit) frame = seen - start;
   }
   // Then until SDL's connection takes the window's events.
   while (frame >= 0 && NowMs() - start < 5000) {
@@ -212,6 +269,7 @@ double RunInWindow(const XServer& server, double& ready_ms) {
     ::usleep(200);
   }
   EndChild(pid);
+  looker.Close(display);
   ::XCloseDisplay(display);
   return frame;
 }

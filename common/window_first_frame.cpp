@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -27,7 +28,7 @@ namespace {
 struct XlibCalls {
   Display* (*open_display)(const char*);
   int (*close_display)(Display*);
-  Atom (*intern_atom)(Display*, const char*, Bool);
+  Status (*intern_atoms)(Display*, char**, int, Bool, Atom*);
   int (*get_window_property)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
                              unsigned long*, unsigned long*, unsigned char**);
   int (*free)(void*);
@@ -70,7 +71,10 @@ XlibCalls x{};
 Display* g_display = nullptr;
 Window g_window = 0;
 GC g_gc = nullptr;
-std::vector<std::uint32_t> g_pixels;
+// The frame's pixels, not cleared: what is not drawn is never sent (the
+// window is black on the display until its first frame), and fresh memory
+// costs nothing until it is touched.
+std::unique_ptr<std::uint32_t[]> g_pixels;
 int g_width = 0, g_height = 0;
 Atom g_protocols = 0, g_delete = 0;
 // Never destroyed: the program may end (exit) with the thread still
@@ -89,7 +93,7 @@ bool LoadXlib() {
     };
     find(x.open_display, "XOpenDisplay");
     find(x.close_display, "XCloseDisplay");
-    find(x.intern_atom, "XInternAtom");
+    find(x.intern_atoms, "XInternAtoms");
     find(x.get_window_property, "XGetWindowProperty");
     find(x.free, "XFree");
     find(x.create_window, "XCreateWindow");
@@ -139,6 +143,29 @@ Area Intersect(Area a, Area b) {
   return Area{x0, y0, x1 - x0, y1 - y0};
 }
 
+// The atoms used here, asked for in one request (each on its own would
+// wait for the display once).
+const char* const kAtomNames[] = {
+    "WM_PROTOCOLS",         "WM_DELETE_WINDOW",
+    "_NET_CURRENT_DESKTOP", "_NET_WORKAREA",
+    "UTF8_STRING",          "_NET_WM_NAME",
+    "_NET_WM_ICON_NAME",    "_NET_WM_PID",
+    "_NET_WM_WINDOW_TYPE",  "_NET_WM_WINDOW_TYPE_NORMAL",
+    "_NET_WM_ICON",
+};
+constexpr int kAtomCount = sizeof kAtomNames / sizeof kAtomNames[0];
+Atom g_atoms[kAtomCount] = {};
+
+Atom AtomOf(const char* name) {
+  for (int i = 0; i < kAtomCount; ++i)
+    if (std::strcmp(kAtomNames[i], name) == 0) return g_atoms[i];
+  if (std::strcmp(name, "STRING") == 0) return XA_STRING;
+  if (std::strcmp(name, "WM_NAME") == 0) return XA_WM_NAME;
+  if (std::strcmp(name, "WM_ICON_NAME") == 0) return XA_WM_ICON_NAME;
+  if (std::strcmp(name, "WM_CLIENT_MACHINE") == 0) return XA_WM_CLIENT_MACHINE;
+  return None;
+}
+
 // A 32-bit CARDINAL property of the root window: up to `count` values.
 std::vector<long> RootCardinals(Window root, const char* name, long count) {
   std::vector<long> values;
@@ -146,8 +173,8 @@ std::vector<long> RootCardinals(Window root, const char* name, long count) {
   int format;
   unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
-  if (x.get_window_property(g_display, root, x.intern_atom(g_display, name, False), 0, count, False,
-                            XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+  if (x.get_window_property(g_display, root, AtomOf(name), 0, count, False, XA_CARDINAL, &type,
+                            &format, &items, &after, &data) == Success &&
       data != nullptr && format == 32) {
     const long* longs = reinterpret_cast<const long*>(data);
     values.assign(longs, longs + items);
@@ -185,14 +212,12 @@ Area UsableArea(int screen) {
 }
 
 void SetProperty(const char* name, Atom type, int format, const void* data, int count) {
-  x.change_property(g_display, g_window, x.intern_atom(g_display, name, False), type, format,
-                    PropModeReplace, static_cast<const unsigned char*>(data), count);
+  x.change_property(g_display, g_window, AtomOf(name), type, format, PropModeReplace,
+                    static_cast<const unsigned char*>(data), count);
 }
 
 void SetText(const char* name, const char* type, const std::string& text) {
-  Atom type_atom =
-      std::strcmp(type, "STRING") == 0 ? XA_STRING : x.intern_atom(g_display, type, False);
-  SetProperty(name, type_atom, 8, text.data(), static_cast<int>(text.size()));
+  SetProperty(name, AtomOf(type), 8, text.data(), static_cast<int>(text.size()));
 }
 
 // What a window manager reads of a window, set as SDL sets it on the
@@ -231,7 +256,7 @@ void NameWindow(const std::string& title, const std::string& icon_name, int min_
   SetProperty("_NET_WM_PID", XA_CARDINAL, 32, &pid, 1);
   char host[256] = {};
   if (::gethostname(host, sizeof host - 1) == 0) SetText("WM_CLIENT_MACHINE", "STRING", host);
-  Atom normal = x.intern_atom(g_display, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+  Atom normal = AtomOf("_NET_WM_WINDOW_TYPE_NORMAL");
   SetProperty("_NET_WM_WINDOW_TYPE", XA_ATOM, 32, &normal, 1);
   Atom protocols[] = {g_delete};
   SetProperty("WM_PROTOCOLS", XA_ATOM, 32, protocols, 1);
@@ -260,7 +285,7 @@ void CloseDisplay() {
   x.close_display(g_display);
   g_display = nullptr;
   g_window = 0;
-  std::vector<std::uint32_t>().swap(g_pixels);
+  g_pixels.reset();
 }
 
 }  // namespace
@@ -280,8 +305,12 @@ bool OpenFirstWindow(const std::string& title, const std::string& icon_name) {
     CloseDisplay();
     return false;
   }
-  g_protocols = x.intern_atom(g_display, "WM_PROTOCOLS", False);
-  g_delete = x.intern_atom(g_display, "WM_DELETE_WINDOW", False);
+  if (!x.intern_atoms(g_display, const_cast<char**>(kAtomNames), kAtomCount, False, g_atoms)) {
+    CloseDisplay();
+    return false;
+  }
+  g_protocols = AtomOf("WM_PROTOCOLS");
+  g_delete = AtomOf("WM_DELETE_WINDOW");
 
   Area usable = UsableArea(screen);
   WindowSize size = FirstWindowSize(usable.w, usable.h);
@@ -302,7 +331,7 @@ bool OpenFirstWindow(const std::string& title, const std::string& icon_name) {
   }
   NameWindow(title, icon_name, kGraphicsWidth, kGraphicsHeight);
   g_gc = x.create_gc(g_display, g_window, 0, nullptr);
-  g_pixels.assign(static_cast<std::size_t>(g_width) * g_height, 0);
+  g_pixels.reset(new std::uint32_t[static_cast<std::size_t>(g_width) * g_height]);
   x.map_window(g_display, g_window);
   x.flush(g_display);
   return true;
@@ -313,11 +342,11 @@ bool FirstWindowOpen() {
 }
 
 FirstFrameTarget FirstFrameBuffer() {
-  return FirstFrameTarget{g_pixels.data(), g_width, g_height, g_width};
+  return FirstFrameTarget{g_pixels.get(), g_width, g_height, g_width};
 }
 
 void ShowFirstFrame(int left, int top, int width, int height) {
-  if (g_display == nullptr || g_pixels.empty()) return;
+  if (g_display == nullptr || g_pixels == nullptr) return;
   left = std::clamp(left, 0, g_width);
   top = std::clamp(top, 0, g_height);
   width = std::min(width, g_width - left);
@@ -325,7 +354,7 @@ void ShowFirstFrame(int left, int top, int width, int height) {
   if (width <= 0 || height <= 0) return;
   Visual* visual = DefaultVisual(g_display, DefaultScreen(g_display));
   XImage* image = x.create_image(
-      g_display, visual, 24, ZPixmap, 0, reinterpret_cast<char*>(g_pixels.data()),
+      g_display, visual, 24, ZPixmap, 0, reinterpret_cast<char*>(g_pixels.get()),
       static_cast<unsigned>(g_width), static_cast<unsigned>(g_height), 32, g_width * 4);
   if (image == nullptr) return;
   if (image->bits_per_pixel == 32)
@@ -363,7 +392,7 @@ void HandOverFirstWindow(void* display, void (*on_close)()) {
     }
   }
   x.flush(g_display);
-  std::vector<std::uint32_t>().swap(g_pixels);
+  g_pixels.reset();
 
   // From now on only the window manager's messages come here.
   if (::pipe2(g_stop, O_CLOEXEC) != 0) return;

@@ -40,8 +40,8 @@ bool OpenFirstWindow(const std::string& title, const std::string& icon_name);
 // True from a successful OpenFirstWindow until the window is closed.
 bool FirstWindowOpen();
 
-// The pixels for the window's frames until the handover (black until
-// drawn).
+// The pixels for the window's frames until the handover. They are not
+// cleared: only what has been drawn may be shown.
 FirstFrameTarget FirstFrameBuffer();
 
 // Puts the rectangle (x, y, width, height) of the buffer on the window

@@ -761,13 +761,17 @@ void WindowPresenter::Draw() {
     target.width = first.width;
     target.height = first.height;
     target.stride = first.stride;
+    // The new window is black on the display: the first frame sends only
+    // what is not black.
+    target.shows_black = !first_shown_;
     Painted painted = Paint(target);
     if (painted == Painted::kNothing || (painted == Painted::kSome && shown_.empty())) return;
-    if (painted == Painted::kAll) {
+    if (painted == Painted::kAll && !target.shows_black) {
       ShowFirstFrame(0, 0, first.width, first.height);
     } else {
       for (const SDL_Rect& r : shown_) ShowFirstFrame(r.x, r.y, r.w, r.h);
     }
+    first_shown_ = true;
     ++updates_;
     return;
   }
@@ -855,9 +859,11 @@ WindowPresenter::Painted WindowPresenter::Paint(const DrawTarget& target) {
     place_ = PlacePicture(out_w_, out_h_, kGraphicsWidth, kGraphicsHeight);
     map_x_ = MakeAxisMap(pic_w_, place_.width);
     map_y_ = MakeAxisMap(pic_h_, place_.height);
-    for (int y = 0; y < target.height; ++y)
-      std::fill_n(target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride, target.width,
-                  target.opaque);
+    if (!target.shows_black) {
+      for (int y = 0; y < target.height; ++y)
+        std::fill_n(target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride, target.width,
+                    target.opaque);
+    }
   }
   // At scale 1 the picture is drawn straight into the framebuffer.
   bool direct = place_.width == pic_w_ && place_.height == pic_h_ && place_.x >= 0 &&
@@ -877,7 +883,27 @@ WindowPresenter::Painted WindowPresenter::Paint(const DrawTarget& target) {
     DrawText(video, all, Now(), target);
   generation_ = generation;
 
-  if (all) rects_.assign({0, 0, pic_w_, pic_h_});
+  if (all) {
+    // Where the target is black already, only the picture's bands (16
+    // rows each) that are not all black are enlarged and shown: the
+    // pixels next to a band that mix with it come out as if all were.
+    const std::uint32_t black = target.opaque;
+    constexpr int kBand = 16;
+    int from = -1;
+    for (int band = 0; band * kBand < pic_h_; ++band) {
+      bool lit = false;
+      for (int y = band * kBand; y < std::min(pic_h_, (band + 1) * kBand) && !lit; ++y) {
+        const std::uint32_t* row = canvas_ + static_cast<std::ptrdiff_t>(y) * canvas_stride_;
+        for (int x = 0; x < pic_w_ && !lit; ++x) lit = row[x] != black;
+      }
+      if (lit && from < 0) from = band * kBand;
+      if ((!lit || (band + 1) * kBand >= pic_h_) && from >= 0) {
+        const int to = lit ? pic_h_ : band * kBand;
+        rects_.insert(rects_.end(), {0, from, pic_w_, to - from});
+        from = -1;
+      }
+    }
+  }
   shown_.clear();
   for (std::size_t i = 0; i + 3 < rects_.size(); i += 4) {
     SDL_Rect r{rects_[i] + place_.x, rects_[i + 1] + place_.y, rects_[i + 2], rects_[i + 3]};

@@ -138,6 +138,9 @@ class WindowPresenter : public Presenter {
     int stride = 0;  // pixels from one row to the next
     int red_shift = 16, green_shift = 8, blue_shift = 0;
     std::uint32_t opaque = 0;
+    // The display shows black for all of it and only what is drawn will
+    // be sent: it need not be filled with black first.
+    bool shows_black = false;
   };
   enum class Painted { kNothing, kSome, kAll };
   // Paints what changed since the last draw into `target` and lists the
@@ -163,6 +166,7 @@ class WindowPresenter : public Presenter {
   // The first frame is shown through Xlib before SDL starts; fallback_ is
   // the terminal when SDL then fails.
   bool first_frame_ = false;
+  bool first_shown_ = false;  // a frame is on the first window
   std::unique_ptr<Presenter> fallback_;
   SDL_Surface* shadow_ = nullptr;  // drawn on when the window's pixels are not 32-bit
   std::uint64_t (*clock_)() = nullptr;

@@ -346,6 +346,10 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open() {
   const bool x11_only = NonEmptyEnv("DISPLAY") && !NonEmptyEnv("WAYLAND_DISPLAY") &&
                         (driver_wanted == nullptr || *driver_wanted == '\0' ||
                          std::strcmp(driver_wanted, "x11") == 0);
+  // A failed request while the window is made (a display without some
+  // extension's newest request) must not end the program: the handler is
+  // set first.
+  if (x11_only) HandleLostDisplay(true);
   if (x11_only && OpenFirstWindow(kWindowTitle, kWindowTitle)) {
     HandleLostDisplay();
     std::unique_ptr<WindowPresenter> presenter(new WindowPresenter());

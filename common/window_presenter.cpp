@@ -354,6 +354,7 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open() {
     HandleLostDisplay();
     std::unique_ptr<WindowPresenter> presenter(new WindowPresenter());
     presenter->first_frame_ = true;
+    presenter->owns_first_window_ = true;
     presenter->picture_.resize(static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight);
     presenter->framebuffer_.resize(static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight);
     return presenter;
@@ -444,7 +445,7 @@ bool WindowPresenter::TakeOverWindow() {
       SDL_DestroyWindow(window);
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    CloseFirstWindow();
+    ReleaseFirstWindow();
     fallback_ = MakeTerminalPresenter();
     if (fallback_ == nullptr) {
       // As when the program finds neither a display nor a terminal.
@@ -466,6 +467,11 @@ bool WindowPresenter::TakeOverWindow() {
   valid_ = false;
   Draw();
   return true;
+}
+
+void WindowPresenter::ReleaseFirstWindow() {
+  if (owns_first_window_) CloseFirstWindow();
+  owns_first_window_ = false;
 }
 
 bool WindowPresenter::Ready() {
@@ -586,7 +592,7 @@ void WindowPresenter::Close() {
       if (fallback_ != nullptr) return fallback_->Close();
       first_frame_ = false;
       closed_ = true;
-      CloseFirstWindow();
+      ReleaseFirstWindow();
       return;
     }
   }
@@ -608,7 +614,7 @@ void WindowPresenter::Close() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   // The window SDL took over is destroyed with the connection that made it.
-  CloseFirstWindow();
+  ReleaseFirstWindow();
 }
 
 void WindowPresenter::Pump(std::uint64_t deadline, bool stop_at_key, KeyQueue& keys) {

@@ -155,6 +155,8 @@ class WindowPresenter : public Presenter {
   bool TakeOverWindow();
   // The window is SDL's, or the terminal stands in: false only then.
   bool Ready();
+  // Closes the first window if it is this presenter's.
+  void ReleaseFirstWindow();
   // The next moment something must happen without an event: a blink
   // phase, a key repeat, the end of a title note (0: nothing).
   std::uint64_t NextWakeMs() const;
@@ -167,6 +169,9 @@ class WindowPresenter : public Presenter {
   // the terminal when SDL then fails.
   bool first_frame_ = false;
   bool first_shown_ = false;  // a frame is on the first window
+  // The first window is this presenter's (there is one such window a
+  // program; a presenter opened while it was in use has a window of SDL's).
+  bool owns_first_window_ = false;
   std::unique_ptr<Presenter> fallback_;
   SDL_Surface* shadow_ = nullptr;  // drawn on when the window's pixels are not 32-bit
   std::uint64_t (*clock_)() = nullptr;

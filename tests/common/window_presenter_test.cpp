@@ -771,6 +771,34 @@ TEST_F(WindowTest, TheFirstFrameComesBeforeSdlAndIsTheSamePicture) {
   EXPECT_EQ(window_->updates(), 3);  // the two frames before SDL, then SDL's
 }
 
+TEST_F(WindowTest, APresenterOpenedWhileAnotherIsOpenKeepsItsOwnWindow) {
+  Open(800, 600);
+  auto video = TextScreen();
+  window_->Present(*video);
+  // As the console replaces its presenter: the new one is opened first,
+  // then the old one closed; each closes only its own window.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    auto next = WindowPresenter::Open();
+    ASSERT_NE(next, nullptr);
+    window_->Close();
+    window_ = std::move(next);
+    window_->set_clock_for_test(FakeClock);
+    window_->Present(*video);
+    KeyQueue keys;
+    window_->WaitKeys(0, keys);
+    ASSERT_NE(window_->window(), nullptr);
+    const WindowSize size = FirstWindowSize(800, 600);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_->window(), &w, &h);
+    EXPECT_EQ(w, size.width);
+    std::vector<std::uint8_t> shown = ReadWindowRgb(X11WindowOf(window_->window()), w, h);
+    int pic_w = 0, pic_h = 0;
+    const std::vector<std::uint8_t> picture = RenderScreen(*video, pic_w, pic_h);
+    EXPECT_EQ(FirstDifference(shown, Placed(picture, pic_w, pic_h, w, h, 0, 0, w, h), w, 3), "");
+  }
+}
+
 TEST_F(WindowTest, KeysTypedBeforeSdlHasTheWindowArriveInOrder) {
   Open(800, 600);
   const Window first = FirstWindowId();

@@ -182,39 +182,50 @@ void SetCourseIcon(SDL_Window* window) {
   SDL_FreeSurface(icon);
 }
 
+namespace {
+
+// The watched window's visual and a graphics context for it, looked up at
+// its first plain update (forgotten when another window is watched: a new
+// window may have an old one's id).
+struct PlainImages {
+  bool looked = false;
+  bool plain = false;
+  Visual* visual = nullptr;
+  GC gc = nullptr;
+};
+PlainImages g_plain;
+
+}  // namespace
+
 bool SendWindowRects(SDL_Window* window, const std::uint32_t* pixels, int width, int height,
                      int stride, const SDL_Rect* rects, int count) {
-  // The window's visual and a graphics context for it, looked up once per
-  // window.
-  static Window known = 0;
-  static Visual* visual = nullptr;
-  static GC gc = nullptr;
-  static bool plain = false;
   Display* display;
   Window xwindow;
   const XCalls* x = Calls();
   if (x == nullptr || g_gone || x->get_window_attributes == nullptr || x->create_gc == nullptr ||
       x->create_image == nullptr || x->put_image == nullptr || !X11Of(window, display, xwindow))
     return false;
-  if (xwindow != known) {
-    known = xwindow;
+  PlainImages& p = g_plain;
+  if (!p.looked) {
+    p.looked = true;
     XWindowAttributes attributes{};
-    plain = x->get_window_attributes(display, xwindow, &attributes) != 0 &&
-            attributes.depth == 24 && attributes.visual != nullptr &&
-            attributes.visual->c_class == TrueColor;
-    visual = attributes.visual;
-    gc = plain ? x->create_gc(display, xwindow, 0, nullptr) : nullptr;
-    plain = plain && gc != nullptr;
+    p.plain = x->get_window_attributes(display, xwindow, &attributes) != 0 &&
+              attributes.depth == 24 && attributes.visual != nullptr &&
+              attributes.visual->c_class == TrueColor;
+    p.visual = attributes.visual;
+    p.gc = p.plain ? x->create_gc(display, xwindow, 0, nullptr) : nullptr;
+    p.plain = p.plain && p.gc != nullptr;
   }
-  if (!plain) return false;
-  XImage* image = x->create_image(
-      display, visual, 24, ZPixmap, 0, reinterpret_cast<char*>(const_cast<std::uint32_t*>(pixels)),
-      static_cast<unsigned>(width), static_cast<unsigned>(height), 32, stride * 4);
+  if (!p.plain) return false;
+  XImage* image =
+      x->create_image(display, p.visual, 24, ZPixmap, 0,
+                      reinterpret_cast<char*>(const_cast<std::uint32_t*>(pixels)),
+                      static_cast<unsigned>(width), static_cast<unsigned>(height), 32, stride * 4);
   if (image == nullptr) return false;
   const bool ok = image->bits_per_pixel == 32;
   for (int i = 0; ok && i < count; ++i) {
     const SDL_Rect& r = rects[i];
-    x->put_image(display, xwindow, gc, image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
+    x->put_image(display, xwindow, p.gc, image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
                  static_cast<unsigned>(r.h));
   }
   // The pixels stay the caller's: XDestroyImage would free them.
@@ -237,6 +248,7 @@ void WatchWindow(SDL_Window* window) {
   if (x == nullptr || !X11Of(window, display, xwindow)) return;
   g_watched = xwindow;
   g_gone = false;
+  g_plain = PlainImages{};
   XErrorHandler previous = x->set_error_handler(&OnXError);
   if (previous != &OnXError) g_previous = previous;
   // Every X event also comes as a window-manager event, where the

@@ -792,10 +792,20 @@ TEST_F(WindowTest, APresenterOpenedWhileAnotherIsOpenKeepsItsOwnWindow) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_->window(), &w, &h);
     EXPECT_EQ(w, size.width);
-    std::vector<std::uint8_t> shown = ReadWindowRgb(X11WindowOf(window_->window()), w, h);
-    int pic_w = 0, pic_h = 0;
-    const std::vector<std::uint8_t> picture = RenderScreen(*video, pic_w, pic_h);
-    EXPECT_EQ(FirstDifference(shown, Placed(picture, pic_w, pic_h, w, h, 0, 0, w, h), w, 3), "");
+    // The picture shown, then after a small change, which goes to the window
+    // another way.
+    auto expect_shown = [&] {
+      int pic_w = 0, pic_h = 0;
+      const std::vector<std::uint8_t> picture = RenderScreen(*video, pic_w, pic_h);
+      EXPECT_EQ(FirstDifference(ReadWindowRgb(X11WindowOf(window_->window()), w, h),
+                                Placed(picture, pic_w, pic_h, w, h, 0, 0, w, h), w, 3),
+                "");
+    };
+    expect_shown();
+    video->cells[0][0] = TextCell{static_cast<std::uint8_t>('A' + round), 0x4E};
+    video->Touch();
+    window_->Present(*video);
+    expect_shown();
   }
 }
 

@@ -16,8 +16,14 @@
 // Drawing goes straight into the window's framebuffer and only the parts
 // that changed are drawn and sent (a blink phase redraws the blinking cells
 // and the cursor, not the window), so a program waiting for a key costs next
-// to nothing. Waiting sleeps in SDL's event wait until an event, a blink
+// to nothing. Small changes go to an X11 display as plain images that are
+// not waited for. Waiting sleeps in SDL's event wait until an event, a blink
 // phase or a key repeat is due.
+//
+// On X11 the window and the screens presented before the program first
+// waits are shown through Xlib alone, a few milliseconds after start; SDL
+// (tens of milliseconds to start) then takes the same window over, with the
+// keys typed meanwhile (window_first_frame.h).
 //
 // Alt+Enter toggles full screen. PrtSc prints the text screen through `lp`
 // when that command exists, else saves the screen as a PNG in the user's

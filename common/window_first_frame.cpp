@@ -49,7 +49,8 @@ struct XlibCalls {
   int (*select_input)(Display*, Window, long);
   int (*pending)(Display*);
   int (*next_event)(Display*, XEvent*);
-  Status (*send_event)(Display*, Window, Bool, long, XEvent*);
+  Bool (*check_if_event)(Display*, XEvent*, Bool (*)(Display*, XEvent*, XPointer), XPointer);
+  int (*put_back_event)(Display*, XEvent*);
 };
 
 // RandR's list of monitors, when the library is there.
@@ -111,7 +112,8 @@ bool LoadXlib() {
     find(x.select_input, "XSelectInput");
     find(x.pending, "XPending");
     find(x.next_event, "XNextEvent");
-    find(x.send_event, "XSendEvent");
+    find(x.check_if_event, "XCheckIfEvent");
+    find(x.put_back_event, "XPutBackEvent");
     // Kept loaded: SDL uses the same library for the rest of the program.
     return all;
   }();
@@ -279,6 +281,20 @@ constexpr long kFirstEvents = KeyPressMask | KeyReleaseMask | ExposureMask | Str
 constexpr long kSdlEvents = FocusChangeMask | ExposureMask | KeyPressMask | KeyReleaseMask |
                             PropertyChangeMask | StructureNotifyMask | KeymapStateMask;
 
+// Collects the window's key events in a queue without taking any.
+Bool CollectKeys(Display*, XEvent* event, XPointer keys) {
+  if ((event->type == KeyPress || event->type == KeyRelease) && event->xkey.window == g_window)
+    reinterpret_cast<std::vector<XEvent>*>(keys)->push_back(*event);
+  return False;
+}
+
+// The same key event as two connections get it.
+bool SameKey(const XEvent& a, const XEvent& b) {
+  return a.type == b.type && a.xkey.keycode == b.xkey.keycode && a.xkey.state == b.xkey.state &&
+         a.xkey.time == b.xkey.time && a.xkey.x_root == b.xkey.x_root &&
+         a.xkey.y_root == b.xkey.y_root && a.xkey.send_event == b.xkey.send_event;
+}
+
 void CloseDisplay() {
   if (g_gc != nullptr) x.free_gc(g_display, g_gc);
   g_gc = nullptr;
@@ -373,25 +389,39 @@ unsigned long FirstWindowId() {
 void HandOverFirstWindow(void* display, void (*on_close)()) {
   if (g_display == nullptr) return;
   auto* sdl = static_cast<Display*>(display);
-  // This connection stops taking the window's events before SDL's starts,
-  // so that no key reaches both; the keys that came here are then sent to
-  // the window again, where only SDL's connection takes them.
-  x.select_input(g_display, g_window, NoEventMask);
-  x.sync(g_display, False);
+  // SDL's connection starts taking the window's events before this one
+  // stops, so that no key is missed; the keys typed in between come to
+  // both. Once both are settled, the keys that came only here are put at
+  // the front of SDL's queue, in the order they were typed.
   x.select_input(sdl, g_window, kSdlEvents);
   x.sync(sdl, False);
+  x.select_input(g_display, g_window, NoEventMask);
+  x.sync(g_display, False);
+  x.sync(sdl, False);
+  std::vector<XEvent> here;
   while (x.pending(g_display) > 0) {
     XEvent event;
     x.next_event(g_display, &event);
-    if (event.type == KeyPress || event.type == KeyRelease) {
-      x.send_event(g_display, g_window, False,
-                   event.type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    if ((event.type == KeyPress || event.type == KeyRelease) && event.xkey.window == g_window) {
+      here.push_back(event);
     } else if (event.type == ClientMessage && event.xclient.message_type == g_protocols &&
                static_cast<Atom>(event.xclient.data.l[0]) == g_delete) {
       on_close();
     }
   }
-  x.flush(g_display);
+  std::vector<XEvent> there;
+  XEvent unused;
+  x.check_if_event(sdl, &unused, &CollectKeys, reinterpret_cast<XPointer>(&there));
+  // The keys that came to both end the ones here and start the ones there.
+  std::size_t both = std::min(here.size(), there.size());
+  while (both > 0 && !std::equal(here.end() - static_cast<std::ptrdiff_t>(both), here.end(),
+                                 there.begin(), SameKey))
+    --both;
+  for (std::size_t i = here.size() - both; i-- > 0;) {
+    XEvent event = here[i];
+    event.xany.display = sdl;
+    x.put_back_event(sdl, &event);
+  }
   g_pixels.reset();
 
   // From now on only the window manager's messages come here.

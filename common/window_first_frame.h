@@ -7,8 +7,8 @@
 // program's screens put on it as they come; when the program first waits
 // (for a key, a delay), SDL starts and takes the same window over
 // (SDL_CreateWindowFrom). The keys that reach the window in the meantime
-// are kept here and sent to it again after the handover, so SDL sees them
-// in the order they were typed.
+// are kept here and put at the front of SDL's queue at the handover, so SDL
+// sees every key once, in the order typed.
 //
 // The connection that created the window is the one the window manager's
 // close request goes to (a client message with no event mask is delivered
@@ -53,7 +53,8 @@ unsigned long FirstWindowId();
 
 // Hands the window's input over to `display`, SDL's own connection (an
 // Xlib Display*): the events a window needs are selected there, none here
-// any more, and the keys that came here are sent to the window again.
+// any more, and the keys that came only here are put at the front of its
+// queue.
 // From then on `on_close` is called, from the watching thread, when the
 // window manager asks the window to close.
 void HandOverFirstWindow(void* display, void (*on_close)());

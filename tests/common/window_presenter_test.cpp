@@ -824,6 +824,35 @@ TEST_F(WindowTest, KeysTypedBeforeSdlHasTheWindowArriveInOrder) {
   EXPECT_EQ(Codes(keys), (std::vector<std::uint8_t>{'a', '\r', 'b', 'c'}));
 }
 
+TEST_F(WindowTest, KeysTypedWhileSdlTakesTheWindowOverArriveOnceAndInOrder) {
+  Open(800, 600);
+  const Window first = FirstWindowId();
+  ASSERT_NE(first, 0u);
+  // A stream of keys from before SDL starts until well after it has the
+  // window; consecutive keys differ (one key pressed twice at once would be
+  // taken for the desktop's own repeat).
+  constexpr int kKeys = 200;
+  std::thread typist([first] {
+    for (int i = 0; i < kKeys; ++i) {
+      SendKeys(first, {static_cast<KeySym>(XK_a + i % 26)});
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+  });
+  auto video = TextScreen();
+  window_->Present(*video);
+  KeyQueue keys;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (keys.size() < kKeys && std::chrono::steady_clock::now() < until) {
+    window_->WaitKeys(0, keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  typist.join();
+  window_->WaitKeys(0, keys);
+  std::vector<std::uint8_t> want;
+  for (int i = 0; i < kKeys; ++i) want.push_back(static_cast<std::uint8_t>('a' + i % 26));
+  EXPECT_EQ(Codes(keys), want);
+}
+
 TEST_F(WindowTest, ACloseRequestBeforeSdlHasTheWindowEndsTheProgramWithCodeZero) {
   XServer server(800, 600, 24);
   ASSERT_TRUE(server.ok()) << server.error();

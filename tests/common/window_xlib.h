@@ -129,8 +129,10 @@ inline bool SendCloseRequest(Window window) {
 }
 
 // Presses and lets go each key in turn, as events sent to the window (as
-// `xdotool key --window` does).
+// `xdotool key --window` does), each with a time of its own after the last,
+// as the keyboard's events have.
 inline bool SendKeys(Window window, const std::vector<KeySym>& keys) {
+  static Time time = 1000;
   const XlibCalls* x = Xlib();
   if (x == nullptr) return false;
   Display* display = x->open_display(nullptr);
@@ -145,6 +147,7 @@ inline bool SendKeys(Window window, const std::vector<KeySym>& keys) {
       event.xkey.root = DefaultRootWindow(display);
       event.xkey.same_screen = True;
       event.xkey.keycode = x->keysym_to_keycode(display, key);
+      event.xkey.time = time++;
       sent = sent && x->send_event(display, window, True,
                                    type == KeyPress ? KeyPressMask : KeyReleaseMask, &event) != 0;
     }

@@ -609,6 +609,7 @@ void WindowPresenter::Close() {
   SDL_StopTextInput();
   if (shadow_ != nullptr) SDL_FreeSurface(shadow_);
   shadow_ = nullptr;
+  ForgetWindow(window_);
   SDL_DestroyWindow(window_);
   window_ = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -25,6 +25,7 @@ struct XCalls {
   int (*flush)(Display*) = nullptr;
   Status (*get_window_attributes)(Display*, Window, XWindowAttributes*) = nullptr;
   GC (*create_gc)(Display*, Drawable, unsigned long, XGCValues*) = nullptr;
+  int (*free_gc)(Display*, GC) = nullptr;
   XImage* (*create_image)(Display*, Visual*, unsigned, int, int, char*, unsigned, unsigned, int,
                           int) = nullptr;
   int (*put_image)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned,
@@ -45,6 +46,7 @@ const XCalls* Calls() {
     calls.get_window_attributes = reinterpret_cast<decltype(calls.get_window_attributes)>(
         ::dlsym(xlib, "XGetWindowAttributes"));
     calls.create_gc = reinterpret_cast<decltype(calls.create_gc)>(::dlsym(xlib, "XCreateGC"));
+    calls.free_gc = reinterpret_cast<decltype(calls.free_gc)>(::dlsym(xlib, "XFreeGC"));
     calls.create_image =
         reinterpret_cast<decltype(calls.create_image)>(::dlsym(xlib, "XCreateImage"));
     calls.put_image = reinterpret_cast<decltype(calls.put_image)>(::dlsym(xlib, "XPutImage"));
@@ -184,16 +186,26 @@ void SetCourseIcon(SDL_Window* window) {
 
 namespace {
 
-// The watched window's visual and a graphics context for it, looked up at
-// its first plain update (forgotten when another window is watched: a new
-// window may have an old one's id).
+// A window's visual and a graphics context for it, looked up at its first
+// plain update, and let go when the window closes or another window is
+// drawn or watched (a new window may have an old one's id). The window's
+// display is open until then: a presenter lets go before SDL closes it.
 struct PlainImages {
   bool looked = false;
   bool plain = false;
   Visual* visual = nullptr;
   GC gc = nullptr;
+  Display* display = nullptr;
+  Window window = 0;
 };
 PlainImages g_plain;
+
+void LetGoOfPlainImages() {
+  const XCalls* x = Calls();
+  if (x != nullptr && x->free_gc != nullptr && g_plain.gc != nullptr && g_plain.display != nullptr)
+    x->free_gc(g_plain.display, g_plain.gc);
+  g_plain = PlainImages{};
+}
 
 }  // namespace
 
@@ -206,8 +218,11 @@ bool SendWindowRects(SDL_Window* window, const std::uint32_t* pixels, int width,
       x->create_image == nullptr || x->put_image == nullptr || !X11Of(window, display, xwindow))
     return false;
   PlainImages& p = g_plain;
+  if (p.looked && (p.window != xwindow || p.display != display)) LetGoOfPlainImages();
   if (!p.looked) {
     p.looked = true;
+    p.display = display;
+    p.window = xwindow;
     XWindowAttributes attributes{};
     p.plain = x->get_window_attributes(display, xwindow, &attributes) != 0 &&
               attributes.depth == 24 && attributes.visual != nullptr &&
@@ -235,6 +250,13 @@ bool SendWindowRects(SDL_Window* window, const std::uint32_t* pixels, int width,
   return ok;
 }
 
+void ForgetWindow(SDL_Window* window) {
+  Display* display;
+  Window xwindow;
+  if (X11Of(window, display, xwindow) && g_plain.window == xwindow && g_plain.display == display)
+    LetGoOfPlainImages();
+}
+
 void* X11DisplayOf(SDL_Window* window) {
   Display* display;
   Window xwindow;
@@ -248,7 +270,7 @@ void WatchWindow(SDL_Window* window) {
   if (x == nullptr || !X11Of(window, display, xwindow)) return;
   g_watched = xwindow;
   g_gone = false;
-  g_plain = PlainImages{};
+  LetGoOfPlainImages();
   XErrorHandler previous = x->set_error_handler(&OnXError);
   if (previous != &OnXError) g_previous = previous;
   // Every X event also comes as a window-manager event, where the

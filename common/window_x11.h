@@ -37,6 +37,10 @@ std::string ToLatin1(const std::string& utf8);
 bool SendWindowRects(SDL_Window* window, const std::uint32_t* pixels, int width, int height,
                      int stride, const SDL_Rect* rects, int count);
 
+// Lets go of what SendWindowRects keeps for `window`; called before the
+// window is destroyed.
+void ForgetWindow(SDL_Window* window);
+
 // SDL's connection to the X display of `window` (an Xlib Display*), or
 // nullptr on another video driver.
 void* X11DisplayOf(SDL_Window* window);

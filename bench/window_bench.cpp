@@ -258,13 +258,14 @@ void PrintGoals(const std::map<std::string, double>& m) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Five repetitions and their medians unless the command line asks else.
+  // Nine repetitions and their medians unless the command line asks else
+  // (on a shared machine single runs vary by half).
   std::vector<char*> args(argv, argv + argc);
   bool repetitions = false;
   for (char* a : args) repetitions |= std::string(a).rfind("--benchmark_repetitions", 0) == 0;
-  std::string five = "--benchmark_repetitions=5", only = "--benchmark_report_aggregates_only=true";
+  std::string nine = "--benchmark_repetitions=9", only = "--benchmark_report_aggregates_only=true";
   if (!repetitions) {
-    args.push_back(five.data());
+    args.push_back(nine.data());
     args.push_back(only.data());
   }
   argc = static_cast<int>(args.size());

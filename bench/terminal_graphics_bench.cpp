@@ -11,8 +11,10 @@
 // over the old value and the new value.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/term_graphics.h"
 #include "common/term_screen.h"
@@ -102,8 +104,11 @@ void BM_GraphicsOneReadout(benchmark::State& st) {
   TermState state;
   std::string out;
   std::size_t full = Frame(graphics, state, out);
+  // Bytes as an average over the frames, so that kitty's whole picture,
+  // sent again every so many frames, counts in its share; tiles as the
+  // usual frame's (the median).
   std::size_t bytes = 0;
-  int tiles = 0;
+  std::vector<int> tiles;
   double value = 0;
   for (auto _ : st) {
     st.PauseTiming();
@@ -111,14 +116,20 @@ void BM_GraphicsOneReadout(benchmark::State& st) {
     Readout(0, value);
     Video().Touch();
     st.ResumeTiming();
-    bytes = Frame(graphics, state, out);
-    tiles = graphics.tiles_redrawn();
+    bytes += Frame(graphics, state, out);
+    st.PauseTiming();
+    tiles.push_back(graphics.tiles_redrawn());
+    st.ResumeTiming();
   }
-  st.counters["bytes"] = static_cast<double>(bytes);
-  st.counters["tiles"] = tiles;
+  const double frames = static_cast<double>(std::max<std::size_t>(tiles.size(), 1));
+  const double mean_bytes = static_cast<double>(bytes) / frames;
+  std::sort(tiles.begin(), tiles.end());
+  const int usual_tiles = tiles.empty() ? 0 : tiles[tiles.size() / 2];
+  st.counters["bytes"] = mean_bytes;
+  st.counters["tiles"] = usual_tiles;
   st.counters["full_bytes"] = static_cast<double>(full);
   // The readout's box covers 25 x 2 tiles.
-  if (tiles > 2 * 26 || bytes * 4 > full)
+  if (usual_tiles > 2 * 26 || mean_bytes * 4 > static_cast<double>(full))
     st.SkipWithError("a one-readout frame redrew or sent too much");
   CloseGraph();
 }

@@ -762,13 +762,30 @@ TEST_F(WindowTest, TheFirstFrameComesBeforeSdlAndIsTheSamePicture) {
                                    size.height, 0, 0, size.width, size.height),
                             size.width, 3),
             "");
+  // And graphics mode, all of it drawn again (mostly black, with a
+  // pattern in its middle band).
+  video->mode = VideoMode::kGraphics640;
+  std::memset(video->framebuffer, 0, sizeof video->framebuffer);
+  for (int y = 200; y < 280; ++y)
+    for (int x = 0; x < 640; ++x)
+      video->framebuffer[y][x] = static_cast<std::uint8_t>((x ^ y) % 16);
+  video->Touch();
+  window_->Present(*video);
+  const std::vector<std::uint8_t> graphics = ReadWindowRgb(first, size.width, size.height);
+  EXPECT_EQ(
+      FirstDifference(graphics,
+                      Placed(RenderScreen(*video, pic_w, pic_h), kGraphicsWidth, kGraphicsHeight,
+                             size.width, size.height, 0, 0, size.width, size.height),
+                      size.width, 3),
+      "");
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
   // SDL takes the window over and draws the same picture.
   KeyQueue keys;
   window_->WaitKeys(0, keys);
   EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
-  EXPECT_EQ(FirstDifference(ReadWindowRgb(first, size.width, size.height), changed, size.width),
+  EXPECT_EQ(FirstDifference(ReadWindowRgb(first, size.width, size.height), graphics, size.width),
             "");
-  EXPECT_EQ(window_->updates(), 3);  // the two frames before SDL, then SDL's
+  EXPECT_EQ(window_->updates(), 4);  // the three frames before SDL, then SDL's
 }
 
 TEST_F(WindowTest, APresenterOpenedWhileAnotherIsOpenKeepsItsOwnWindow) {

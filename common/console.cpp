@@ -161,7 +161,7 @@ void InitConsole(std::unique_ptr<Presenter> presenter, bool on_parent_screen) {
   bool child = on_parent_screen;
   s.presenter = std::move(presenter);
   if (!s.presenter) {
-    std::fprintf(stderr, "Nessun terminale o schermo disponibile.\n");
+    std::fprintf(stderr, "%s\n", kNoScreenMessage);
     std::exit(1);
   }
   s.arrived.clear();

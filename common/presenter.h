@@ -15,6 +15,10 @@
 
 using KeyQueue = std::deque<std::uint8_t>;
 
+// What a program says on standard error, before it ends with exit code 1,
+// when it finds neither a display nor a terminal to show its screen.
+constexpr char kNoScreenMessage[] = "Nessun terminale o schermo disponibile.";
+
 class Presenter {
  public:
   virtual ~Presenter() = default;

@@ -322,6 +322,23 @@ void SetSdlHints() {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 }
 
+// The window's framebuffer, asked for without graphics acceleration first
+// (on X11 that is a shared-memory image), then with it. False when there
+// is none either way.
+bool HasFramebuffer(SDL_Window* window) {
+  if (SDL_GetWindowSurface(window) != nullptr) return true;
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+  return SDL_GetWindowSurface(window) != nullptr;
+}
+
+// What every window of SDL's gets once it has its framebuffer: its
+// smallest size, the watch for its destruction, typed text.
+void StartWindow(SDL_Window* window) {
+  SDL_SetWindowMinimumSize(window, kGraphicsWidth, kGraphicsHeight);
+  WatchWindow(window);
+  SDL_StartTextInput();
+}
+
 // The window manager asked the first window to close (called from the
 // thread that watches its connection).
 void PushClose() {
@@ -355,8 +372,6 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open() {
     std::unique_ptr<WindowPresenter> presenter(new WindowPresenter());
     presenter->first_frame_ = true;
     presenter->owns_first_window_ = true;
-    presenter->picture_.resize(static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight);
-    presenter->framebuffer_.resize(static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight);
     return presenter;
   }
   if (!LoadSdl()) return nullptr;
@@ -392,26 +407,23 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(window, kGraphicsWidth, kGraphicsHeight);
-  if (SDL_GetWindowSurface(window) == nullptr) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
-    if (SDL_GetWindowSurface(window) == nullptr) {
-      SDL_DestroyWindow(window);
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      return nullptr;
-    }
+  if (!HasFramebuffer(window)) {
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
   }
-  WatchWindow(window);
   SetWindowNames(window, kWindowTitle, kWindowTitle);
   SetCourseIcon(window);
-  SDL_StartTextInput();
+  StartWindow(window);
   std::unique_ptr<WindowPresenter> presenter(new WindowPresenter());
   presenter->window_ = window;
-  presenter->title_ = kWindowTitle;
-  presenter->picture_.resize(static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight);
-  presenter->framebuffer_.resize(static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight);
   return presenter;
 }
+
+WindowPresenter::WindowPresenter()
+    : picture_(static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight),
+      framebuffer_(static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight),
+      title_(kWindowTitle) {}
 
 bool WindowPresenter::TakeOverWindow() {
   first_frame_ = false;
@@ -425,12 +437,9 @@ bool WindowPresenter::TakeOverWindow() {
         HandleLostDisplay();
         window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(FirstWindowId()));
       }
-      if (window != nullptr && SDL_GetWindowSurface(window) == nullptr) {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
-        if (SDL_GetWindowSurface(window) == nullptr) {
-          SDL_DestroyWindow(window);
-          window = nullptr;
-        }
+      if (window != nullptr && !HasFramebuffer(window)) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
       }
       if (window == nullptr) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -450,7 +459,7 @@ bool WindowPresenter::TakeOverWindow() {
     if (fallback_ == nullptr) {
       // As when the program finds neither a display nor a terminal.
       closed_ = true;
-      std::fprintf(stderr, "Nessun terminale o schermo disponibile.\n");
+      std::fprintf(stderr, "%s\n", kNoScreenMessage);
       std::exit(1);
     }
     // The terminal shows the screen the window showed.
@@ -459,9 +468,7 @@ bool WindowPresenter::TakeOverWindow() {
   }
   HandOverFirstWindow(display, &PushClose);
   SDL_SetWindowResizable(window, SDL_TRUE);
-  SDL_SetWindowMinimumSize(window, kGraphicsWidth, kGraphicsHeight);
-  WatchWindow(window);
-  SDL_StartTextInput();
+  StartWindow(window);
   window_ = window;
   // SDL's framebuffer is new: all of it is drawn again.
   valid_ = false;

@@ -128,7 +128,7 @@ class WindowPresenter : public Presenter {
   void set_print_limit_for_test(int limit_ms) { print_limit_ms_ = limit_ms; }
 
  private:
-  WindowPresenter() = default;
+  WindowPresenter();
 
   std::uint64_t Now() const;
   // Handles one event; keys go to `keys`.

@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/repetitions.h"
 #include "common/real48.h"
 #include "course/formula/cells.h"
 #include "course/formula/compiled.h"
@@ -308,7 +309,8 @@ void BM_NewTextKeptVsNot(benchmark::State& state, int formula) {
     benchmark::DoNotOptimize(result);
     next = next + 1 == kRotating ? 0 : next + 1;
   };
-  Paired(state, evaluate, evaluate, [] { KeepFormulas(true); }, [] { KeepFormulas(false); });
+  Paired(
+      state, evaluate, evaluate, [] { KeepFormulas(true); }, [] { KeepFormulas(false); });
   KeepFormulas(true);
   if (failed) state.SkipWithError(ErrorText.str().c_str());
   state.SetLabel(f.label);
@@ -491,19 +493,7 @@ void PrintGoals(const std::map<std::string, double>& ns) {
 int main(int argc, char** argv) {
   CheckSameValues();
   RegisterComparisons();
-  // Five repetitions and their medians unless the command line asks else.
-  std::vector<char*> args(argv, argv + argc);
-  bool repetitions = false;
-  for (char* a : args) repetitions |= std::string(a).rfind("--benchmark_repetitions", 0) == 0;
-  std::string five = "--benchmark_repetitions=5", only = "--benchmark_report_aggregates_only=true";
-  if (!repetitions) {
-    args.push_back(five.data());
-    args.push_back(only.data());
-  }
-  argc = static_cast<int>(args.size());
-  argv = args.data();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!InitializeWithRepetitions(argc, argv, 5)) return 1;
   GoalReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

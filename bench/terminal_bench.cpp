@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/repetitions.h"
 #include "common/console.h"
 #include "common/cp437.h"
 #include "common/headless_presenter.h"
@@ -506,13 +507,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_NcursesTransitions", BM_NcursesTransitions);
   benchmark::RegisterBenchmark("BM_OursOneCellChange", BM_OursOneCellChange);
   benchmark::RegisterBenchmark("BM_NcursesOneCellChange", BM_NcursesOneCellChange);
-  std::vector<std::string> args(argv, argv + argc);
-  args.push_back("--benchmark_repetitions=5");
-  args.push_back("--benchmark_report_aggregates_only=true");
-  std::vector<char*> cargs;
-  for (std::string& a : args) cargs.push_back(a.data());
-  int cargc = static_cast<int>(cargs.size());
-  benchmark::Initialize(&cargc, cargs.data());
+  if (!InitializeWithRepetitions(argc, argv, 5)) return 1;
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();

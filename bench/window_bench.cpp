@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/cpu_time.h"
+#include "bench/repetitions.h"
 #include "common/window_presenter.h"
 #include "tests/common/window_xvfb.h"
 
@@ -258,20 +259,8 @@ void PrintGoals(const std::map<std::string, double>& m) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Nine repetitions and their medians unless the command line asks else
-  // (on a shared machine single runs vary by half).
-  std::vector<char*> args(argv, argv + argc);
-  bool repetitions = false;
-  for (char* a : args) repetitions |= std::string(a).rfind("--benchmark_repetitions", 0) == 0;
-  std::string nine = "--benchmark_repetitions=9", only = "--benchmark_report_aggregates_only=true";
-  if (!repetitions) {
-    args.push_back(nine.data());
-    args.push_back(only.data());
-  }
-  argc = static_cast<int>(args.size());
-  argv = args.data();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // Nine repetitions: on a shared machine single runs vary by half.
+  if (!InitializeWithRepetitions(argc, argv, 9)) return 1;
   GoalReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

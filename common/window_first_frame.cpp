@@ -20,38 +20,9 @@
 
 #include "common/window_presenter.h"
 #include "common/window_x11.h"
+#include "common/xlib_functions.h"
 
 namespace {
-
-// The Xlib calls used here, from the system's libX11 (the same copy SDL
-// loads later: a library is loaded once per process).
-struct XlibCalls {
-  Display* (*open_display)(const char*);
-  int (*close_display)(Display*);
-  Status (*intern_atoms)(Display*, char**, int, Bool, Atom*);
-  int (*get_window_property)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
-                             unsigned long*, unsigned long*, unsigned char**);
-  int (*free)(void*);
-  Window (*create_window)(Display*, Window, int, int, unsigned, unsigned, unsigned, int, unsigned,
-                          Visual*, unsigned long, XSetWindowAttributes*);
-  int (*change_property)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
-  void (*set_wm_normal_hints)(Display*, Window, XSizeHints*);
-  int (*set_wm_hints)(Display*, Window, XWMHints*);
-  int (*set_class_hint)(Display*, Window, XClassHint*);
-  int (*map_window)(Display*, Window);
-  GC (*create_gc)(Display*, Drawable, unsigned long, XGCValues*);
-  int (*free_gc)(Display*, GC);
-  XImage* (*create_image)(Display*, Visual*, unsigned, int, int, char*, unsigned, unsigned, int,
-                          int);
-  int (*put_image)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned);
-  int (*sync)(Display*, Bool);
-  int (*flush)(Display*);
-  int (*select_input)(Display*, Window, long);
-  int (*pending)(Display*);
-  int (*next_event)(Display*, XEvent*);
-  Bool (*check_if_event)(Display*, XEvent*, Bool (*)(Display*, XEvent*, XPointer), XPointer);
-  int (*put_back_event)(Display*, XEvent*);
-};
 
 // RandR's list of monitors, when the library is there.
 struct XRRMonitor {
@@ -68,7 +39,8 @@ struct RandrCalls {
   void (*free_monitors)(XRRMonitor*);
 };
 
-XlibCalls x{};
+// The Xlib functions, copied at the first window.
+XlibFunctions x{};
 Display* g_display = nullptr;
 Window g_window = 0;
 GC g_gc = nullptr;
@@ -84,40 +56,10 @@ std::thread* g_watcher = nullptr;
 int g_stop[2] = {-1, -1};
 
 bool LoadXlib() {
-  static const bool loaded = [] {
-    void* lib = ::dlopen("libX11.so.6", RTLD_NOW);
-    if (lib == nullptr) return false;
-    bool all = true;
-    auto find = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
-      all = all && fn != nullptr;
-    };
-    find(x.open_display, "XOpenDisplay");
-    find(x.close_display, "XCloseDisplay");
-    find(x.intern_atoms, "XInternAtoms");
-    find(x.get_window_property, "XGetWindowProperty");
-    find(x.free, "XFree");
-    find(x.create_window, "XCreateWindow");
-    find(x.change_property, "XChangeProperty");
-    find(x.set_wm_normal_hints, "XSetWMNormalHints");
-    find(x.set_wm_hints, "XSetWMHints");
-    find(x.set_class_hint, "XSetClassHint");
-    find(x.map_window, "XMapWindow");
-    find(x.create_gc, "XCreateGC");
-    find(x.free_gc, "XFreeGC");
-    find(x.create_image, "XCreateImage");
-    find(x.put_image, "XPutImage");
-    find(x.sync, "XSync");
-    find(x.flush, "XFlush");
-    find(x.select_input, "XSelectInput");
-    find(x.pending, "XPending");
-    find(x.next_event, "XNextEvent");
-    find(x.check_if_event, "XCheckIfEvent");
-    find(x.put_back_event, "XPutBackEvent");
-    // Kept loaded: SDL uses the same library for the rest of the program.
-    return all;
-  }();
-  return loaded;
+  const XlibFunctions* functions = OpenXlib();
+  if (functions == nullptr) return false;
+  x = *functions;
+  return true;
 }
 
 const RandrCalls* Randr() {
@@ -368,17 +310,8 @@ void ShowFirstFrame(int left, int top, int width, int height) {
   width = std::min(width, g_width - left);
   height = std::min(height, g_height - top);
   if (width <= 0 || height <= 0) return;
-  Visual* visual = DefaultVisual(g_display, DefaultScreen(g_display));
-  XImage* image = x.create_image(
-      g_display, visual, 24, ZPixmap, 0, reinterpret_cast<char*>(g_pixels.get()),
-      static_cast<unsigned>(g_width), static_cast<unsigned>(g_height), 32, g_width * 4);
-  if (image == nullptr) return;
-  if (image->bits_per_pixel == 32)
-    x.put_image(g_display, g_window, g_gc, image, left, top, left, top,
-                static_cast<unsigned>(width), static_cast<unsigned>(height));
-  // The pixels stay ours: XDestroyImage would free them.
-  image->data = nullptr;
-  XDestroyImage(image);
+  PutPixels(x, g_display, g_window, g_gc, DefaultVisual(g_display, DefaultScreen(g_display)),
+            g_pixels.get(), g_width, g_height, g_width, left, top, width, height);
   x.sync(g_display, False);
 }
 

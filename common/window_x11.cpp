@@ -5,7 +5,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdint>
@@ -13,48 +12,9 @@
 #include <vector>
 
 #include "common/sdl_calls.h"
+#include "common/xlib_functions.h"
 
 namespace {
-
-// The few Xlib calls needed, from the library SDL loaded.
-struct XCalls {
-  XErrorHandler (*set_error_handler)(XErrorHandler) = nullptr;
-  Atom (*intern_atom)(Display*, const char*, Bool) = nullptr;
-  int (*change_property)(Display*, Window, Atom, Atom, int, int, const unsigned char*,
-                         int) = nullptr;
-  int (*flush)(Display*) = nullptr;
-  Status (*get_window_attributes)(Display*, Window, XWindowAttributes*) = nullptr;
-  GC (*create_gc)(Display*, Drawable, unsigned long, XGCValues*) = nullptr;
-  int (*free_gc)(Display*, GC) = nullptr;
-  XImage* (*create_image)(Display*, Visual*, unsigned, int, int, char*, unsigned, unsigned, int,
-                          int) = nullptr;
-  int (*put_image)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned,
-                   unsigned) = nullptr;
-};
-
-const XCalls* Calls() {
-  static XCalls calls;
-  static bool loaded = [] {
-    void* xlib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (xlib == nullptr) return false;
-    calls.set_error_handler =
-        reinterpret_cast<decltype(calls.set_error_handler)>(::dlsym(xlib, "XSetErrorHandler"));
-    calls.intern_atom = reinterpret_cast<decltype(calls.intern_atom)>(::dlsym(xlib, "XInternAtom"));
-    calls.change_property =
-        reinterpret_cast<decltype(calls.change_property)>(::dlsym(xlib, "XChangeProperty"));
-    calls.flush = reinterpret_cast<decltype(calls.flush)>(::dlsym(xlib, "XFlush"));
-    calls.get_window_attributes = reinterpret_cast<decltype(calls.get_window_attributes)>(
-        ::dlsym(xlib, "XGetWindowAttributes"));
-    calls.create_gc = reinterpret_cast<decltype(calls.create_gc)>(::dlsym(xlib, "XCreateGC"));
-    calls.free_gc = reinterpret_cast<decltype(calls.free_gc)>(::dlsym(xlib, "XFreeGC"));
-    calls.create_image =
-        reinterpret_cast<decltype(calls.create_image)>(::dlsym(xlib, "XCreateImage"));
-    calls.put_image = reinterpret_cast<decltype(calls.put_image)>(::dlsym(xlib, "XPutImage"));
-    // Kept loaded: SDL holds it for the life of the process anyway.
-    return calls.set_error_handler && calls.intern_atom && calls.change_property && calls.flush;
-  }();
-  return loaded ? &calls : nullptr;
-}
 
 bool X11Of(SDL_Window* window, Display*& display, Window& xwindow) {
   SDL_SysWMinfo info;
@@ -96,7 +56,7 @@ std::string ToLatin1(const std::string& utf8) {
 
 namespace {
 
-void SetText(const XCalls* x, Display* display, Window window, const char* property,
+void SetText(const XlibFunctions* x, Display* display, Window window, const char* property,
              const char* type, const std::string& text) {
   Atom type_atom =
       std::strcmp(type, "STRING") == 0 ? XA_STRING : x->intern_atom(display, type, False);
@@ -129,8 +89,9 @@ void SetWindowNames(SDL_Window* window, const std::string& title, const std::str
   SDL_SetWindowTitle(window, title.c_str());
   Display* display;
   Window xwindow;
-  const XCalls* x = Calls();
-  if (x == nullptr || g_gone || !X11Of(window, display, xwindow)) return;
+  if (g_gone || !X11Of(window, display, xwindow)) return;
+  const XlibFunctions* x = OpenXlib();
+  if (x == nullptr) return;
   // The legacy properties are Latin-1 by their type STRING; the newer ones
   // UTF-8.
   SetText(x, display, xwindow, "WM_NAME", "STRING", ToLatin1(title));
@@ -201,9 +162,8 @@ struct PlainImages {
 PlainImages g_plain;
 
 void LetGoOfPlainImages() {
-  const XCalls* x = Calls();
-  if (x != nullptr && x->free_gc != nullptr && g_plain.gc != nullptr && g_plain.display != nullptr)
-    x->free_gc(g_plain.display, g_plain.gc);
+  const XlibFunctions* x = OpenXlib();
+  if (x != nullptr && g_plain.gc != nullptr) x->free_gc(g_plain.display, g_plain.gc);
   g_plain = PlainImages{};
 }
 
@@ -213,10 +173,9 @@ bool SendWindowRects(SDL_Window* window, const std::uint32_t* pixels, int width,
                      int stride, const SDL_Rect* rects, int count) {
   Display* display;
   Window xwindow;
-  const XCalls* x = Calls();
-  if (x == nullptr || g_gone || x->get_window_attributes == nullptr || x->create_gc == nullptr ||
-      x->create_image == nullptr || x->put_image == nullptr || !X11Of(window, display, xwindow))
-    return false;
+  if (g_gone || !X11Of(window, display, xwindow)) return false;
+  const XlibFunctions* x = OpenXlib();
+  if (x == nullptr) return false;
   PlainImages& p = g_plain;
   if (p.looked && (p.window != xwindow || p.display != display)) LetGoOfPlainImages();
   if (!p.looked) {
@@ -232,22 +191,14 @@ bool SendWindowRects(SDL_Window* window, const std::uint32_t* pixels, int width,
     p.plain = p.plain && p.gc != nullptr;
   }
   if (!p.plain) return false;
-  XImage* image =
-      x->create_image(display, p.visual, 24, ZPixmap, 0,
-                      reinterpret_cast<char*>(const_cast<std::uint32_t*>(pixels)),
-                      static_cast<unsigned>(width), static_cast<unsigned>(height), 32, stride * 4);
-  if (image == nullptr) return false;
-  const bool ok = image->bits_per_pixel == 32;
-  for (int i = 0; ok && i < count; ++i) {
+  for (int i = 0; i < count; ++i) {
     const SDL_Rect& r = rects[i];
-    x->put_image(display, xwindow, p.gc, image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
-                 static_cast<unsigned>(r.h));
+    if (!PutPixels(*x, display, xwindow, p.gc, p.visual, pixels, width, height, stride, r.x, r.y,
+                   r.w, r.h))
+      return false;
   }
-  // The pixels stay the caller's: XDestroyImage would free them.
-  image->data = nullptr;
-  XDestroyImage(image);
-  if (ok) x->flush(display);
-  return ok;
+  x->flush(display);
+  return true;
 }
 
 void ForgetWindow(SDL_Window* window) {
@@ -266,8 +217,9 @@ void* X11DisplayOf(SDL_Window* window) {
 void WatchWindow(SDL_Window* window) {
   Display* display;
   Window xwindow;
-  const XCalls* x = Calls();
-  if (x == nullptr || !X11Of(window, display, xwindow)) return;
+  if (!X11Of(window, display, xwindow)) return;
+  const XlibFunctions* x = OpenXlib();
+  if (x == nullptr) return;
   g_watched = xwindow;
   g_gone = false;
   LetGoOfPlainImages();

@@ -17,7 +17,6 @@
 #include "common/window_presenter.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
@@ -52,6 +51,7 @@
 #include "common/terminal_presenter.h"
 #include "common/window_first_frame.h"
 #include "common/window_x11.h"
+#include "common/xlib_functions.h"
 
 extern char** environ;
 
@@ -247,21 +247,10 @@ namespace {
 // A lost X display (the server ended, the connection broke) is a window
 // that can never show anything again: the program ends as when its window
 // is closed, with its child, and without going back into the display code.
-int OnDisplayLost(void*) {
+int OnDisplayLost(Display*) {
   EndRunningChild();
   std::_Exit(0);
 }
-
-// The start of Xlib's report of a failed request (its layout is fixed).
-struct XErrorReport {
-  int type;
-  void* display;
-  unsigned long resource;
-  unsigned long serial;
-  unsigned char error_code;
-};
-constexpr unsigned char kBadWindow = 3;
-constexpr unsigned char kBadDrawable = 9;
 
 volatile std::sig_atomic_t g_window_gone = 0;
 
@@ -269,9 +258,8 @@ volatile std::sig_atomic_t g_window_gone = 0;
 // with exit code 1, in the middle of whatever it does). A request on a
 // window or drawable that no longer exists means that something else
 // destroyed the window: the program then ends as when it is closed.
-int OnXError(void*, void* report) {
-  unsigned char code = static_cast<const XErrorReport*>(report)->error_code;
-  if (code == kBadWindow || code == kBadDrawable) g_window_gone = 1;
+int OnXError(Display*, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) g_window_gone = 1;
   return 0;
 }
 
@@ -280,30 +268,17 @@ bool Gone() {
   return g_window_gone || WindowGone();
 }
 
-// SDL loads Xlib itself; the handlers for a lost display and for failed
-// requests are set in the copy SDL loads. The handler for failed requests is
-// set before SDL starts as well (Xlib is loaded for it and stays loaded):
+// The handlers for a lost display and for failed requests are set in the
+// copy of Xlib that SDL uses. The handler for failed requests is set before
+// SDL starts as well (Xlib is loaded for it and stays loaded):
 // SDL keeps the handler it finds, calls it from its own and puts it back
 // when it ends, so that no failed request reaches Xlib's default handler,
 // not even while SDL closes the display.
 void HandleLostDisplay(bool before_sdl = false) {
-  using IOErrorHandler = int (*)(void*);
-  using ErrorHandler = int (*)(void*, void*);
-  void* xlib = dlopen("libX11.so.6", RTLD_NOW | (before_sdl ? 0 : RTLD_NOLOAD));
-  if (xlib == nullptr) return;
-  if (before_sdl) {
-    auto set_error_handler =
-        reinterpret_cast<ErrorHandler (*)(ErrorHandler)>(dlsym(xlib, "XSetErrorHandler"));
-    if (set_error_handler != nullptr) set_error_handler(&OnXError);
-    return;
-  }
-  auto set_handler =
-      reinterpret_cast<IOErrorHandler (*)(IOErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
-  if (set_handler != nullptr) set_handler(&OnDisplayLost);
-  auto set_error_handler =
-      reinterpret_cast<ErrorHandler (*)(ErrorHandler)>(dlsym(xlib, "XSetErrorHandler"));
-  if (set_error_handler != nullptr) set_error_handler(&OnXError);
-  dlclose(xlib);
+  const XlibFunctions* x = OpenXlib();
+  if (x == nullptr) return;
+  if (!before_sdl) x->set_io_error_handler(&OnDisplayLost);
+  x->set_error_handler(&OnXError);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ const XlibFunctions* OpenXlib() {
     find(x.check_if_event, "XCheckIfEvent");
     find(x.put_back_event, "XPutBackEvent");
     find(x.set_error_handler, "XSetErrorHandler");
+    find(x.set_io_error_handler, "XSetIOErrorHandler");
     // Kept loaded: SDL uses the same library for the rest of the program.
     return all;
   }();

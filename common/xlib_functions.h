@@ -38,6 +38,7 @@ struct XlibFunctions {
   Bool (*check_if_event)(Display*, XEvent*, Bool (*)(Display*, XEvent*, XPointer), XPointer);
   int (*put_back_event)(Display*, XEvent*);
   XErrorHandler (*set_error_handler)(XErrorHandler);
+  XIOErrorHandler (*set_io_error_handler)(XIOErrorHandler);
 };
 
 // The functions, or nullptr when libX11 cannot be opened or lacks one of

@@ -8,10 +8,8 @@
 #define SDL_CreateRGBSurfaceWithFormat Sdl.CreateRGBSurfaceWithFormat
 #define SDL_CreateRGBSurfaceWithFormatFrom Sdl.CreateRGBSurfaceWithFormatFrom
 #define SDL_CreateWindow Sdl.CreateWindow
-#define SDL_CreateWindowFrom Sdl.CreateWindowFrom
 #define SDL_DestroyWindow Sdl.DestroyWindow
 #define SDL_EventState Sdl.EventState
-#define SDL_FillRect Sdl.FillRect
 #define SDL_FreeSurface Sdl.FreeSurface
 #define SDL_GetCurrentVideoDriver Sdl.GetCurrentVideoDriver
 #define SDL_GetDisplayUsableBounds Sdl.GetDisplayUsableBounds
@@ -21,7 +19,6 @@
 #define SDL_GetWindowWMInfo Sdl.GetWindowWMInfo
 #define SDL_InitSubSystem Sdl.InitSubSystem
 #define SDL_LockSurface Sdl.LockSurface
-#define SDL_MapRGB Sdl.MapRGB
 #define SDL_PollEvent Sdl.PollEvent
 #define SDL_PushEvent Sdl.PushEvent
 #define SDL_Quit Sdl.Quit
@@ -31,7 +28,6 @@
 #define SDL_SetWindowFullscreen Sdl.SetWindowFullscreen
 #define SDL_SetWindowIcon Sdl.SetWindowIcon
 #define SDL_SetWindowMinimumSize Sdl.SetWindowMinimumSize
-#define SDL_SetWindowResizable Sdl.SetWindowResizable
 #define SDL_SetWindowTitle Sdl.SetWindowTitle
 #define SDL_StartTextInput Sdl.StartTextInput
 #define SDL_StopTextInput Sdl.StopTextInput

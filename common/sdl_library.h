@@ -15,10 +15,8 @@
   X(CreateRGBSurfaceWithFormat)                                                                \
   X(CreateRGBSurfaceWithFormatFrom)                                                            \
   X(CreateWindow)                                                                              \
-  X(CreateWindowFrom)                                                                          \
   X(DestroyWindow)                                                                             \
   X(EventState)                                                                                \
-  X(FillRect)                                                                                  \
   X(FreeSurface)                                                                               \
   X(GetCurrentVideoDriver)                                                                     \
   X(GetDisplayUsableBounds)                                                                    \
@@ -28,7 +26,6 @@
   X(GetWindowWMInfo)                                                                           \
   X(InitSubSystem)                                                                             \
   X(LockSurface)                                                                               \
-  X(MapRGB)                                                                                    \
   X(PollEvent)                                                                                 \
   X(PushEvent)                                                                                 \
   X(Quit)                                                                                      \
@@ -38,7 +35,6 @@
   X(SetWindowFullscreen)                                                                       \
   X(SetWindowIcon)                                                                             \
   X(SetWindowMinimumSize)                                                                      \
-  X(SetWindowResizable)                                                                        \
   X(SetWindowTitle)                                                                            \
   X(StartTextInput)                                                                            \
   X(StopTextInput)                                                                             \

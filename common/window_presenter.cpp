@@ -48,8 +48,6 @@
 #include "common/screen_print.h"
 #include "common/screen_text.h"
 #include "common/sdl_calls.h"
-#include "common/terminal_presenter.h"
-#include "common/window_first_frame.h"
 #include "common/window_x11.h"
 #include "common/xlib_functions.h"
 
@@ -314,14 +312,6 @@ void StartWindow(SDL_Window* window) {
   SDL_StartTextInput();
 }
 
-// The window manager asked the first window to close (called from the
-// thread that watches its connection).
-void PushClose() {
-  SDL_Event event{};
-  event.type = SDL_QUIT;
-  SDL_PushEvent(&event);
-}
-
 }  // namespace
 
 std::unique_ptr<WindowPresenter> WindowPresenter::Open() {
@@ -330,25 +320,6 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open() {
   // over a screen that may not be the user's.
   if (!NonEmptyEnv("SDL_VIDEODRIVER") && !NonEmptyEnv("DISPLAY") && !NonEmptyEnv("WAYLAND_DISPLAY"))
     return nullptr;
-  // On X11 the window and its first frames come before SDL, which is
-  // loaded and started when the program first waits for a key or a delay,
-  // with its first screen already on the display (see
-  // window_first_frame.h).
-  const char* driver_wanted = std::getenv("SDL_VIDEODRIVER");
-  const bool x11_only = NonEmptyEnv("DISPLAY") && !NonEmptyEnv("WAYLAND_DISPLAY") &&
-                        (driver_wanted == nullptr || *driver_wanted == '\0' ||
-                         std::strcmp(driver_wanted, "x11") == 0);
-  // A failed request while the window is made (a display without some
-  // extension's newest request) must not end the program: the handler is
-  // set first.
-  if (x11_only) HandleLostDisplay(true);
-  if (x11_only && OpenFirstWindow(kWindowTitle, kWindowTitle)) {
-    HandleLostDisplay();
-    std::unique_ptr<WindowPresenter> presenter(new WindowPresenter());
-    presenter->first_frame_ = true;
-    presenter->owns_first_window_ = true;
-    return presenter;
-  }
   if (!LoadSdl()) return nullptr;
   SetSdlHints();
   if (NonEmptyEnv("DISPLAY")) HandleLostDisplay(true);
@@ -400,69 +371,7 @@ WindowPresenter::WindowPresenter()
       framebuffer_(static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight),
       title_(kWindowTitle) {}
 
-bool WindowPresenter::TakeOverWindow() {
-  first_frame_ = false;
-  SDL_Window* window = nullptr;
-  if (LoadSdl()) {
-    SetSdlHints();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-      const char* driver = SDL_GetCurrentVideoDriver();
-      if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        HandleLostDisplay();
-        window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(FirstWindowId()));
-      }
-      if (window != nullptr && !HasFramebuffer(window)) {
-        SDL_DestroyWindow(window);
-        window = nullptr;
-      }
-      if (window == nullptr) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-  }
-  void* display = window != nullptr ? X11DisplayOf(window) : nullptr;
-  // Destroyed by another program before SDL could have it: a close.
-  if (display == nullptr && Gone()) Halt(0);
-  if (display == nullptr) {
-    // No SDL after all: the window goes and the terminal takes over, as
-    // when no display could be opened.
-    if (window != nullptr) {
-      SDL_DestroyWindow(window);
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-    ReleaseFirstWindow();
-    fallback_ = MakeTerminalPresenter();
-    if (fallback_ == nullptr) {
-      // As when the program finds neither a display nor a terminal.
-      closed_ = true;
-      std::fprintf(stderr, "%s\n", kNoScreenMessage);
-      std::exit(1);
-    }
-    // The terminal shows the screen the window showed.
-    if (video_ != nullptr) fallback_->Present(*video_);
-    return false;
-  }
-  HandOverFirstWindow(display, &PushClose);
-  SDL_SetWindowResizable(window, SDL_TRUE);
-  StartWindow(window);
-  window_ = window;
-  // SDL's framebuffer is new: all of it is drawn again.
-  valid_ = false;
-  Draw();
-  return true;
-}
-
-void WindowPresenter::ReleaseFirstWindow() {
-  if (owns_first_window_) CloseFirstWindow();
-  owns_first_window_ = false;
-}
-
-bool WindowPresenter::Ready() {
-  if (first_frame_) TakeOverWindow();
-  return fallback_ == nullptr;
-}
-
 SDL_Window* WindowPresenter::window() {
-  Ready();
   return window_;
 }
 
@@ -481,12 +390,10 @@ std::uint64_t WindowPresenter::Now() const {
 
 void WindowPresenter::Present(const VideoMemory& video) {
   video_ = &video;
-  if (fallback_ != nullptr) return fallback_->Present(video);
   Draw();
 }
 
 void WindowPresenter::WaitKeys(int timeout_ms, KeyQueue& keys) {
-  if (!Ready()) return fallback_->WaitKeys(timeout_ms, keys);
   std::uint64_t deadline = timeout_ms < 0    ? UINT64_MAX
                            : timeout_ms == 0 ? 0
                                              : Now() + static_cast<std::uint64_t>(timeout_ms);
@@ -494,7 +401,6 @@ void WindowPresenter::WaitKeys(int timeout_ms, KeyQueue& keys) {
 }
 
 void WindowPresenter::WaitKeysOr(int fd, KeyQueue& keys) {
-  if (!Ready()) return fallback_->WaitKeysOr(fd, keys);
   if (closed_) return;
   if (wake_event_ == 0) wake_event_ = SDL_RegisterEvents(1);
   int stop[2];
@@ -528,7 +434,6 @@ void WindowPresenter::WaitKeysOr(int fd, KeyQueue& keys) {
 }
 
 void WindowPresenter::Delay(int delay_ms, KeyQueue& keys) {
-  if (!Ready()) return fallback_->Delay(delay_ms, keys);
   Pump(delay_ms > 0 ? Now() + static_cast<std::uint64_t>(delay_ms) : 0, false, keys);
 }
 
@@ -566,18 +471,6 @@ void WindowPresenter::Close() {
   // Once: an end of the program while closing (a failed request, a signal)
   // comes back here through the run time.
   if (closed_ || closing_) return;
-  if (fallback_ != nullptr) return fallback_->Close();
-  if (first_frame_) {
-    // SDL never had the window: it starts only if a run-time error must
-    // be shown in it.
-    if (PendingRunError().empty() || !Ready()) {
-      if (fallback_ != nullptr) return fallback_->Close();
-      first_frame_ = false;
-      closed_ = true;
-      ReleaseFirstWindow();
-      return;
-    }
-  }
   closing_ = true;
   // A run-time error is shown in the window too, until a key is pressed,
   // since the message on standard output may be in no terminal at all. The
@@ -596,8 +489,6 @@ void WindowPresenter::Close() {
   window_ = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-  // The window SDL took over is destroyed with the connection that made it.
-  ReleaseFirstWindow();
 }
 
 void WindowPresenter::Pump(std::uint64_t deadline, bool stop_at_key, KeyQueue& keys) {
@@ -745,29 +636,6 @@ void WindowPresenter::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
 
 void WindowPresenter::Draw() {
   if (closed_ || video_ == nullptr || Gone()) return;
-  if (first_frame_) {
-    // Until the program first waits, its screens go to the window through
-    // Xlib (see window_first_frame.h).
-    FirstFrameTarget first = FirstFrameBuffer();
-    DrawTarget target;
-    target.pixels = first.pixels;
-    target.width = first.width;
-    target.height = first.height;
-    target.stride = first.stride;
-    // The new window is black on the display: the first frame sends only
-    // what is not black.
-    target.shows_black = !first_shown_;
-    Painted painted = Paint(target);
-    if (painted == Painted::kNothing || (painted == Painted::kSome && shown_.empty())) return;
-    if (painted == Painted::kAll && !target.shows_black) {
-      ShowFirstFrame(0, 0, first.width, first.height);
-    } else {
-      for (const SDL_Rect& r : shown_) ShowFirstFrame(r.x, r.y, r.w, r.h);
-    }
-    first_shown_ = true;
-    ++updates_;
-    return;
-  }
   SDL_Surface* window_surface = SDL_GetWindowSurface(window_);
   if (window_surface == nullptr) return;
   const SDL_PixelFormat* format = window_surface->format;
@@ -852,11 +720,9 @@ WindowPresenter::Painted WindowPresenter::Paint(const DrawTarget& target) {
     place_ = PlacePicture(out_w_, out_h_, kGraphicsWidth, kGraphicsHeight);
     map_x_ = MakeAxisMap(pic_w_, place_.width);
     map_y_ = MakeAxisMap(pic_h_, place_.height);
-    if (!target.shows_black) {
-      for (int y = 0; y < target.height; ++y)
-        std::fill_n(target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride, target.width,
-                    target.opaque);
-    }
+    for (int y = 0; y < target.height; ++y)
+      std::fill_n(target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride, target.width,
+                  target.opaque);
   }
   // At scale 1 the picture is drawn straight into the framebuffer.
   bool direct = place_.width == pic_w_ && place_.height == pic_h_ && place_.x >= 0 &&

@@ -20,11 +20,6 @@
 // not waited for. Waiting sleeps in SDL's event wait until an event, a blink
 // phase or a key repeat is due.
 //
-// On X11 the window and the screens presented before the program first
-// waits are shown through Xlib alone, a few milliseconds after start; SDL
-// (tens of milliseconds to start) then takes the same window over, with the
-// keys typed meanwhile (window_first_frame.h).
-//
 // Alt+Enter toggles full screen. PrtSc prints the text screen through `lp`
 // when that command exists, else saves the screen as a PNG in the user's
 // pictures folder and tells where in the window title for a few seconds.
@@ -117,7 +112,7 @@ class WindowPresenter : public Presenter {
   void Delay(int delay_ms, KeyQueue& keys) override;
   void Close() override;
 
-  // The window, once SDL has it (the first screen may be shown before).
+  // The window.
   SDL_Window* window();
   // Times the window's framebuffer was updated (for tests: what is drawn
   // when nothing changes).
@@ -144,9 +139,6 @@ class WindowPresenter : public Presenter {
     int stride = 0;  // pixels from one row to the next
     int red_shift = 16, green_shift = 8, blue_shift = 0;
     std::uint32_t opaque = 0;
-    // The display shows black for all of it and only what is drawn will
-    // be sent: it need not be filled with black first.
-    bool shows_black = false;
   };
   enum class Painted { kNothing, kSome, kAll };
   // Paints what changed since the last draw into `target` and lists the
@@ -156,13 +148,6 @@ class WindowPresenter : public Presenter {
   // it when `all`).
   void DrawText(const VideoMemory& video, bool all, std::uint64_t now, const DrawTarget& target);
   void DrawGraphics(const VideoMemory& video, bool all, const DrawTarget& target);
-  // SDL starts and takes over the window that showed the first frame.
-  // False when it cannot: the program goes on in the terminal (fallback_).
-  bool TakeOverWindow();
-  // The window is SDL's, or the terminal stands in: false only then.
-  bool Ready();
-  // Closes the first window if it is this presenter's.
-  void ReleaseFirstWindow();
   // The next moment something must happen without an event: a blink
   // phase, a key repeat, the end of a title note (0: nothing).
   std::uint64_t NextWakeMs() const;
@@ -171,14 +156,6 @@ class WindowPresenter : public Presenter {
   void Pump(std::uint64_t deadline, bool stop_at_key, KeyQueue& keys);
 
   SDL_Window* window_ = nullptr;
-  // The first frame is shown through Xlib before SDL starts; fallback_ is
-  // the terminal when SDL then fails.
-  bool first_frame_ = false;
-  bool first_shown_ = false;  // a frame is on the first window
-  // The first window is this presenter's (there is one such window a
-  // program; a presenter opened while it was in use has a window of SDL's).
-  bool owns_first_window_ = false;
-  std::unique_ptr<Presenter> fallback_;
   SDL_Surface* shadow_ = nullptr;  // drawn on when the window's pixels are not 32-bit
   std::uint64_t (*clock_)() = nullptr;
   const VideoMemory* video_ = nullptr;

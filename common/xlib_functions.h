@@ -1,7 +1,7 @@
-// The Xlib functions the window layer calls itself (the first window, and
-// what SDL leaves undone on X11), from the system's libX11 opened at run
-// time: a program in a terminal maps none of it, and in a window it is the
-// same copy that SDL uses (a library is loaded once per process).
+// The Xlib functions the window layer calls itself for what SDL leaves
+// undone on X11, from the system's libX11 opened at run time: a program in
+// a terminal maps none of it, and in a window it is the same copy that SDL
+// uses (a library is loaded once per process).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -10,33 +10,15 @@
 #include <cstdint>
 
 struct XlibFunctions {
-  Display* (*open_display)(const char*);
-  int (*close_display)(Display*);
   Atom (*intern_atom)(Display*, const char*, Bool);
-  Status (*intern_atoms)(Display*, char**, int, Bool, Atom*);
-  int (*get_window_property)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
-                             unsigned long*, unsigned long*, unsigned char**);
   int (*change_property)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
-  int (*free)(void*);
-  Window (*create_window)(Display*, Window, int, int, unsigned, unsigned, unsigned, int, unsigned,
-                          Visual*, unsigned long, XSetWindowAttributes*);
   Status (*get_window_attributes)(Display*, Window, XWindowAttributes*);
-  void (*set_wm_normal_hints)(Display*, Window, XSizeHints*);
-  int (*set_wm_hints)(Display*, Window, XWMHints*);
-  int (*set_class_hint)(Display*, Window, XClassHint*);
-  int (*map_window)(Display*, Window);
   GC (*create_gc)(Display*, Drawable, unsigned long, XGCValues*);
   int (*free_gc)(Display*, GC);
   XImage* (*create_image)(Display*, Visual*, unsigned, int, int, char*, unsigned, unsigned, int,
                           int);
   int (*put_image)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned);
-  int (*sync)(Display*, Bool);
   int (*flush)(Display*);
-  int (*select_input)(Display*, Window, long);
-  int (*pending)(Display*);
-  int (*next_event)(Display*, XEvent*);
-  Bool (*check_if_event)(Display*, XEvent*, Bool (*)(Display*, XEvent*, XPointer), XPointer);
-  int (*put_back_event)(Display*, XEvent*);
   XErrorHandler (*set_error_handler)(XErrorHandler);
   XIOErrorHandler (*set_io_error_handler)(XIOErrorHandler);
 };

@@ -103,11 +103,11 @@ TEST(WindowLibraryTest, AProgramWithADisplayOpensSdl) {
   EXPECT_TRUE(mapped);
 }
 
-TEST(WindowLibraryTest, WithoutAUsableSdlTheTerminalTakesOverFromTheFirstWindow) {
+TEST(WindowLibraryTest, WithoutAUsableSdlTheProgramRunsInItsTerminal) {
   XServer server(1024, 768, 24);
   if (!server.ok()) GTEST_SKIP() << server.error();
-  // A library by SDL's name that has none of SDL's functions: the window
-  // and its first frame come through Xlib, then SDL cannot start.
+  // A library by SDL's name that has none of SDL's functions: no window
+  // can be opened although there is a display.
   const std::string stand_in = "/lib/x86_64-linux-gnu/libXau.so.6";
   if (!std::filesystem::exists(stand_in)) GTEST_SKIP() << "no " << stand_in;
   const std::string dir = ::testing::TempDir() + "no_sdl";

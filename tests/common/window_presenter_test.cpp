@@ -20,7 +20,6 @@
 
 #include "common/headless_presenter.h"
 #include "common/runtime.h"
-#include "common/window_first_frame.h"
 #include "tests/common/window_xlib.h"
 #include "tests/common/window_xvfb.h"
 
@@ -643,10 +642,7 @@ TEST(WindowConsole, RunTimeErrorIsPrintedWhenTheWindowIsDestroyedFromOutside) {
 TEST_F(WindowTest, ADestroyedWindowEndsTheProgramAsAClose) {
   server_ = std::make_unique<XServer>(1024, 768, 24);
   ASSERT_TRUE(server_->ok()) << server_->error();
-  // Destroyed once SDL has the window, and while only its first frames
-  // are there.
-  for (bool before_sdl : {false, true}) {
-    SCOPED_TRACE(before_sdl ? "before SDL" : "with SDL");
+  {
     // In a process of its own, with its standard error kept: exit code 0
     // and no X error reported.
     int err[2];
@@ -662,7 +658,7 @@ TEST_F(WindowTest, ADestroyedWindowEndsTheProgramAsAClose) {
       if (window == nullptr) std::_Exit(3);
       auto video = TextScreen();
       window->Present(*video);
-      Window xwindow = before_sdl ? FirstWindowId() : X11WindowOf(window->window());
+      Window xwindow = X11WindowOf(window->window());
       if (!DestroyFromOutside(xwindow)) std::_Exit(4);
       // Drawing on the window that is gone, then waiting for a key.
       video->cells[0][0].ch = 'Z';
@@ -686,8 +682,7 @@ TEST_F(WindowTest, ADestroyedWindowEndsTheProgramAsAClose) {
   }
 }
 
-// What a window manager reads of the window, the same before SDL starts
-// (the first frame's window) and after SDL has taken it over.
+// What a window manager reads of the window.
 void ExpectNamesAndIcon(Window xwindow) {
   // The legacy properties in Latin-1 (the type STRING says so), the newer
   // ones in UTF-8.
@@ -720,72 +715,9 @@ void ExpectNamesAndIcon(Window xwindow) {
 
 TEST_F(WindowTest, TheWindowHasItsNamesInBothFormsAndAnIcon) {
   Open();
-  // Before SDL has started: the window shows already, with its names.
-  ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
-  const Window first = FirstWindowId();
-  ASSERT_NE(first, 0u);
-  {
-    SCOPED_TRACE("before SDL");
-    ExpectNamesAndIcon(first);
-  }
-  // SDL takes the same window over.
-  EXPECT_EQ(X11WindowOf(window_->window()), first);
-  EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
-  SCOPED_TRACE("with SDL");
-  ExpectNamesAndIcon(first);
-}
-
-TEST_F(WindowTest, TheFirstFrameComesBeforeSdlAndIsTheSamePicture) {
-  Open(800, 600);
-  auto video = TextScreen();
-  // The largest picture the 800 x 600 desktop holds with a frame (a sharp
-  // scale, not a whole one).
-  const WindowSize size = FirstWindowSize(800, 600);
-  int pic_w = 0, pic_h = 0;
-  const std::vector<std::uint8_t> picture = RenderScreen(*video, pic_w, pic_h);
-  const std::vector<std::uint8_t> want =
-      Placed(picture, pic_w, pic_h, size.width, size.height, 0, 0, size.width, size.height);
-  g_now = 0;  // blinking characters shown, in both draws
-  const Window first = FirstWindowId();
-  window_->Present(*video);
-  // Shown before SDL has started, which happens at the first wait.
-  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
-  EXPECT_EQ(FirstDifference(ReadWindowRgb(first, size.width, size.height), want, size.width, 3),
-            "");
-  // A change before then is drawn the same way.
-  video->cells[0][0] = TextCell{'X', 0x4E};
-  video->Touch();
-  window_->Present(*video);
-  const std::vector<std::uint8_t> changed = ReadWindowRgb(first, size.width, size.height);
-  EXPECT_EQ(FirstDifference(changed,
-                            Placed(RenderScreen(*video, pic_w, pic_h), pic_w, pic_h, size.width,
-                                   size.height, 0, 0, size.width, size.height),
-                            size.width, 3),
-            "");
-  // And graphics mode, all of it drawn again (mostly black, with a
-  // pattern in its middle band).
-  video->mode = VideoMode::kGraphics640;
-  std::memset(video->framebuffer, 0, sizeof video->framebuffer);
-  for (int y = 200; y < 280; ++y)
-    for (int x = 0; x < 640; ++x)
-      video->framebuffer[y][x] = static_cast<std::uint8_t>((x ^ y) % 16);
-  video->Touch();
-  window_->Present(*video);
-  const std::vector<std::uint8_t> graphics = ReadWindowRgb(first, size.width, size.height);
-  EXPECT_EQ(
-      FirstDifference(graphics,
-                      Placed(RenderScreen(*video, pic_w, pic_h), kGraphicsWidth, kGraphicsHeight,
-                             size.width, size.height, 0, 0, size.width, size.height),
-                      size.width, 3),
-      "");
-  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
-  // SDL takes the window over and draws the same picture.
-  KeyQueue keys;
-  window_->WaitKeys(0, keys);
-  EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
-  EXPECT_EQ(FirstDifference(ReadWindowRgb(first, size.width, size.height), graphics, size.width),
-            "");
-  EXPECT_EQ(window_->updates(), 4);  // the three frames before SDL, then SDL's
+  const Window xwindow = X11WindowOf(window_->window());
+  ASSERT_NE(xwindow, 0u);
+  ExpectNamesAndIcon(xwindow);
 }
 
 TEST_F(WindowTest, APresenterOpenedWhileAnotherIsOpenKeepsItsOwnWindow) {
@@ -826,28 +758,13 @@ TEST_F(WindowTest, APresenterOpenedWhileAnotherIsOpenKeepsItsOwnWindow) {
   }
 }
 
-TEST_F(WindowTest, KeysTypedBeforeSdlHasTheWindowArriveInOrder) {
+TEST_F(WindowTest, KeysTypedFromTheFirstFrameOnArriveOnceAndInOrder) {
   Open(800, 600);
-  const Window first = FirstWindowId();
+  const Window first = X11WindowOf(window_->window());
   ASSERT_NE(first, 0u);
-  // Typed while only the first frame's window is there.
-  ASSERT_TRUE(SendKeys(first, {XK_a, XK_Return, XK_b}));
-  auto video = TextScreen();
-  window_->Present(*video);
-  // And one after SDL has the window.
-  ASSERT_TRUE(SendKeys(first, {XK_c}));
-  KeyQueue keys;
-  for (int i = 0; i < 50 && keys.size() < 4; ++i) window_->WaitKeys(-1, keys);
-  EXPECT_EQ(Codes(keys), (std::vector<std::uint8_t>{'a', '\r', 'b', 'c'}));
-}
-
-TEST_F(WindowTest, KeysTypedWhileSdlTakesTheWindowOverArriveOnceAndInOrder) {
-  Open(800, 600);
-  const Window first = FirstWindowId();
-  ASSERT_NE(first, 0u);
-  // A stream of keys from before SDL starts until well after it has the
-  // window; consecutive keys differ (one key pressed twice at once would be
-  // taken for the desktop's own repeat).
+  // A stream of keys from before the first frame until well after it;
+  // consecutive keys differ (one key pressed twice at once would be taken
+  // for the desktop's own repeat).
   constexpr int kKeys = 200;
   std::thread typist([first] {
     for (int i = 0; i < kKeys; ++i) {
@@ -868,26 +785,6 @@ TEST_F(WindowTest, KeysTypedWhileSdlTakesTheWindowOverArriveOnceAndInOrder) {
   std::vector<std::uint8_t> want;
   for (int i = 0; i < kKeys; ++i) want.push_back(static_cast<std::uint8_t>('a' + i % 26));
   EXPECT_EQ(Codes(keys), want);
-}
-
-TEST_F(WindowTest, ACloseRequestBeforeSdlHasTheWindowEndsTheProgramWithCodeZero) {
-  XServer server(800, 600, 24);
-  ASSERT_TRUE(server.ok()) << server.error();
-  EXPECT_EXIT(
-      {
-        ::alarm(20);
-        auto window = WindowPresenter::Open();
-        if (window == nullptr) std::_Exit(3);
-        // The window manager's request goes to the connection that made the
-        // window, which still reads it once SDL has the window.
-        if (!SendCloseRequest(FirstWindowId())) std::_Exit(4);
-        auto video = TextScreen();
-        window->Present(*video);
-        KeyQueue keys;
-        window->WaitKeys(-1, keys);
-        std::_Exit(5);
-      },
-      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

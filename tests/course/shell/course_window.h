@@ -1,0 +1,363 @@
+// The real course program in its window on a private X server, for the
+// tests that follow a student through it: the run folder copied into a
+// folder of the test's own, the course started there, its window found on
+// the server's root (there is no window manager), its pixels read back,
+// its text screens read cell by cell against the course's own glyphs, and
+// keys typed through the XTest extension as a keyboard types them.
+//
+// Looking at the window sends it nothing: a test that types no key sees the
+// program exactly as a student who waits does.
+#pragma once
+
+#include <gtest/gtest.h>
+
+// After the test headers: Xlib's macros (None, Status) would change them.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/glyphs.h"
+#include "common/window_presenter.h"
+#include "tests/common/window_xvfb.h"
+
+namespace course_window {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr int kTextHeight = 400;
+
+// The Xlib and XTest calls the test makes, from the libraries SDL uses
+// (loaded at run time, so the test program links nothing more).
+struct XCalls {
+  Display* (*open_display)(const char*);
+  int (*close_display)(Display*);
+  Status (*query_tree)(Display*, Window, Window*, Window*, Window**, unsigned*);
+  Status (*get_window_attributes)(Display*, Window, XWindowAttributes*);
+  XImage* (*get_image)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int);
+  KeyCode (*keysym_to_keycode)(Display*, KeySym);
+  KeySym (*string_to_keysym)(const char*);
+  int (*set_input_focus)(Display*, Window, int, Time);
+  int (*sync)(Display*, Bool);
+  int (*free)(void*);
+  XErrorHandler (*set_error_handler)(XErrorHandler);
+  int (*fake_key)(Display*, unsigned, Bool, unsigned long);
+  Atom (*intern_atom)(Display*, const char*, Bool);
+  Status (*send_event)(Display*, Window, Bool, long, XEvent*);
+};
+
+inline const XCalls* X() {
+  static XCalls calls{};
+  static bool loaded = [] {
+    void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    void* xtst = ::dlopen("libXtst.so.6", RTLD_NOW | RTLD_GLOBAL);
+    if (x11 == nullptr || xtst == nullptr) return false;
+    auto get = [](void* lib, const char* name, auto& fn) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+      return fn != nullptr;
+    };
+    return get(x11, "XOpenDisplay", calls.open_display) &&
+           get(x11, "XCloseDisplay", calls.close_display) &&
+           get(x11, "XQueryTree", calls.query_tree) &&
+           get(x11, "XGetWindowAttributes", calls.get_window_attributes) &&
+           get(x11, "XGetImage", calls.get_image) &&
+           get(x11, "XKeysymToKeycode", calls.keysym_to_keycode) &&
+           get(x11, "XStringToKeysym", calls.string_to_keysym) &&
+           get(x11, "XSetInputFocus", calls.set_input_focus) && get(x11, "XSync", calls.sync) &&
+           get(x11, "XFree", calls.free) && get(x11, "XSetErrorHandler", calls.set_error_handler) &&
+           get(x11, "XInternAtom", calls.intern_atom) && get(x11, "XSendEvent", calls.send_event) &&
+           get(xtst, "XTestFakeKeyEvent", calls.fake_key);
+  }();
+  return loaded ? &calls : nullptr;
+}
+
+using Picture = std::vector<std::uint8_t>;  // RGB, row by row
+
+class CourseWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(X(), nullptr) << "libX11 and libXtst are needed (tools/setup-deps.sh)";
+    // A screen where the window opens at scale 1 (the frame's room left).
+    server_ = std::make_unique<XServer>(kWidth + 16, kHeight + 48, 24);
+    ASSERT_TRUE(server_->ok()) << server_->error();
+    display_ = X()->open_display(server_->display().c_str());
+    ASSERT_NE(display_, nullptr);
+    X()->set_error_handler([](Display*, XErrorEvent*) { return 0; });
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "course_window_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    std::vector<const char*> files = {"course", "Testo.ovr", "Test.exe", "testo2.txt"};
+    if (with_splash_) files.push_back("Kelvatro.exe");
+    for (const char* name : files) {
+      std::filesystem::path from = std::filesystem::path(DIST_DIR) / name;
+      ASSERT_TRUE(std::filesystem::exists(from)) << from << " is not built";
+      std::filesystem::copy_file(from, dir_ / name);
+    }
+  }
+  void TearDown() override {
+    if (course_ > 0) {
+      ::kill(course_, SIGKILL);
+      ::waitpid(course_, nullptr, 0);
+    }
+    if (display_ != nullptr) X()->close_display(display_);
+    server_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  // The course in its folder, with its home there too (nothing of the
+  // test's user is read or written); what it writes on its error output
+  // goes to errors.txt there.
+  void StartCourse() {
+    std::ofstream(dir_ / "lsan.supp") << "leak:libdbus-1.so\n";
+    course_ = ::fork();
+    if (course_ == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
+      ::setenv("HOME", dir_.c_str(), 1);
+      // In a sanitizer build: SDL opens the session bus, and libdbus keeps
+      // a buffer for the life of the process that the leak checker would
+      // report as the program's.
+      ::setenv("LSAN_OPTIONS", ("suppressions=" + (dir_ / "lsan.supp").string()).c_str(), 1);
+      ::unsetenv("XDG_CONFIG_HOME");
+      int null = ::open("/dev/null", O_RDWR);
+      int errors = ::open((dir_ / "errors.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(errors >= 0 ? errors : null, 2);
+      ::execl("./course", "./course", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  // The course's exit status once it ends (-1 if it does not within
+  // `seconds`).
+  int WaitForExit(int seconds = 20) {
+    auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < end) {
+      int status = 0;
+      if (::waitpid(course_, &status, WNOHANG) == course_) {
+        course_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+
+  // The course's window: the mapped window of the screen's size on the
+  // root window (there is no window manager to frame it).
+  Window CourseWindow() {
+    if (window_ != 0) return window_;
+    Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (X()->query_tree(display_, root, &root, &parent, &children, &count) == 0) return 0;
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes a{};
+      if (X()->get_window_attributes(display_, children[i], &a) != 0 && a.map_state == IsViewable &&
+          a.width == kWidth && a.height == kHeight)
+        window_ = children[i];
+    }
+    if (children != nullptr) X()->free(children);
+    return window_;
+  }
+  // Gives the window the keyboard's focus (once), as a click on it would:
+  // only before the first key, since the window hears of the change.
+  void Focus() {
+    if (focused_ || CourseWindow() == 0) return;
+    X()->set_input_focus(display_, window_, RevertToParent, CurrentTime);
+    X()->sync(display_, False);
+    focused_ = true;
+  }
+
+  // The window's pixels as the X server shows them (empty until it is up).
+  Picture Shown() {
+    Picture rgb;
+    Window w = CourseWindow();
+    if (w == 0) return rgb;
+    XImage* image = X()->get_image(display_, w, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+    if (image == nullptr) return rgb;
+    rgb.reserve(kWidth * kHeight * 3);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        unsigned long p = XGetPixel(image, x, y);
+        rgb.push_back(static_cast<std::uint8_t>((p & image->red_mask) >> 16));
+        rgb.push_back(static_cast<std::uint8_t>((p & image->green_mask) >> 8));
+        rgb.push_back(static_cast<std::uint8_t>(p & image->blue_mask));
+      }
+    XDestroyImage(image);
+    return rgb;
+  }
+
+  // The text screen in the window, read cell by cell: each cell is the
+  // character whose glyph splits its pixels into one colour for the glyph
+  // and another for the ground (a cell that no glyph explains, such as the
+  // one under the cursor, reads as "?"). The window shows the 640 x 400
+  // text picture 480 rows high, as the monitor did: a window row either
+  // repeats one picture row or mixes two, and is checked as such.
+  static std::string TextOf(const Picture& rgb) {
+    if (rgb.size() != static_cast<std::size_t>(kWidth) * kHeight * 3) return "";
+    static const AxisMap rows = MakeAxisMap(kTextHeight, kHeight);
+    std::string text;
+    for (int row = 0; row < 25; ++row) {
+      for (int column = 0; column < 80; ++column) text += CellChar(rgb, rows, column, row);
+      text += '\n';
+    }
+    return text;
+  }
+  static char CellChar(const Picture& rgb, const AxisMap& rows, int column, int row) {
+    auto channel = [&](int x, int y, int c) {
+      return rgb[(static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(column * 8 + x)) *
+                     3 +
+                 static_cast<std::size_t>(c)];
+    };
+    // The window rows of the cell, with the cell's rows they show.
+    struct Line {
+      int y, top, weight;
+    };
+    std::vector<Line> lines;
+    for (int y = 0; y < kHeight; ++y) {
+      int top = rows.first[y] - row * 16;
+      if (top < 0 || top > 15 || (rows.weight[y] < 256 && top == 15)) continue;
+      lines.push_back({y, top, rows.weight[y]});
+    }
+    bool blank = true;
+    for (const Line& l : lines)
+      for (int x = 0; x < 8 && blank; ++x)
+        for (int c = 0; c < 3; ++c)
+          blank = blank && channel(x, l.y, c) == channel(0, lines[0].y, c);
+    if (blank) return ' ';
+    for (int code = 33; code < 127; ++code) {
+      auto bit = [&](int top, int x) { return (kGlyphs8x16[code][top] >> (7 - x)) & 1; };
+      // The two colours, from the rows that repeat one picture row.
+      int ink[3] = {-1, -1, -1}, ground[3] = {-1, -1, -1};
+      bool fits = true;
+      for (const Line& l : lines) {
+        if (l.weight < 256) continue;
+        for (int x = 0; x < 8 && fits; ++x) {
+          int* color = bit(l.top, x) ? ink : ground;
+          for (int c = 0; c < 3 && fits; ++c) {
+            if (color[c] < 0) color[c] = channel(x, l.y, c);
+            fits = color[c] == channel(x, l.y, c);
+          }
+        }
+      }
+      // A glyph whose ink lies only on mixed rows ("-"): its colour from
+      // the first pixel that mixes it with the ground.
+      for (const Line& l : lines) {
+        if (!fits || ink[0] >= 0 || ground[0] < 0 || l.weight == 256) continue;
+        for (int x = 0; x < 8 && ink[0] < 0; ++x) {
+          int w = bit(l.top, x) && !bit(l.top + 1, x)   ? l.weight
+                  : !bit(l.top, x) && bit(l.top + 1, x) ? 256 - l.weight
+                                                        : 0;
+          if (w == 0) continue;
+          for (int c = 0; c < 3; ++c)
+            ink[c] = std::clamp((channel(x, l.y, c) * 256 - ground[c] * (256 - w)) / w, 0, 255);
+        }
+      }
+      if (!fits || ink[0] < 0 || ground[0] < 0) continue;
+      // The mixed rows: each pixel between the two rows' colours.
+      for (const Line& l : lines) {
+        if (l.weight == 256) continue;
+        for (int x = 0; x < 8 && fits; ++x) {
+          const int* a = bit(l.top, x) ? ink : ground;
+          const int* b = bit(l.top + 1, x) ? ink : ground;
+          for (int c = 0; c < 3 && fits; ++c) {
+            int mixed = (a[c] * l.weight + b[c] * (256 - l.weight)) / 256;
+            fits = std::abs(mixed - channel(x, l.y, c)) <= 4;
+          }
+        }
+      }
+      if (fits) return static_cast<char>(code);
+    }
+    return '?';
+  }
+  // Asks the window to close as a window manager does when the student
+  // clicks its close button: the protocol's message to the window's owner.
+  void RequestClose() {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = CourseWindow();
+    event.xclient.message_type = X()->intern_atom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] =
+        static_cast<long>(X()->intern_atom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    X()->send_event(display_, CourseWindow(), False, NoEventMask, &event);
+    X()->sync(display_, False);
+  }
+  // Processes whose current folder is the test's folder (the course and
+  // any program it started there).
+  int ProcessesInFolder() {
+    int count = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+      std::error_code link_error;
+      auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", link_error);
+      if (!link_error && cwd == dir_) ++count;
+    }
+    return count;
+  }
+
+  // Waits until the window shows a text screen with `text` on it.
+  bool WaitForText(const std::string& text, int seconds = 20) {
+    auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < end) {
+      if (TextOf(Shown()).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  // A key pressed and let go through XTest, with Shift for the characters
+  // that need it on the server's (US) keyboard.
+  void Press(KeySym sym, bool shift = false) {
+    Focus();
+    KeyCode shift_code = X()->keysym_to_keycode(display_, XK_Shift_L);
+    KeyCode code = X()->keysym_to_keycode(display_, sym);
+    ASSERT_NE(code, 0) << "no key for keysym " << sym;
+    if (shift) X()->fake_key(display_, shift_code, True, CurrentTime);
+    X()->fake_key(display_, code, True, CurrentTime);
+    X()->fake_key(display_, code, False, CurrentTime);
+    if (shift) X()->fake_key(display_, shift_code, False, CurrentTime);
+    X()->sync(display_, False);
+    // A keyboard's pace: the window reads each key before the next.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // Characters typed one after the other (letters, digits and , / = .).
+  void TypeText(const std::string& text) {
+    for (char c : text) {
+      const char* name = c == ','   ? "comma"
+                         : c == '/' ? "slash"
+                         : c == '=' ? "equal"
+                         : c == '.' ? "period"
+                                    : nullptr;
+      std::string letter(1, c);
+      Press(X()->string_to_keysym(name != nullptr ? name : letter.c_str()), c >= 'A' && c <= 'Z');
+    }
+  }
+
+  // The run folder has the splash program too (without it the course goes
+  // from LOADING... straight to its opening).
+  bool with_splash_ = false;
+  std::unique_ptr<XServer> server_;
+  Display* display_ = nullptr;
+  Window window_ = 0;
+  bool focused_ = false;
+  pid_t course_ = -1;
+  std::filesystem::path dir_;
+};
+
+}  // namespace course_window

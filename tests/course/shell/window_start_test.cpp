@@ -1,0 +1,137 @@
+// The course's start in its window as a student meets it on a desktop, with
+// nobody pressing a key: LOADING..., the splash moving, then the opening.
+// And the window's close button (the window manager's close request) on the
+// screens where the course waits in different ways: at rest for a key,
+// while the splash animates as a child program, and in the quiz's input box
+// while the quiz runs as a child. Each ends the course, and the child with
+// it, with exit code 0 within half a second.
+#include "tests/course/shell/course_window.h"
+
+namespace {
+
+using namespace course_window;
+
+class WindowStartTest : public CourseWindowTest {
+ protected:
+  void SetUp() override {
+    with_splash_ = true;
+    CourseWindowTest::SetUp();
+  }
+  // Waits until the window is on the screen.
+  bool WaitForWindow(int seconds = 10) {
+    auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < end) {
+      if (CourseWindow() != 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // Waits until the window shows the splash: no text screen of LOADING...
+  // any more, and a picture that moves.
+  bool WaitForMovingSplash(int seconds) {
+    auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < end) {
+      Picture a = Shown();
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      Picture b = Shown();
+      if (!a.empty() && a != b && TextOf(a).find("LOADING") == std::string::npos &&
+          TextOf(b).find("LOADING") == std::string::npos)
+        return true;
+    }
+    return false;
+  }
+  // Sends the close request and waits for the course to end: its exit
+  // status and how long the end took.
+  int CloseAndWait(std::chrono::milliseconds& took) {
+    auto start = Clock::now();
+    RequestClose();
+    int status = -1;
+    auto end = start + std::chrono::seconds(20);
+    while (Clock::now() < end) {
+      int raw = 0;
+      if (::waitpid(course_, &raw, WNOHANG) == course_) {
+        course_ = -1;
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    return status;
+  }
+};
+
+TEST_F(WindowStartTest, WithNoKeyPressedLoadingThenTheSplashMovesThenTheOpening) {
+  StartCourse();
+  ASSERT_TRUE(WaitForWindow());
+  const auto shown_at = Clock::now();
+  ASSERT_TRUE(WaitForText("LOADING...", 2)) << TextOf(Shown());
+  // LOADING... for two seconds, then the splash, which moves by itself.
+  ASSERT_TRUE(WaitForMovingSplash(6)) << TextOf(Shown());
+  EXPECT_GE(Clock::now() - shown_at, std::chrono::milliseconds(1800));
+  // The splash ends by itself after a few seconds; the opening waits.
+  ASSERT_TRUE(WaitForText("Tabrelli - Voltaria - Quarnel", 10)) << TextOf(Shown());
+  // It goes on only with a key: the first key pressed is the opening's.
+  TypeText("x");
+  ASSERT_TRUE(WaitForText("Menu principale")) << TextOf(Shown());
+}
+
+// The moments of a close request, each reached without a key or with the
+// keys a student would press.
+enum class Moment { kSplashAnimating, kOpeningAtRest, kQuizInputBox };
+
+struct CloseCase {
+  const char* name;
+  Moment moment;
+};
+
+TEST_F(WindowStartTest, TheCloseButtonEndsTheCourseAndItsChildWithinHalfASecond) {
+  const CloseCase cases[] = {
+      {"the splash animating, a child program", Moment::kSplashAnimating},
+      {"the opening at rest, waiting for a key", Moment::kOpeningAtRest},
+      {"the quiz's input box, the quiz a child program", Moment::kQuizInputBox},
+  };
+  for (const CloseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    window_ = 0;
+    focused_ = false;
+    StartCourse();
+    ASSERT_TRUE(WaitForWindow());
+    switch (c.moment) {
+      case Moment::kSplashAnimating:
+        ASSERT_TRUE(WaitForMovingSplash(8)) << TextOf(Shown());
+        break;
+      case Moment::kOpeningAtRest:
+        ASSERT_TRUE(WaitForText("Tabrelli - Voltaria - Quarnel", 15)) << TextOf(Shown());
+        // At rest: nothing on the screen changes any more.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        break;
+      case Moment::kQuizInputBox:
+        ASSERT_TRUE(WaitForText("Tabrelli - Voltaria - Quarnel", 15)) << TextOf(Shown());
+        TypeText("x");
+        ASSERT_TRUE(WaitForText("Menu principale")) << TextOf(Shown());
+        TypeText("3");
+        ASSERT_TRUE(WaitForText("BUON LAVORO!")) << TextOf(Shown());
+        TypeText("x");
+        ASSERT_TRUE(WaitForText("Scrivi il tuo nome e cognome")) << TextOf(Shown());
+        TypeText("Ada");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        break;
+    }
+    std::chrono::milliseconds took{0};
+    EXPECT_EQ(CloseAndWait(took), 0);
+    EXPECT_LT(took.count(), 500);
+    // Nothing of the course is left running: the child ended too.
+    auto end = Clock::now() + std::chrono::seconds(5);
+    while (ProcessesInFolder() > 0 && Clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ProcessesInFolder(), 0);
+    if (course_ > 0) {
+      ::kill(course_, SIGKILL);
+      ::waitpid(course_, nullptr, 0);
+      course_ = -1;
+    }
+  }
+}
+
+}  // namespace

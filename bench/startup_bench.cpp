@@ -13,10 +13,14 @@
 // window's pixels from here until one of them is not black. The environment
 // is passed on as it is, so what SDL does at start-up where no desktop
 // session runs (its attempt to reach D-Bus) is counted where it delays the
-// frame. Goal: at most 20 ms. Also shown, without a goal: when SDL has
-// taken the window over and takes the keys typed from then on.
+// frame. Beside it, measured the same way, its peer: the plainest SDL
+// program that shows a frame in a window of the same size
+// (sdl_window_peer). Goal: the course no slower than the peer (its median
+// at most 10 % above the peer's, for the noise of single runs). Also shown,
+// without a goal: when the window takes keys.
 //
-// Each is run seven times; the medians count.
+// Each is run nine times, the course and its peer in turn; the medians
+// count.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -44,8 +48,8 @@ namespace {
 
 constexpr double kTerminalGoalMs = 5;
 constexpr double kTerminalGoalMb = 5;
-constexpr double kWindowGoalMs = 20;
-constexpr int kRuns = 7;
+constexpr double kWindowOverPeer = 1.10;
+constexpr int kRuns = 9;
 
 double NowMs() {
   timespec t{};
@@ -97,6 +101,12 @@ void EndChild(pid_t pid) {
 [[noreturn]] void ExecCourse() {
   if (::chdir(DIST_DIR) != 0) ::_exit(126);
   ::execl(COURSE_PROGRAM, "course", static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+// In the child: the peer, at the size the course opens at on 800 x 600.
+[[noreturn]] void ExecPeer() {
+  ::execl(PEER_PROGRAM, "sdl_window_peer", "736", "552", static_cast<char*>(nullptr));
   ::_exit(127);
 }
 
@@ -218,7 +228,7 @@ struct WindowLooker {
   }
 };
 
-double RunInWindow(const XServer& server, double& ready_ms) {
+double RunInWindow(const XServer& server, double& ready_ms, bool peer) {
   ready_ms = -1;
   Display* display = ::XOpenDisplay(server.display().c_str());
   if (display == nullptr) return -1;
@@ -236,6 +246,7 @@ double RunInWindow(const XServer& server, double& ready_ms) {
     ::dup2(null, 0);
     ::dup2(null, 1);
     ::dup2(null, 2);
+    if (peer) ExecPeer();
     ExecCourse();
   }
   double frame = -1;
@@ -287,7 +298,7 @@ void Goal(const char* what, double value, double limit, const char* unit, const 
 }  // namespace
 
 int main() {
-  std::vector<double> terminal_ms, terminal_rss, terminal_hwm, window_ms, ready_ms;
+  std::vector<double> terminal_ms, terminal_rss, terminal_hwm, window_ms, ready_ms, peer_ms;
   std::string terminal_libraries;
   for (int i = 0; i < kRuns; ++i) {
     const TerminalRun run = RunInTerminal();
@@ -303,9 +314,12 @@ int main() {
     if (server.ok()) {
       for (int i = 0; i < kRuns; ++i) {
         double ready = -1;
-        const double ms = RunInWindow(server, ready);
+        const double ms = RunInWindow(server, ready, false);
         if (ms >= 0) window_ms.push_back(ms);
         if (ready >= 0) ready_ms.push_back(ready);
+        double peer_ready = -1;
+        const double peer = RunInWindow(server, peer_ready, true);
+        if (peer >= 0) peer_ms.push_back(peer);
       }
     } else {
       std::fprintf(stderr, "no X server: %s\n", server.error().c_str());
@@ -317,10 +331,12 @@ int main() {
   Goal("terminal: exec to the first screen", Median(terminal_ms), kTerminalGoalMs, "ms", "");
   Goal("terminal: resident then (VmRSS)", Median(terminal_rss), kTerminalGoalMb, "MB", peak);
   std::printf("  %-40s %s\n", "terminal: libraries mapped then", terminal_libraries.c_str());
-  Goal("window: exec to the first frame", Median(window_ms), kWindowGoalMs, "ms", "");
-  // Not a goal: when keys typed from the first frame on are taken (the
-  // ones typed before are kept and handed on then).
-  std::printf("  %-40s %8.3g ms\n", "window: exec to keys taken by SDL", Median(ready_ms));
+  const double peer = Median(peer_ms);
+  char beside[48];
+  std::snprintf(beside, sizeof beside, "peer (plain SDL) %.3g ms", peer);
+  Goal("window: exec to the first frame", Median(window_ms), peer * kWindowOverPeer, "ms", beside);
+  // Not a goal: when the window takes keys.
+  std::printf("  %-40s %8.3g ms\n", "window: exec to keys taken", Median(ready_ms));
   std::printf("  %s\n", missed ? "Some goals MISSED." : "All goals met.");
   return 0;
 }

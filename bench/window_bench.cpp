@@ -3,8 +3,11 @@
 // Frames: the whole screen changed at each present, in graphics mode (the
 // framebuffer through the palette) and in text mode (every cell), in a
 // window at the VGA's size (scale 1) and at twice it; CPU time per frame is
-// this process's, the X server's copy is not in it. Goal: a graphics frame
-// at scale 1, conversion and upload, in at most 0.15 ms.
+// this process's, the X server's copy is not in it. Also at the sizes the
+// window really opens at: twice the VGA's size (1280 x 960) and 960 x 720
+// (a laptop's 1366 x 768 desktop, a scale by a fraction). Goals: a graphics
+// frame at scale 1, conversion and upload, in at most 0.15 ms; at 1280 x
+// 960 and 960 x 720 in at most 0.3 ms.
 //
 // Blink phase: one blink-and-cursor turn of a text screen with a line of
 // blinking text: what the window costs per phase while a read waits.
@@ -32,6 +35,7 @@
 namespace {
 
 constexpr double kFrameGoalMs = 0.15;
+constexpr double kScaledFrameGoalMs = 0.3;
 constexpr double kIdleGoalPercent = 0.5;
 
 // One X server for all the benchmarks, large enough for a window at twice
@@ -248,6 +252,10 @@ void PrintGoals(const std::map<std::string, double>& m) {
   };
   goal("graphics frame at scale 1, CPU per frame", get("BM_WindowGraphicsFrame/1:cpu_ms_per_frame"),
        "", kFrameGoalMs, "ms");
+  goal("graphics frame at 1280 x 960, CPU per frame",
+       get("BM_WindowGraphicsFrame/2:cpu_ms_per_frame"), "", kScaledFrameGoalMs, "ms");
+  goal("graphics frame at 960 x 720, CPU per frame",
+       get("BM_WindowGraphicsFrame/0:cpu_ms_per_frame"), "", kScaledFrameGoalMs, "ms");
   char server[64];
   std::snprintf(server, sizeof server, "X server beside: %.3g %%",
                 get("BM_WindowIdleWait/iterations:1/real_time:xserver_cpu_percent"));

@@ -88,69 +88,48 @@ std::uint32_t MapColor(const Target& t, std::uint8_t r, std::uint8_t g, std::uin
          (std::uint32_t{b} << t.blue_shift);
 }
 
-// Mixes two 32-bit pixels channel by channel: `w` 256ths of `a`, the rest
-// of `b` (any layout of four 8-bit channels).
-inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, unsigned w) {
-  if (w >= 256) return a;
-  const unsigned v = 256 - w;
-  std::uint32_t rb = ((a & 0x00FF00FFu) * w + (b & 0x00FF00FFu) * v) >> 8;
-  std::uint32_t ga = ((a >> 8) & 0x00FF00FFu) * w + ((b >> 8) & 0x00FF00FFu) * v;
-  return (rb & 0x00FF00FFu) | (ga & 0xFF00FF00u);
-}
-
-// Enlarges the picture rectangle (px, py, pw, ph) into `surface` as the
-// axis maps of `place` put it; sets `shown` to the surface rectangle drawn.
-// False when none of it lies in the surface.
-bool ScaleRect(const std::uint32_t* picture, int pic_w, int pic_h, const Placement& place,
-               const AxisMap& map_x, const AxisMap& map_y, std::uint32_t* out, int out_w, int out_h,
-               int out_stride, int px, int py, int pw, int ph, SDL_Rect& shown,
-               std::vector<std::uint32_t>& row_buffer) {
-  // The output pixels that take something of the rectangle, one more on
-  // each side for the pixels mixed with a neighbour.
-  auto span = [](const AxisMap& m, int from, int to, int& o0, int& o1) {
-    const int n = static_cast<int>(m.first.size());
-    o0 = 0;
-    while (o0 < n && m.first[o0] + 1 < from) ++o0;
-    o1 = o0;
-    while (o1 < n && m.first[o1] < to) ++o1;
-  };
-  int ox0, ox1, oy0, oy1;
-  span(map_x, px, px + pw, ox0, ox1);
-  span(map_y, py, py + ph, oy0, oy1);
-  int x0 = std::max(place.x + ox0, 0), x1 = std::min(place.x + ox1, out_w);
-  int y0 = std::max(place.y + oy0, 0), y1 = std::min(place.y + oy1, out_h);
+// Enlarges the picture rectangle (px, py, pw, ph) into `out` as the axis
+// maps of `place` put it, each window pixel the picture pixel it falls on
+// (nearest neighbour: no colour is ever mixed); sets `shown` to the window
+// rectangle drawn. False when none of it lies in the window. The picture's
+// pixels are `Source` values that `color` turns into window pixels: 32-bit
+// pixels as they are, or the graphics framebuffer's palette indices, which
+// are so enlarged without a picture of 32-bit pixels in between.
+template <typename Source, typename Color>
+bool ScaleRect(const Source* picture, int pic_w, const Placement& place, const AxisMap& map_x,
+               const AxisMap& map_y, std::uint32_t* out, int out_w, int out_h, int out_stride,
+               int px, int py, int pw, int ph, SDL_Rect& shown, Color color) {
+  int x0 = std::max(place.x + map_x.begin[px], 0);
+  int x1 = std::min(place.x + map_x.begin[px + pw], out_w);
+  int y0 = std::max(place.y + map_y.begin[py], 0);
+  int y1 = std::min(place.y + map_y.begin[py + ph], out_h);
   if (x0 >= x1 || y0 >= y1) return false;
   auto row = [&](int y) { return out + static_cast<std::ptrdiff_t>(y) * out_stride; };
   const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * 4;
-  row_buffer.resize(static_cast<std::size_t>(pic_w));
-  int last_src = -1, last_weight = -1;
+  // A whole-number enlargement across (the usual case) repeats each picture
+  // pixel `times` times; any other width takes each one from the map.
+  const int times = place.width % pic_w == 0 ? place.width / pic_w : 0;
+  const bool pairs = times == 2 && (x0 - place.x) % 2 == 0 && (x1 - place.x) % 2 == 0;
+  int last_src = -1;
   for (int dy = y0; dy < y1; ++dy) {
     std::uint32_t* dest = row(dy);
-    const int oy = dy - place.y;
-    const int sy = map_y.first[oy];
-    const int wy = map_y.weight[oy];
-    // A row made of the same source rows as the one above is a copy of it.
-    if (dy > y0 && sy == last_src && wy == last_weight) {
+    const int sy = map_y.first[dy - place.y];
+    // A row of the same picture row as the one above is a copy of it.
+    if (sy == last_src) {
       std::memcpy(dest + x0, row(dy - 1) + x0, bytes);
       continue;
     }
     last_src = sy;
-    last_weight = wy;
-    // The source row, mixed with the next one where the output row takes
-    // both.
-    const std::uint32_t* src = picture + static_cast<std::size_t>(sy) * pic_w;
-    const int sx0 = map_x.first[x0 - place.x];
-    const int sx1 = std::min(map_x.first[x1 - 1 - place.x] + 2, pic_w);
-    if (wy < 256 && sy + 1 < pic_h) {
-      const std::uint32_t* next = src + pic_w;
-      for (int sx = sx0; sx < sx1; ++sx) row_buffer[sx] = Mix(src[sx], next[sx], wy);
-      src = row_buffer.data();
-    }
-    for (int dx = x0; dx < x1; ++dx) {
-      const int ox = dx - place.x;
-      const int sx = map_x.first[ox];
-      const int wx = map_x.weight[ox];
-      dest[dx] = wx >= 256 || sx + 1 >= pic_w ? src[sx] : Mix(src[sx], src[sx + 1], wx);
+    const Source* src = picture + static_cast<std::size_t>(sy) * pic_w;
+    if (times == 1) {
+      for (int dx = x0; dx < x1; ++dx) dest[dx] = color(src[dx - place.x]);
+    } else if (pairs) {
+      std::uint32_t* d = dest + x0;
+      for (int sx = (x0 - place.x) / 2, end = (x1 - place.x) / 2; sx < end; ++sx, d += 2)
+        d[0] = d[1] = color(src[sx]);
+    } else {
+      const int* first = map_x.first.data() - place.x;
+      for (int dx = x0; dx < x1; ++dx) dest[dx] = color(src[first[dx]]);
     }
   }
   shown = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
@@ -197,32 +176,19 @@ WindowSize FirstWindowSize(int usable_w, int usable_h) {
 }
 
 AxisMap MakeAxisMap(int source, int shown) {
-  // Sharp scaling: each source pixel is first repeated m times, m the
-  // smallest whole number that reaches the shown size, and that is then
-  // reduced smoothly. An output pixel so covers at most two source pixels,
-  // and mixes them only where it straddles their edge.
+  // Each shown pixel takes the source pixel under its centre. At a whole
+  // multiple every source pixel is repeated alike; otherwise some are
+  // repeated once more than others, which keeps every pixel one of the
+  // picture's colours (a glyph keeps its two).
   AxisMap map;
   map.first.resize(static_cast<std::size_t>(shown));
-  map.weight.resize(static_cast<std::size_t>(shown));
-  if (shown < source) {
-    // Smaller than the picture (a desktop below 640 x 480): the nearest.
-    for (int i = 0; i < shown; ++i) {
-      map.first[i] = static_cast<int>(static_cast<std::int64_t>(i) * source / shown);
-      map.weight[i] = 256;
-    }
-    return map;
-  }
-  const std::int64_t m = (shown + source - 1) / source;
-  const std::int64_t enlarged = m * source;
-  for (int i = 0; i < shown; ++i) {
-    // The output pixel covers [i, i + 1) * enlarged / shown of the enlarged
-    // row, in units of 1/shown.
-    const std::int64_t from = i * enlarged, to = (i + 1) * enlarged;
-    const std::int64_t a = from / (m * shown);  // the source pixel it starts in
-    const std::int64_t edge = (a + 1) * m * shown;
-    map.first[i] = static_cast<int>(a);
-    map.weight[i] =
-        to <= edge ? 256 : static_cast<std::uint16_t>((edge - from) * 256 / (to - from));
+  map.begin.assign(static_cast<std::size_t>(source) + 1, shown);
+  for (int i = shown - 1; i >= 0; --i) {
+    const int s = static_cast<int>((static_cast<std::int64_t>(2 * i + 1) * source) / (2 * shown));
+    map.first[i] = s;
+    // Pixels of the source that no shown pixel takes (a picture larger than
+    // the window) begin where the next one does.
+    for (int k = s; k >= 0 && map.begin[k] > i; --k) map.begin[k] = i;
   }
   return map;
 }
@@ -735,12 +701,17 @@ WindowPresenter::Painted WindowPresenter::Paint(const DrawTarget& target) {
     canvas_stride_ = pic_w_;
     canvas_ = picture_.data();
   }
+  // Enlarged graphics go from the palette indices straight to the window.
+  const bool indices = mode == VideoMode::kGraphics640 && !direct;
   rects_.clear();
   if (mode == VideoMode::kGraphics640)
-    DrawGraphics(video, all, target);
+    DrawGraphics(video, all, !indices, target);
   else
     DrawText(video, all, Now(), target);
   generation_ = generation;
+  std::uint32_t colors[16];
+  for (int i = 0; i < 16; ++i)
+    colors[i] = MapColor(target, palette_[i].r, palette_[i].g, palette_[i].b);
 
   if (all) {
     // Where the target is black already, only the picture's bands (16
@@ -752,8 +723,13 @@ WindowPresenter::Painted WindowPresenter::Paint(const DrawTarget& target) {
     for (int band = 0; band * kBand < pic_h_; ++band) {
       bool lit = false;
       for (int y = band * kBand; y < std::min(pic_h_, (band + 1) * kBand) && !lit; ++y) {
-        const std::uint32_t* row = canvas_ + static_cast<std::ptrdiff_t>(y) * canvas_stride_;
-        for (int x = 0; x < pic_w_ && !lit; ++x) lit = row[x] != black;
+        if (indices) {
+          const std::uint8_t* row = framebuffer_.data() + static_cast<std::size_t>(y) * pic_w_;
+          for (int x = 0; x < pic_w_ && !lit; ++x) lit = colors[row[x] & 15] != black;
+        } else {
+          const std::uint32_t* row = canvas_ + static_cast<std::ptrdiff_t>(y) * canvas_stride_;
+          for (int x = 0; x < pic_w_ && !lit; ++x) lit = row[x] != black;
+        }
       }
       if (lit && from < 0) from = band * kBand;
       if ((!lit || (band + 1) * kBand >= pic_h_) && from >= 0) {
@@ -766,10 +742,17 @@ WindowPresenter::Painted WindowPresenter::Paint(const DrawTarget& target) {
   shown_.clear();
   for (std::size_t i = 0; i + 3 < rects_.size(); i += 4) {
     SDL_Rect r{rects_[i] + place_.x, rects_[i + 1] + place_.y, rects_[i + 2], rects_[i + 3]};
-    if (direct || ScaleRect(picture_.data(), pic_w_, pic_h_, place_, map_x_, map_y_, target.pixels,
-                            target.width, target.height, target.stride, rects_[i], rects_[i + 1],
-                            rects_[i + 2], rects_[i + 3], r, row_mixed_))
-      shown_.push_back(r);
+    bool drawn = direct;
+    if (indices)
+      drawn = ScaleRect(framebuffer_.data(), pic_w_, place_, map_x_, map_y_, target.pixels,
+                        target.width, target.height, target.stride, rects_[i], rects_[i + 1],
+                        rects_[i + 2], rects_[i + 3], r,
+                        [&colors](std::uint8_t index) { return colors[index & 15]; });
+    else if (!direct)
+      drawn = ScaleRect(picture_.data(), pic_w_, place_, map_x_, map_y_, target.pixels,
+                        target.width, target.height, target.stride, rects_[i], rects_[i + 1],
+                        rects_[i + 2], rects_[i + 3], r, [](std::uint32_t pixel) { return pixel; });
+    if (drawn) shown_.push_back(r);
   }
   valid_ = true;
   return all ? Painted::kAll : Painted::kSome;
@@ -817,7 +800,8 @@ void WindowPresenter::DrawText(const VideoMemory& video, bool all, std::uint64_t
   cursor_cell_ = cursor_cell;
 }
 
-void WindowPresenter::DrawGraphics(const VideoMemory& video, bool all, const DrawTarget& target) {
+void WindowPresenter::DrawGraphics(const VideoMemory& video, bool all, bool convert,
+                                   const DrawTarget& target) {
   if (std::memcmp(palette_, video.palette, sizeof palette_) != 0) {
     std::memcpy(palette_, video.palette, sizeof palette_);
     if (!all) rects_.insert(rects_.end(), {0, 0, kGraphicsWidth, kGraphicsHeight});
@@ -847,8 +831,12 @@ void WindowPresenter::DrawGraphics(const VideoMemory& video, bool all, const Dra
       }
       while (row[x1 - 1] == shown[x1 - 1]) --x1;
     }
-    std::uint32_t* out = canvas_ + static_cast<std::ptrdiff_t>(y) * canvas_stride_;
-    ConvertIndices(row + x0, shown + x0, out + x0, x1 - x0, table);
+    if (convert) {
+      std::uint32_t* out = canvas_ + static_cast<std::ptrdiff_t>(y) * canvas_stride_;
+      ConvertIndices(row + x0, shown + x0, out + x0, x1 - x0, table);
+    } else {
+      std::memcpy(shown + x0, row + x0, static_cast<std::size_t>(x1 - x0));
+    }
     if (run_first < 0) {
       run_first = y;
       run_x0 = x0;

@@ -6,12 +6,13 @@
 // frame-to-pixels code as the headless presenter's (frame_pixels.h). Both
 // fill the monitor's 4:3 shape, as on the PC.
 // The picture is enlarged by the largest whole factor of 2 or more that fits
-// the window's real pixels, otherwise to the largest size that fits by a
-// sharp scale (a whole-number enlargement reduced smoothly), centred, with
-// black bars around it. The window opens at the largest picture that the
-// desktop's work area holds. Attribute bit 7 blinks the
-// character's foreground and the underline cursor blinks while a read
-// waits, both at the VGA's rates.
+// the window's real pixels, otherwise to the largest size that fits, always
+// pixel for pixel from the nearest picture pixel (no colour is ever mixed,
+// so each glyph keeps its two colours), centred, with black bars around it
+// (never cropped). The window opens at the largest picture that the
+// desktop's work area holds. Attribute bit 7 blinks the character's
+// foreground and the underline cursor blinks while a read waits, both at the
+// VGA's rates.
 //
 // Drawing goes straight into the window's framebuffer and only the parts
 // that changed are drawn and sent (a blink phase redraws the blinking cells
@@ -52,7 +53,7 @@ constexpr std::uint64_t kTitleNoteMs = 5000;
 // 480, for both modes) goes in an output of out_w x out_h, centred: at the
 // largest whole-number enlargement when one of 2 or more fits (`scale`),
 // otherwise at the largest size of that shape that fits (`scale` 1 when that
-// is the picture's own size, else 0: a sharp scale).
+// is the picture's own size, else 0: a scale by a fraction, nearest pixel).
 struct Placement {
   int scale = 1;
   int x = 0;
@@ -71,14 +72,12 @@ struct WindowSize {
 WindowSize FirstWindowSize(int usable_w, int usable_h);
 
 // How `source` pixels of one axis of the picture become `shown` pixels:
-// for each shown pixel the source pixel it takes (`first`) and its share in
-// 256ths (`weight`; the rest comes from the next source pixel). A whole
-// multiple repeats each source pixel; any other size is a sharp scale, a
-// whole-number enlargement reduced smoothly, so a pixel mixes two source
-// pixels only where it straddles their edge.
+// for each shown pixel the source pixel it shows (`first`, the one under
+// its centre: nearest neighbour), and for each source pixel the first shown
+// pixel that shows it or a later one (`begin`, with `shown` at the end).
 struct AxisMap {
   std::vector<int> first;
-  std::vector<std::uint16_t> weight;
+  std::vector<int> begin;
 };
 AxisMap MakeAxisMap(int source, int shown);
 
@@ -147,7 +146,10 @@ class WindowPresenter : public Presenter {
   // Paint what changed into the picture and list its rectangles (all of
   // it when `all`).
   void DrawText(const VideoMemory& video, bool all, std::uint64_t now, const DrawTarget& target);
-  void DrawGraphics(const VideoMemory& video, bool all, const DrawTarget& target);
+  // `convert`: the framebuffer's pixels into the picture (at scale 1);
+  // otherwise only what the window shows is brought up to date, and the
+  // indices are enlarged from there.
+  void DrawGraphics(const VideoMemory& video, bool all, bool convert, const DrawTarget& target);
   // The next moment something must happen without an event: a blink
   // phase, a key repeat, the end of a title note (0: nothing).
   std::uint64_t NextWakeMs() const;
@@ -168,8 +170,7 @@ class WindowPresenter : public Presenter {
   int canvas_stride_ = 0;  // pixels from one row to the next
   int pic_w_ = 0, pic_h_ = 0;
   Placement place_;
-  AxisMap map_x_, map_y_;                 // the picture's pixels to the window's
-  std::vector<std::uint32_t> row_mixed_;  // a picture row mixed with the next
+  AxisMap map_x_, map_y_;  // the picture's pixels to the window's
   int out_w_ = 0, out_h_ = 0;
   std::vector<int> rects_;       // picture rectangles drawn: x, y, w, h
   std::vector<SDL_Rect> shown_;  // their framebuffer rectangles

@@ -206,32 +206,42 @@ TEST(WindowPlacement, FirstSizeIsTheLargestPictureTheWorkAreaHolds) {
   }
 }
 
-TEST(WindowPlacement, SharpScaleMixesOnlyAcrossSourceEdges) {
-  // Whole multiples repeat; 400 lines into 960 (x 2.4): each line first
-  // three times, then reduced to 4/5, so a window row mixes two lines only
-  // where it straddles their edge, and every line gets its share.
-  AxisMap twice = MakeAxisMap(640, 1280);
-  for (int i = 0; i < 1280; ++i) {
-    ASSERT_EQ(twice.first[i], i / 2);
-    ASSERT_EQ(twice.weight[i], 256);
-  }
-  AxisMap text = MakeAxisMap(400, 960);
-  std::vector<double> share(400, 0.0);
-  for (int i = 0; i < 960; ++i) {
-    ASSERT_GE(text.first[i], 0);
-    ASSERT_LT(text.first[i], 400);
-    if (i > 0) {
-      ASSERT_GE(text.first[i], text.first[i - 1]);
+TEST(WindowPlacement, EveryWindowPixelIsOnePicturePixelAndEachGetsItsShare) {
+  // Whole multiples repeat every pixel alike; 400 lines into 960 (x 2.4)
+  // and 640 columns into 922 (x 1.44) repeat each line 2 or 3 times (each
+  // column 1 or 2), in order, and `begin` finds the first window pixel of
+  // each picture pixel.
+  struct Case {
+    int source, shown, fewest, most;
+  };
+  const Case cases[] = {{640, 1280, 2, 2}, {400, 960, 2, 3}, {640, 922, 1, 2},
+                        {480, 480, 1, 1},  {400, 480, 1, 2}, {640, 600, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.source) + " into " + std::to_string(c.shown));
+    AxisMap map = MakeAxisMap(c.source, c.shown);
+    ASSERT_EQ(map.first.size(), static_cast<std::size_t>(c.shown));
+    ASSERT_EQ(map.begin.size(), static_cast<std::size_t>(c.source) + 1);
+    std::vector<int> count(c.source, 0);
+    for (int i = 0; i < c.shown; ++i) {
+      ASSERT_GE(map.first[i], 0);
+      ASSERT_LT(map.first[i], c.source);
+      if (i > 0) {
+        ASSERT_GE(map.first[i], map.first[i - 1]);
+      }
+      ++count[map.first[i]];
     }
-    share[text.first[i]] += text.weight[i] / 256.0;
-    if (text.weight[i] < 256) share[text.first[i] + 1] += 1 - text.weight[i] / 256.0;
+    for (int s = 0; s < c.source; ++s) {
+      EXPECT_GE(count[s], c.fewest) << s;
+      EXPECT_LE(count[s], c.most) << s;
+      // The first shown pixel of s or of a later one.
+      int want = c.shown;
+      for (int i = c.shown - 1; i >= 0; --i) {
+        if (map.first[i] >= s) want = i;
+      }
+      EXPECT_EQ(map.begin[s], want) << s;
+    }
+    EXPECT_EQ(map.begin[c.source], c.shown);
   }
-  for (int line = 0; line < 400; ++line) EXPECT_NEAR(share[line], 2.4, 0.02) << line;
-  // Row 0 and 1 are line 0 whole; row 2 is 0.6 of line 0 and 0.4 of line 1.
-  EXPECT_EQ(text.weight[0], 256);
-  EXPECT_EQ(text.weight[1], 256);
-  EXPECT_EQ(text.first[2], 0);
-  EXPECT_NEAR(text.weight[2], 0.4 * 256, 1);
 }
 
 }  // namespace

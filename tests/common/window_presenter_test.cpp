@@ -68,37 +68,18 @@ std::vector<std::uint8_t> HiddenBlinkPicture(const VideoMemory& video) {
 }
 
 // The picture at shown_w x shown_h, placed at (x, y) in a black window of
-// width x height. A sharp scale, worked out in floating point: each pixel
-// repeated the smallest whole number of times that reaches the size, then
-// reduced by averaging the area each window pixel covers.
+// width x height, each window pixel the picture pixel under its centre
+// (worked out here in floating point).
 std::vector<std::uint8_t> Placed(const std::vector<std::uint8_t>& picture, int pic_w, int pic_h,
                                  int shown_w, int shown_h, int x, int y, int width, int height) {
-  auto cover = [](int source, int shown, int i, int& a, double& share) {
-    const int m = (shown + source - 1) / source;
-    const double from = double(i) * m * source / shown, to = double(i + 1) * m * source / shown;
-    a = static_cast<int>(from / m);
-    const double edge = double(a + 1) * m;
-    share = to <= edge ? 1.0 : (edge - from) / (to - from);
-  };
   std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 3, 0);
   for (int oy = 0; oy < shown_h; ++oy) {
-    int sy;
-    double wy;
-    cover(pic_h, shown_h, oy, sy, wy);
+    const int sy = static_cast<int>((oy + 0.5) * pic_h / shown_h);
     for (int ox = 0; ox < shown_w; ++ox) {
-      int sx;
-      double wx;
-      cover(pic_w, shown_w, ox, sx, wx);
-      for (int c = 0; c < 3; ++c) {
-        auto at = [&](int px, int py) {
-          px = std::min(px, pic_w - 1), py = std::min(py, pic_h - 1);
-          return double(picture[(static_cast<std::size_t>(py) * pic_w + px) * 3 + c]);
-        };
-        double v = wy * (wx * at(sx, sy) + (1 - wx) * at(sx + 1, sy)) +
-                   (1 - wy) * (wx * at(sx, sy + 1) + (1 - wx) * at(sx + 1, sy + 1));
+      const int sx = static_cast<int>((ox + 0.5) * pic_w / shown_w);
+      for (int c = 0; c < 3; ++c)
         out[((static_cast<std::size_t>(y + oy)) * width + x + ox) * 3 + c] =
-            static_cast<std::uint8_t>(v + 0.5);
-      }
+            picture[(static_cast<std::size_t>(sy) * pic_w + sx) * 3 + c];
     }
   }
   return out;

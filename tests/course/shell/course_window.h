@@ -205,8 +205,8 @@ class CourseWindowTest : public testing::Test {
   // character whose glyph splits its pixels into one colour for the glyph
   // and another for the ground (a cell that no glyph explains, such as the
   // one under the cursor, reads as "?"). The window shows the 640 x 400
-  // text picture 480 rows high, as the monitor did: a window row either
-  // repeats one picture row or mixes two, and is checked as such.
+  // text picture 480 rows high, as the monitor did: each window row shows
+  // one picture row.
   static std::string TextOf(const Picture& rgb) {
     if (rgb.size() != static_cast<std::size_t>(kWidth) * kHeight * 3) return "";
     static const AxisMap rows = MakeAxisMap(kTextHeight, kHeight);
@@ -225,13 +225,12 @@ class CourseWindowTest : public testing::Test {
     };
     // The window rows of the cell, with the cell's rows they show.
     struct Line {
-      int y, top, weight;
+      int y, top;
     };
     std::vector<Line> lines;
     for (int y = 0; y < kHeight; ++y) {
       int top = rows.first[y] - row * 16;
-      if (top < 0 || top > 15 || (rows.weight[y] < 256 && top == 15)) continue;
-      lines.push_back({y, top, rows.weight[y]});
+      if (top >= 0 && top <= 15) lines.push_back({y, top});
     }
     bool blank = true;
     for (const Line& l : lines)
@@ -241,11 +240,11 @@ class CourseWindowTest : public testing::Test {
     if (blank) return ' ';
     for (int code = 33; code < 127; ++code) {
       auto bit = [&](int top, int x) { return (kGlyphs8x16[code][top] >> (7 - x)) & 1; };
-      // The two colours, from the rows that repeat one picture row.
+      // Every pixel the glyph's colour where it has ink, the ground's
+      // elsewhere: two colours, and nothing between them.
       int ink[3] = {-1, -1, -1}, ground[3] = {-1, -1, -1};
       bool fits = true;
       for (const Line& l : lines) {
-        if (l.weight < 256) continue;
         for (int x = 0; x < 8 && fits; ++x) {
           int* color = bit(l.top, x) ? ink : ground;
           for (int c = 0; c < 3 && fits; ++c) {
@@ -254,33 +253,7 @@ class CourseWindowTest : public testing::Test {
           }
         }
       }
-      // A glyph whose ink lies only on mixed rows ("-"): its colour from
-      // the first pixel that mixes it with the ground.
-      for (const Line& l : lines) {
-        if (!fits || ink[0] >= 0 || ground[0] < 0 || l.weight == 256) continue;
-        for (int x = 0; x < 8 && ink[0] < 0; ++x) {
-          int w = bit(l.top, x) && !bit(l.top + 1, x)   ? l.weight
-                  : !bit(l.top, x) && bit(l.top + 1, x) ? 256 - l.weight
-                                                        : 0;
-          if (w == 0) continue;
-          for (int c = 0; c < 3; ++c)
-            ink[c] = std::clamp((channel(x, l.y, c) * 256 - ground[c] * (256 - w)) / w, 0, 255);
-        }
-      }
-      if (!fits || ink[0] < 0 || ground[0] < 0) continue;
-      // The mixed rows: each pixel between the two rows' colours.
-      for (const Line& l : lines) {
-        if (l.weight == 256) continue;
-        for (int x = 0; x < 8 && fits; ++x) {
-          const int* a = bit(l.top, x) ? ink : ground;
-          const int* b = bit(l.top + 1, x) ? ink : ground;
-          for (int c = 0; c < 3 && fits; ++c) {
-            int mixed = (a[c] * l.weight + b[c] * (256 - l.weight)) / 256;
-            fits = std::abs(mixed - channel(x, l.y, c)) <= 4;
-          }
-        }
-      }
-      if (fits) return static_cast<char>(code);
+      if (fits && ink[0] >= 0 && ground[0] >= 0) return static_cast<char>(code);
     }
     return '?';
   }

@@ -106,6 +106,10 @@ void EndChild(pid_t pid) {
 
 // In the child: the peer, at the size the course opens at on 800 x 600.
 [[noreturn]] void ExecPeer() {
+  // Where no session bus runs, what the course's window does: no bus is
+  // started for SDL (one started would outlive the bench).
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   ::execl(PEER_PROGRAM, "sdl_window_peer", "736", "552", static_cast<char*>(nullptr));
   ::_exit(127);
 }

@@ -261,6 +261,22 @@ void SetSdlHints() {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 }
 
+// SDL reaches for the session bus (for input methods and the screen saver).
+// Where none runs, libdbus would start one through dbus-launch, and that
+// bus would outlive the course; an address that names no bus lets SDL go on
+// without one, as it does wherever D-Bus is missing. A bus that runs (its
+// address given, or the user's socket in XDG_RUNTIME_DIR) is used as usual.
+void KeepSessionBusOurs() {
+  if (NonEmptyEnv("DBUS_SESSION_BUS_ADDRESS")) return;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && *runtime != '\0') {
+    struct stat bus {};
+    const std::string path = std::string(runtime) + "/bus";
+    if (::stat(path.c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode)) return;
+  }
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
 // The window's framebuffer, asked for without graphics acceleration first
 // (on X11 that is a shared-memory image), then with it. False when there
 // is none either way.
@@ -288,6 +304,7 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open() {
     return nullptr;
   if (!LoadSdl()) return nullptr;
   SetSdlHints();
+  KeepSessionBusOurs();
   if (NonEmptyEnv("DISPLAY")) HandleLostDisplay(true);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   const char* driver = SDL_GetCurrentVideoDriver();

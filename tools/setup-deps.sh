@@ -11,8 +11,10 @@ set -e
 # Building the programs, their glyphs, their fonts and the terminal's pictures.
 RUN_PACKAGES="cmake make g++ pkg-config libpng-dev zlib1g-dev libsdl2-dev unifont console-data hershey-fonts-data libchafa-dev"
 # The tests, the sanitizer and fuzzing builds, and the benchmarks (XTest:
-# the window tests type keys into the real program as a keyboard does).
-TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev libncurses-dev tmux clang libclang-rt-14-dev xvfb xterm libsixel-dev libxtst6"
+# the window tests type keys into the real program as a keyboard does;
+# dbus-launch: they see that the window starts no session bus that would
+# outlive the course).
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev libncurses-dev tmux clang libclang-rt-14-dev xvfb xterm libsixel-dev libxtst6 dbus-x11"
 
 case "${1:-test}" in
   run) PACKAGES="$RUN_PACKAGES" ;;

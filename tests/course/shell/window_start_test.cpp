@@ -4,17 +4,43 @@
 // screens where the course waits in different ways: at rest for a key,
 // while the splash animates as a child program, and in the quiz's input box
 // while the quiz runs as a child. Each ends the course, and the child with
-// it, with exit code 0 within half a second.
+// it, with exit code 0 within half a second. No session bus runs here, as on
+// many school desktops: nothing the course starts (a bus of its own for
+// SDL, say) outlives it.
+#include <set>
+
 #include "tests/course/shell/course_window.h"
 
 namespace {
 
 using namespace course_window;
 
+// The session-bus processes running now for the X display `display`
+// (their process ids): they have it in their environment, handed down from
+// the program that started them.
+std::set<int> BusProcesses(const std::string& display) {
+  std::set<int> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    std::ifstream comm(entry.path() / "comm");
+    std::string name;
+    if (!std::getline(comm, name) || (name != "dbus-launch" && name != "dbus-daemon")) continue;
+    std::ifstream environ(entry.path() / "environ");
+    std::string variable;
+    while (std::getline(environ, variable, '\0'))
+      if (variable == "DISPLAY=" + display)
+        found.insert(std::atoi(entry.path().filename().c_str()));
+  }
+  return found;
+}
+
 class WindowStartTest : public CourseWindowTest {
  protected:
   void SetUp() override {
     with_splash_ = true;
+    // No session bus, and none that libdbus could find by itself.
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ::unsetenv("XDG_RUNTIME_DIR");
     CourseWindowTest::SetUp();
   }
   // Waits until the window is on the screen.
@@ -91,8 +117,12 @@ TEST_F(WindowStartTest, TheCloseButtonEndsTheCourseAndItsChildWithinHalfASecond)
       {"the opening at rest, waiting for a key", Moment::kOpeningAtRest},
       {"the quiz's input box, the quiz a child program", Moment::kQuizInputBox},
   };
+  // Where dbus-launch is installed, libdbus would start a bus with it.
+  if (!std::filesystem::exists("/usr/bin/dbus-launch"))
+    ADD_FAILURE() << "dbus-launch is needed to see that no bus is left (tools/setup-deps.sh)";
   for (const CloseCase& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::set<int> buses_before = BusProcesses(server_->display());
     window_ = 0;
     focused_ = false;
     StartCourse();
@@ -126,6 +156,10 @@ TEST_F(WindowStartTest, TheCloseButtonEndsTheCourseAndItsChildWithinHalfASecond)
     while (ProcessesInFolder() > 0 && Clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ProcessesInFolder(), 0);
+    std::set<int> started;
+    for (int pid : BusProcesses(server_->display()))
+      if (buses_before.count(pid) == 0) started.insert(pid);
+    EXPECT_TRUE(started.empty()) << started.size() << " session-bus processes left running";
     if (course_ > 0) {
       ::kill(course_, SIGKILL);
       ::waitpid(course_, nullptr, 0);

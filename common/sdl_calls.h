@@ -12,9 +12,13 @@
 #define SDL_EventState Sdl.EventState
 #define SDL_FreeSurface Sdl.FreeSurface
 #define SDL_GetCurrentVideoDriver Sdl.GetCurrentVideoDriver
+#define SDL_GetDisplayBounds Sdl.GetDisplayBounds
 #define SDL_GetDisplayUsableBounds Sdl.GetDisplayUsableBounds
 #define SDL_GetTicks64 Sdl.GetTicks64
+#define SDL_GetWindowDisplayIndex Sdl.GetWindowDisplayIndex
 #define SDL_GetWindowFlags Sdl.GetWindowFlags
+#define SDL_GetWindowPosition Sdl.GetWindowPosition
+#define SDL_GetWindowSize Sdl.GetWindowSize
 #define SDL_GetWindowSurface Sdl.GetWindowSurface
 #define SDL_GetWindowWMInfo Sdl.GetWindowWMInfo
 #define SDL_InitSubSystem Sdl.InitSubSystem
@@ -25,9 +29,12 @@
 #define SDL_QuitSubSystem Sdl.QuitSubSystem
 #define SDL_RegisterEvents Sdl.RegisterEvents
 #define SDL_SetHint Sdl.SetHint
+#define SDL_SetWindowBordered Sdl.SetWindowBordered
 #define SDL_SetWindowFullscreen Sdl.SetWindowFullscreen
 #define SDL_SetWindowIcon Sdl.SetWindowIcon
 #define SDL_SetWindowMinimumSize Sdl.SetWindowMinimumSize
+#define SDL_SetWindowPosition Sdl.SetWindowPosition
+#define SDL_SetWindowSize Sdl.SetWindowSize
 #define SDL_SetWindowTitle Sdl.SetWindowTitle
 #define SDL_StartTextInput Sdl.StartTextInput
 #define SDL_StopTextInput Sdl.StopTextInput

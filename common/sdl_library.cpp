@@ -11,7 +11,7 @@ bool LoadSdl() {
     if (library == nullptr) return false;
     SdlFunctions found;
     bool complete = true;
-#define KELVATRO_SDL_FIND(name)                                                         \
+#define KELVATRO_SDL_FIND(name)                                                        \
   found.name = reinterpret_cast<decltype(found.name)>(::dlsym(library, "SDL_" #name)); \
   complete = complete && found.name != nullptr;
     KELVATRO_SDL_FUNCTIONS(KELVATRO_SDL_FIND)

@@ -576,9 +576,7 @@ void WindowPresenter::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
       }
       drop_text_ = false;
       if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0) {
-        bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        valid_ = false;
+        ToggleFullScreen();
         TypematicForget(typematic_);
         break;
       }
@@ -615,6 +613,40 @@ void WindowPresenter::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
       if (wake_event_ != 0 && event.type == wake_event_) woken_ = true;
       break;
   }
+}
+
+void WindowPresenter::ToggleFullScreen() {
+  valid_ = false;
+  if (!full_screen_) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    full_by_hand_ =
+        driver != nullptr && std::strcmp(driver, "x11") == 0 && !WindowManagerRuns(window_);
+    if (full_by_hand_) {
+      // No window manager to make the window full screen (a bare X server
+      // in a classroom kiosk, say): it is given the whole display itself,
+      // without a frame.
+      SDL_Rect bounds{};
+      const int display = SDL_GetWindowDisplayIndex(window_);
+      if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0) return;
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+      SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    } else {
+      SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    full_screen_ = true;
+    return;
+  }
+  if (full_by_hand_)
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+  else
+    SDL_SetWindowFullscreen(window_, 0);
+  // Back at its former size and place, whatever happened to it meanwhile.
+  SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+  SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  full_screen_ = false;
 }
 
 void WindowPresenter::Draw() {

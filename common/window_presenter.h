@@ -127,6 +127,9 @@ class WindowPresenter : public Presenter {
   std::uint64_t Now() const;
   // Handles one event; keys go to `keys`.
   void HandleEvent(const union SDL_Event& event, KeyQueue& keys);
+  // Alt+Enter: full screen (the window manager's, or the whole display
+  // taken by hand where none runs), or back to the window's former size.
+  void ToggleFullScreen();
   // Brings the window up to date with the last presented screen.
   void Draw();
   void ShowRunError(const std::string& message);
@@ -188,6 +191,9 @@ class WindowPresenter : public Presenter {
   RgbColor palette_[16] = {};
   std::vector<std::uint8_t> framebuffer_;
 
+  bool full_screen_ = false;
+  bool full_by_hand_ = false;  // no window manager: the display's size set here
+  SDL_Rect windowed_{};        // the window's place and size before full screen
   Typematic typematic_;
   bool drop_text_ = false;  // the desktop's repeat of a key: its text is dropped
   std::string title_;

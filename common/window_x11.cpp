@@ -208,6 +208,24 @@ void ForgetWindow(SDL_Window* window) {
     LetGoOfPlainImages();
 }
 
+bool WindowManagerRuns(SDL_Window* window) {
+  Display* display = nullptr;
+  Window xwindow = 0;
+  const XlibFunctions* x = OpenXlib();
+  if (x == nullptr || !X11Of(window, display, xwindow)) return false;
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool said =
+      x->get_window_property(display, DefaultRootWindow(display),
+                             x->intern_atom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
+                             False, XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+      type == XA_WINDOW && items == 1;
+  if (data != nullptr) x->free(data);
+  return said;
+}
+
 void* X11DisplayOf(SDL_Window* window) {
   Display* display;
   Window xwindow;

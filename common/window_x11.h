@@ -1,5 +1,6 @@
 // What the window presenter does on X11 beyond what SDL does for it: the
-// window's names in the forms every window manager reads, its icon, and a
+// window's names in the forms every window manager reads, its icon, whether
+// a window manager runs (full screen without one), and a
 // window destroyed by another program (`xdotool windowclose`, say) taken as
 // a close instead of ending the program on an X error.
 //
@@ -44,6 +45,11 @@ void ForgetWindow(SDL_Window* window);
 // SDL's connection to the X display of `window` (an Xlib Display*), or
 // nullptr on another video driver.
 void* X11DisplayOf(SDL_Window* window);
+
+// True where a window manager runs on the window's X display (one that
+// says so on the root window, as every current one does); false on another
+// video driver, where SDL's own full screen is used.
+bool WindowManagerRuns(SDL_Window* window);
 
 // Starts watching `window`: an X error about it no longer prints and ends
 // the program, and its destruction becomes visible to WindowDestroyed().

@@ -16,6 +16,8 @@ const XlibFunctions* OpenXlib() {
       all = all && fn != nullptr;
     };
     find(x.intern_atom, "XInternAtom");
+    find(x.get_window_property, "XGetWindowProperty");
+    find(x.free, "XFree");
     find(x.change_property, "XChangeProperty");
     find(x.get_window_attributes, "XGetWindowAttributes");
     find(x.create_gc, "XCreateGC");

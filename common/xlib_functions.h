@@ -11,6 +11,9 @@
 
 struct XlibFunctions {
   Atom (*intern_atom)(Display*, const char*, Bool);
+  int (*get_window_property)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                             unsigned long*, unsigned long*, unsigned char**);
+  int (*free)(void*);
   int (*change_property)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
   Status (*get_window_attributes)(Display*, Window, XWindowAttributes*);
   GC (*create_gc)(Display*, Drawable, unsigned long, XGCValues*);

@@ -769,3 +769,41 @@ TEST_F(WindowTest, KeysTypedFromTheFirstFrameOnArriveOnceAndInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, AltEnterFillsTheDisplayWithoutAWindowManagerAndComesBackAtTheFormerSize) {
+  Open(1024, 768);
+  auto video = TextScreen();
+  window_->Present(*video);
+  Settle();
+  int x0 = 0, y0 = 0, w0 = 0, h0 = 0;
+  SDL_GetWindowPosition(window_->window(), &x0, &y0);
+  SDL_GetWindowSize(window_->window(), &w0, &h0);
+  ASSERT_EQ(w0, 960);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Push({KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT)});
+    Settle();
+    // The whole display, the picture letterboxed in it (1024 x 768 is 4:3
+    // already), every pixel one of the picture's.
+    std::vector<std::uint8_t> full = Shown();
+    EXPECT_EQ(width_, 1024);
+    EXPECT_EQ(height_, 768);
+    int pic_w = 0, pic_h = 0;
+    const std::vector<std::uint8_t> picture = RenderScreen(*video, pic_w, pic_h);
+    EXPECT_EQ(
+        FirstDifference(full, Placed(picture, pic_w, pic_h, 1024, 768, 0, 0, 1024, 768), 1024), "");
+    Push({KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT)});
+    Settle();
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_->window(), &x, &y);
+    Shown();
+    EXPECT_EQ(width_, w0);
+    EXPECT_EQ(height_, h0);
+    EXPECT_EQ(x, x0);
+    EXPECT_EQ(y, y0);
+  }
+}
+
+}  // namespace

@@ -344,14 +344,15 @@ TEST_F(WindowTest, OpensAtTheLargestPictureAndScalesSharplyWhenResized) {
                 Shown(),
                 Placed(RenderScreen(*video, w, h), 640, 480, 1280, 960, 110, 20, 1500, 1000), 1500),
             "");
-  // No whole-number enlargement fits: the largest 4:3 picture, sharply.
+  // No whole-number enlargement fits: the largest 4:3 picture, each pixel
+  // the nearest picture pixel.
   resize(1000, 900);
   ASSERT_EQ(width_, 1000);
   EXPECT_EQ(FirstDifference(
                 Shown(), Placed(RenderScreen(*video, w, h), 640, 480, 1000, 750, 0, 75, 1000, 900),
                 1000, 3),
             "");
-  video->framebuffer[200][300] = 9;  // a change drawn alone, with its neighbours' mix
+  video->framebuffer[200][300] = 9;  // a change drawn alone
   video->Touch();
   window_->Present(*video);
   EXPECT_EQ(FirstDifference(
@@ -359,13 +360,10 @@ TEST_F(WindowTest, OpensAtTheLargestPictureAndScalesSharplyWhenResized) {
                 1000, 3),
             "");
 
-  // Alt+Enter asks for full screen, and again gives the window back; it is
-  // no key. (Without a window manager the X server keeps the window's
-  // size, so only the request is seen here.)
+  // Alt+Enter (either Enter, either Alt) is full screen and back, no key
+  // (the full screen itself: AltEnterFills...).
   EXPECT_TRUE(Push({KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT)}).empty());
-  EXPECT_NE(SDL_GetWindowFlags(window_->window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
   EXPECT_TRUE(Push({KeyDown(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_RALT)}).empty());
-  EXPECT_EQ(SDL_GetWindowFlags(window_->window()) & SDL_WINDOW_FULLSCREEN, 0u);
   EXPECT_EQ(Codes(Push({KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN)})),
             (std::vector<std::uint8_t>{13}));
 }

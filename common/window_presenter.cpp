@@ -42,8 +42,10 @@
 #include <fstream>
 #include <thread>
 
+#include "common/cp437.h"
 #include "common/exec.h"
 #include "common/frame_pixels.h"
+#include "common/glyphs.h"
 #include "common/runtime.h"
 #include "common/screen_print.h"
 #include "common/screen_text.h"
@@ -508,6 +510,10 @@ void WindowPresenter::Pump(std::uint64_t deadline, bool stop_at_key, KeyQueue& k
       title_until_ = 0;
       title_ = kWindowTitle;
       SetWindowNames(window_, title_, kWindowTitle);
+      // The note's line goes: the screen under it is drawn again.
+      note_.clear();
+      note_rect_ = SDL_Rect{};
+      valid_ = false;
     }
     Draw();
     if (stop_at_key && keys.size() > start) return;
@@ -540,6 +546,48 @@ void WindowPresenter::SetTitleNote(const std::string& note) {
   title_ = std::string(kWindowTitle) + " - " + note;
   SetWindowNames(window_, title_, kWindowTitle);
   title_until_ = Now() + kTitleNoteMs;
+  // And on the picture itself, which full screen shows too.
+  note_.clear();
+  note_rect_ = SDL_Rect{};
+  Utf8ToCp437(note, note_);
+  valid_ = false;
+}
+
+void WindowPresenter::DrawNote(const DrawTarget& target) {
+  // A line across the bottom of the picture: white on blue, in the text
+  // glyphs at the picture's whole enlargement, the end of the note kept
+  // where it is too long (a file's name is at its end).
+  const int k = std::max(1, place_.width / kGraphicsWidth);
+  const int cell_w = kCellWidth * k, cell_h = kCellHeight * k;
+  const int bar_h = cell_h + 4 * k;
+  const int x0 = std::max(place_.x, 0), x1 = std::min(place_.x + place_.width, target.width);
+  const int y1 = std::min(place_.y + place_.height, target.height);
+  const int y0 = std::max(y1 - bar_h, 0);
+  if (x0 >= x1 || y0 >= y1) return;
+  const std::uint32_t ground = MapColor(target, 0x00, 0x00, 0xAA);
+  const std::uint32_t ink = MapColor(target, 0xFF, 0xFF, 0xFF);
+  for (int y = y0; y < y1; ++y)
+    std::fill_n(target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride + x0, x1 - x0,
+                ground);
+  const std::size_t room = static_cast<std::size_t>(std::max((x1 - x0) / cell_w - 2, 1));
+  std::string text = note_;
+  if (text.size() > room)
+    text = "..." + text.substr(text.size() - (room - std::min<std::size_t>(room, 3)));
+  const int tx = x0 + cell_w, ty = y0 + 2 * k;
+  for (std::size_t i = 0; i < text.size() && i < room; ++i) {
+    const std::uint8_t* glyph = kGlyphs8x16[static_cast<std::uint8_t>(text[i])];
+    for (int gy = 0; gy < kCellHeight * k; ++gy) {
+      const int y = ty + gy;
+      if (y >= y1) break;
+      std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.stride;
+      const std::uint8_t bits = glyph[gy / k];
+      for (int gx = 0; gx < kCellWidth * k; ++gx) {
+        const int x = tx + static_cast<int>(i) * cell_w + gx;
+        if (x < x1 && ((bits >> (7 - gx / k)) & 1) != 0) row[x] = ink;
+      }
+    }
+  }
+  note_rect_ = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
 void WindowPresenter::HandleEvent(const SDL_Event& event, KeyQueue& keys) {
@@ -802,6 +850,17 @@ WindowPresenter::Painted WindowPresenter::Paint(const DrawTarget& target) {
                         target.width, target.height, target.stride, rects_[i], rects_[i + 1],
                         rects_[i + 2], rects_[i + 3], r, [](std::uint32_t pixel) { return pixel; });
     if (drawn) shown_.push_back(r);
+  }
+  if (!note_.empty()) {
+    // Drawn again wherever the screen was drawn over it.
+    bool over = all;
+    for (const SDL_Rect& r : shown_)
+      over = over || (r.x < note_rect_.x + note_rect_.w && note_rect_.x < r.x + r.w &&
+                      r.y < note_rect_.y + note_rect_.h && note_rect_.y < r.y + r.h);
+    if (over || note_rect_.w == 0) {
+      DrawNote(target);
+      shown_.push_back(note_rect_);
+    }
   }
   valid_ = true;
   return all ? Painted::kAll : Painted::kSome;

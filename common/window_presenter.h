@@ -156,7 +156,12 @@ class WindowPresenter : public Presenter {
   // The next moment something must happen without an event: a blink
   // phase, a key repeat, the end of a title note (0: nothing).
   std::uint64_t NextWakeMs() const;
+  // Shows a note (PrtSc's) for a few seconds in the title and on the
+  // picture's bottom line.
   void SetTitleNote(const std::string& note);
+  // Draws the note's line over the bottom of the picture in `target` and
+  // keeps where (note_rect_).
+  void DrawNote(const DrawTarget& target);
   // Waits up to `deadline` (0: only look; UINT64_MAX: no limit) for keys.
   void Pump(std::uint64_t deadline, bool stop_at_key, KeyQueue& keys);
 
@@ -198,6 +203,8 @@ class WindowPresenter : public Presenter {
   bool drop_text_ = false;  // the desktop's repeat of a key: its text is dropped
   std::string title_;
   std::uint64_t title_until_ = 0;
+  std::string note_;      // the note on the picture (CP437), "" when none
+  SDL_Rect note_rect_{};  // where it was last drawn in the window
   std::int64_t updates_ = 0;
   bool closed_ = false;
   bool closing_ = false;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <thread>
 
+#include "common/glyphs.h"
 #include "common/headless_presenter.h"
 #include "common/runtime.h"
 #include "tests/common/window_xlib.h"
@@ -459,7 +460,34 @@ TEST_F(WindowTest, KeyEventsAndTypedTextBecomePcCodes) {
   EXPECT_TRUE(Push({KeyUp(SDLK_DOWN, SDL_SCANCODE_DOWN)}).empty());
 }
 
-TEST_F(WindowTest, PrintScreenShowsWhereTheScreenWentInTheTitle) {
+// The note's line at the bottom of the picture in `rgb` (a window of
+// `width`, the picture at a whole enlargement `k` placed at (px, py), 480 *
+// k high): blue, with `text` in white glyphs from its second cell on.
+std::string NoteLineDifference(const std::vector<std::uint8_t>& rgb, int width, int px, int py,
+                               int k, const std::string& text) {
+  const int bar_h = 20 * k, y0 = py + 480 * k - bar_h;
+  for (int y = y0; y < py + 480 * k; ++y)
+    for (int x = px; x < px + 640 * k; ++x) {
+      const int gx = x - px - 8 * k, gy = y - y0 - 2 * k;
+      const std::size_t cell = static_cast<std::size_t>(gx < 0 ? -1 : gx / (8 * k));
+      bool ink = false;
+      if (gx >= 0 && gy >= 0 && gy < 16 * k && cell < text.size())
+        ink =
+            (kGlyphs8x16[static_cast<std::uint8_t>(text[cell])][gy / k] >> (7 - gx % (8 * k) / k)) &
+            1;
+      const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+      const bool ok = ink ? (p[0] == 255 && p[1] == 255 && p[2] == 255)
+                      : (gx >= 0 && cell < text.size() && gy >= 0 && gy < 16 * k)
+                          ? (p[0] == 0 && p[1] == 0 && p[2] == 170)
+                          : (p[2] == 170 || (p[0] == 255 && p[1] == 255));
+      if (!ok)
+        return "pixel " + std::to_string(x) + "," + std::to_string(y) + " is " +
+               std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+    }
+  return "";
+}
+
+TEST_F(WindowTest, PrintScreenShowsWhereTheScreenWentInTheTitleAndOnThePicture) {
   Open();
   char pattern[] = "/tmp/window-prtsc-XXXXXX";
   ASSERT_NE(::mkdtemp(pattern), nullptr);
@@ -489,12 +517,30 @@ TEST_F(WindowTest, PrintScreenShowsWhereTheScreenWentInTheTitle) {
     files += e.path().extension() == ".png";
   EXPECT_EQ(files, 1);
   std::filesystem::remove_all(home);
+  // On the picture too (full screen shows no title): the note's line over
+  // its bottom, the rest of the screen as it was. The window is 1280 x 960,
+  // the picture twice its size.
+  Settle();
+  int w = 0, h = 0;
+  const std::vector<std::uint8_t> picture =
+      Placed(RenderScreen(*video, w, h), 640, 400, 1280, 960, 0, 0, 1280, 960);
+  std::vector<std::uint8_t> shown = Shown();
+  ASSERT_EQ(width_, 1280);
+  EXPECT_EQ(NoteLineDifference(shown, 1280, 0, 0, 2, "schermo salvato in "), "");
+  const std::size_t above = static_cast<std::size_t>(960 - 40) * 1280 * 3;
+  EXPECT_EQ(
+      FirstDifference(std::vector<std::uint8_t>(shown.begin(), shown.begin() + above),
+                      std::vector<std::uint8_t>(picture.begin(), picture.begin() + above), 1296),
+      "");
   g_now = 100 + kTitleNoteMs - 1;
   Push({});
   EXPECT_NE(std::string(SDL_GetWindowTitle(window_->window())), kWindowTitle);
   g_now = 100 + kTitleNoteMs;
   Push({});
   EXPECT_EQ(std::string(SDL_GetWindowTitle(window_->window())), kWindowTitle);
+  // Then the screen is whole again.
+  Settle();
+  EXPECT_EQ(FirstDifference(Shown(), picture, 1280), "");
 }
 
 // PrtSc with an lp that takes long: the window goes on taking keys while

@@ -118,7 +118,8 @@ TEST_F(QueryTest, TheFeedbackShowsTheTypedNumberBesideTheRightOneAndTheTestsStri
     const char* typed;
     const char* percent;
   };
-  const Case cases[] = {{4, "0.6", "2%"}, {6, "7", "1%"}, {11, "6E4", "1%"}, {29, "134.70", "2%"}};
+  const Case cases[] = {
+      {4, "0.6", "del 2%"}, {6, "7", "dell'1%"}, {11, "6E4", "dell'1%"}, {29, "134.70", "del 2%"}};
   for (const Case& c : cases) {
     HeadlessPresenter* p = Start(std::string(c.typed) + "{Enter}x");
     ShowQuery(static_cast<std::int16_t>(c.query));
@@ -128,8 +129,8 @@ TEST_F(QueryTest, TheFeedbackShowsTheTypedNumberBesideTheRightOneAndTheTestsStri
         "        La risposta giusta è:  " + Utf8(Item(c.query).shown);  // column 25
     EXPECT_TRUE(Holds(feedback, typed_row + "\n")) << c.query << "\n" << feedback;
     EXPECT_TRUE(Holds(feedback, right_row)) << c.query << "\n" << feedback;
-    EXPECT_TRUE(Holds(feedback, "Qui va bene un errore del " + std::string(c.percent) +
-                                    "; il test finale è molto più severo."))
+    EXPECT_TRUE(Holds(feedback, "Qui va bene un errore " + std::string(c.percent) +
+                                    "; nel test l'errore ammesso è fisso."))
         << c.query;
     EXPECT_TRUE(Holds(feedback, "Nel test finale scrivi almeno 4 o 5 cifre significative."));
   }

@@ -178,7 +178,8 @@ TEST_F(QueryTest, TheTypedNumberKeepsAtMostFourteenCharacters) {
 }
 
 TEST_F(QueryTest, AnUnknownNumberShowsANoticeAndWaitsForAKey) {
-  for (int n : {0, -3, 36, 999}) {
+  const int past_the_last = static_cast<int>(std::size(kQueryBank)) + 1;
+  for (int n : {0, -3, past_the_last, 999}) {
     HeadlessPresenter* p = Start("{F2}");
     ShowQuery(static_cast<std::int16_t>(n));
     EXPECT_EQ(p->keys_left(), 0u) << n;
@@ -273,6 +274,7 @@ TEST(QueryBank, EachRightChoiceIsThePhysicallyRightAnswer) {
       {26, "quattro volte più grande"},  // P = V^2 / Req, Req from 2R to R/2
       {27, "si polarizza"},              // neutral paper attracted
       {32, "100 volte al secondo"},      // 50 Hz, two reversals a cycle
+      {38, "verso il basso, da +q a -q"},  // on the bisector: along the axis, + to -
   };
   int choices = 0;
   for (const QueryItem& q : kQueryBank) {
@@ -313,6 +315,8 @@ TEST(QueryBank, NumericAnswersFollowFromThePhysics) {
       {33, 12 - 0.5 * 12 / (5.5 + 0.5)},      // terminal voltage, V = emf - r I
       {34, (12 - 2 * 12 / (2 + 4.0)) / 6},    // branch current after Kirchhoff
       {35, 100 * 850 / (200 * 5.0)},          // efficiency in percent
+      {36, (6 - 2 + 1) * 1e-9 / eps0},        // Gauss: only the charge inside
+      {37, 2.2e-7 / eps0},                    // just outside a conductor, sigma / eps0
   };
   int numeric = 0;
   for (const QueryItem& q : kQueryBank) {

@@ -275,6 +275,7 @@ TEST(QueryBank, EachRightChoiceIsThePhysicallyRightAnswer) {
       {27, "si polarizza"},              // neutral paper attracted
       {32, "100 volte al secondo"},      // 50 Hz, two reversals a cycle
       {38, "verso il basso, da +q a -q"},  // on the bisector: along the axis, + to -
+      {39, "è zero"},                      // the field is conservative
   };
   int choices = 0;
   for (const QueryItem& q : kQueryBank) {
@@ -317,6 +318,7 @@ TEST(QueryBank, NumericAnswersFollowFromThePhysics) {
       {35, 100 * 850 / (200 * 5.0)},          // efficiency in percent
       {36, (6 - 2 + 1) * 1e-9 / eps0},        // Gauss: only the charge inside
       {37, 2.2e-7 / eps0},                    // just outside a conductor, sigma / eps0
+      {40, -(120.0 - 150) / 0.006},           // E = -(VB - VA) / s
   };
   int numeric = 0;
   for (const QueryItem& q : kQueryBank) {

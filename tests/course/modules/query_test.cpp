@@ -276,6 +276,8 @@ TEST(QueryBank, EachRightChoiceIsThePhysicallyRightAnswer) {
       {32, "100 volte al secondo"},      // 50 Hz, two reversals a cycle
       {38, "verso il basso, da +q a -q"},  // on the bisector: along the axis, + to -
       {39, "è zero"},                      // the field is conservative
+      {42, "più intenso sulla sfera piccola"},  // same V, E = V / R
+      {44, "dopo 2 s"},                         // tau = R C
   };
   int choices = 0;
   for (const QueryItem& q : kQueryBank) {
@@ -319,6 +321,8 @@ TEST(QueryBank, NumericAnswersFollowFromThePhysics) {
       {36, (6 - 2 + 1) * 1e-9 / eps0},        // Gauss: only the charge inside
       {37, 2.2e-7 / eps0},                    // just outside a conductor, sigma / eps0
       {40, -(120.0 - 150) / 0.006},           // E = -(VB - VA) / s
+      {41, 1e12 * 0.45 / k},                  // isolated sphere, C = R / k, in pF
+      {43, 0.5 * eps0 * 2e5 * 2e5},           // energy density of the field
   };
   int numeric = 0;
   for (const QueryItem& q : kQueryBank) {

@@ -323,6 +323,8 @@ TEST(QueryBank, NumericAnswersFollowFromThePhysics) {
       {40, -(120.0 - 150) / 0.006},           // E = -(VB - VA) / s
       {41, 1e12 * 0.45 / k},                  // isolated sphere, C = R / k, in pF
       {43, 0.5 * eps0 * 2e5 * 2e5},           // energy density of the field
+      {45, 12 * (1 + 0.0039 * (80 - 20))},    // R = R0 (1 + alpha (T - T0))
+      {46, 1e3 * 10 / (8.5e28 * e * 2.5e-6)}, // drift speed in mm/s
   };
   int numeric = 0;
   for (const QueryItem& q : kQueryBank) {

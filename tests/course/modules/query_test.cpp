@@ -112,6 +112,27 @@ TEST_F(QueryTest, ANumberIsJudgedWithinItsTolerance) {
   }
 }
 
+// The pitfalls of the final test: an attractive force without its sign,
+// a length left in centimetres, the inverse problem of the tube, a distance
+// taken between the charges instead of from the origin.
+TEST_F(QueryTest, ThePitfallQuestionsRefuseTheUsualMistakes) {
+  struct Case {
+    int query;
+    const char* typed;
+    bool right;
+  };
+  const Case cases[] = {
+      {47, "-5.987", true},  {47, "5.987", false},  {47, "-5.987E-4", false},
+      {48, "120", true},     {48, "200", false},    {48, "136", false},
+      {49, "0.1871", true},  {49, "0.0898", false}, {49, "0.262", false},
+  };
+  for (const Case& c : cases) {
+    HeadlessPresenter* p = Start(std::string(c.typed) + "{Enter}x");
+    ShowQuery(static_cast<std::int16_t>(c.query));
+    EXPECT_EQ(Holds(p->Screens().back(), "Esatto!"), c.right) << c.query << ": " << c.typed;
+  }
+}
+
 TEST_F(QueryTest, TheFeedbackShowsTheTypedNumberBesideTheRightOneAndTheTestsStrictness) {
   struct Case {
     int query;
@@ -325,6 +346,9 @@ TEST(QueryBank, NumericAnswersFollowFromThePhysics) {
       {43, 0.5 * eps0 * 2e5 * 2e5},           // energy density of the field
       {45, 12 * (1 + 0.0039 * (80 - 20))},    // R = R0 (1 + alpha (T - T0))
       {46, 1e3 * 10 / (8.5e28 * e * 2.5e-6)}, // drift speed in mm/s
+      {47, k * 3e-6 * -5e-6 / (0.15 * 0.15)}, // Coulomb with its sign, cm to m
+      {48, 2 * 0.01 * 6000 * 0.0068 / (0.04 * (0.04 / 2 + 0.15))},  // Vd from y
+      {49, std::hypot(k * 3e-6 * 2e-8 / (0.06 * 0.06), k * 4e-6 * 2e-8 / (0.08 * 0.08))},
   };
   int numeric = 0;
   for (const QueryItem& q : kQueryBank) {

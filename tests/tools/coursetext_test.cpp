@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "common/cp437.h"
@@ -337,15 +338,22 @@ TEST(ShippedCourseText, PassesEveryCheck) {
   EXPECT_LE(text.records.size(), 32767u);
 }
 
-TEST(ShippedCourseText, LinksEverySimulationInItsSectionAndEveryQuestionOnce) {
+// Every simulation is linked from its own section, and may be linked again
+// from the sections that use it; each link ends a task that names it (what
+// to set, what to read), at most twenty records before it. Every question
+// is linked once.
+TEST(ShippedCourseText, LinksEverySimulationFromItsTasksAndEveryQuestionOnce) {
   CourseText text;
   std::vector<Problem> problems;
   ASSERT_TRUE(CompileSource(ShippedSource(), text, problems));
-  // The section each simulation belongs to, by its heading's number.
-  const std::map<std::string, std::string> simulation_section = {
-      {"S1", "2 - "}, {"S2", "3 - "}, {"S3", "6 - "}, {"S4", "7 - "},
-      {"S5", "8 - "}, {"S6", "9 - "}, {"S7", "10 - "}};
-  std::map<std::string, int> seen;
+  // The sections that link each simulation, by their headings' numbers;
+  // the first is the simulation's own.
+  const std::map<std::string, std::vector<std::string>> simulation_sections = {
+      {"S1", {"2 - ", "1 - "}}, {"S2", {"3 - ", "4 - ", "5 - "}},
+      {"S3", {"6 - "}},         {"S4", {"7 - "}},
+      {"S5", {"8 - "}},         {"S6", {"9 - "}},
+      {"S7", {"10 - ", "11 - "}}};
+  std::map<std::string, std::set<std::string>> seen;
   std::map<int, int> questions;
   std::string heading;
   for (std::size_t i = 0; i < text.records.size(); ++i) {
@@ -356,13 +364,22 @@ TEST(ShippedCourseText, LinksEverySimulationInItsSectionAndEveryQuestionOnce) {
     std::string link = r.substr(a + 1, r.find('#', a + 1) - a - 1);
     if (link.empty()) continue;
     if (link.size() == 2 && link[0] == 'S') {
-      ++seen[link];
-      EXPECT_EQ(heading.rfind(simulation_section.at(link), 0), 0u) << link << " in " << heading;
+      const std::vector<std::string>& allowed = simulation_sections.at(link);
+      auto section = std::find_if(allowed.begin(), allowed.end(), [&](const std::string& prefix) {
+        return heading.rfind(prefix, 0) == 0;
+      });
+      ASSERT_NE(section, allowed.end()) << link << " in " << heading;
+      seen[link].insert(*section);
+      bool task = false;
+      for (std::size_t j = i >= 20 ? i - 20 : 0; j < i; ++j)
+        if (text.records[j].find("simulazione " + link) != std::string::npos) task = true;
+      EXPECT_TRUE(task) << "the link " << link << " at line " << text.lines[i]
+                        << " ends no task that names it";
     }
     if (link[0] == '?') ++questions[std::stoi(link.substr(1))];
   }
-  EXPECT_EQ(seen.size(), 7u);
-  for (auto [name, count] : seen) EXPECT_EQ(count, 1) << name;
+  for (const auto& [name, sections] : simulation_sections)
+    EXPECT_EQ(seen[name], std::set<std::string>(sections.begin(), sections.end())) << name;
   for (int n : ShippedQueryNumbers()) EXPECT_EQ(questions[n], 1) << "question " << n;
 }
 

@@ -50,6 +50,10 @@ struct Written {
 // A number as the course writes it: "-8.011·10^-9", "2540", "0.0974".
 Written Parse(std::string shown) {
   Written w;
+  if (shown.rfind("10^", 0) == 0) {  // a bare power of ten
+    w.value = w.unit = std::pow(10.0, std::stoi(shown.substr(3)));
+    return w;
+  }
   int exponent = 0;
   const std::string power = "\xC2\xB7"
                             "10^";  // "·10^"
@@ -319,6 +323,217 @@ TEST(CourseTextNumbers, EachTaskExpectsWhatItsSimulationShows) {
   };
   CheckCases(std::begin(cases), std::end(cases));
   EXPECT_GE(touched.contacts, 1);
+}
+
+// --- The worked examples, against their formulas ---
+
+TEST(CourseTextNumbers, TheWorkedExamplesOfChargeCoulombAndSuperposition) {
+  const double f1 = k * 2e-6 * 1e-8 / (0.03 * 0.03), f2 = k * 4e-6 * 1e-8 / (0.04 * 0.04);
+  const double f6 = k * 5e-8 * 5e-8 / (0.10 * 0.10);
+  const double fx = 3 + 2 * std::cos(pi / 3), fy = 2 * std::sin(pi / 3);
+  const Case cases[] = {
+      // 1: charge.
+      {"Q = -N·e = -5·10^10 · 1.6022·10^-19 = -8.011·10^-9 C", "-8.011·10^-9", -5e10 * e},
+      {"= 2.996·10^10, circa 3·10^10 elettroni.", "2.996·10^10", 4.8e-9 / e},
+      {"ha +3 nC, e la carica totale resta 6 nC", "3", 6.0 / 2},
+      {"N = 12·10^-9 / 1.6022·10^-19 = 7.49·10^10.", "7.49·10^10", 12e-9 / e},
+      // 2: Coulomb's law.
+      {"k = 1 / (4·π·ε0) = 8.988·10^9 N·m²/C²", "8.988·10^9", 1 / (4 * pi * eps0)},
+      {"F = 8.98·10^9 · (4·10^-6) · (-5·10^-6) / 0.09 = -1.996 N", "-1.996",
+       k * 4e-6 * -5e-6 / 0.09},
+      {"F = -1.996 / 80 = -0.02494 N", "-0.02494", k * 4e-6 * -5e-6 / 0.09 / 80, 1},
+      {"= 0.0898 m²,      quindi   r = √0.0898 = 0.2997 m", "0.0898", k * 1e-12 / 0.1},
+      {"= 0.0898 m²,      quindi   r = √0.0898 = 0.2997 m", "0.2997", std::sqrt(k * 1e-12 / 0.1)},
+      {"m·g = 0.002 · 9.81 = 0.01962 N, quindi", "0.01962", 0.002 * g},
+      {"tan α = F / (m·g) = 0.01 / 0.01962 = 0.5097   e   α = 27°", "0.5097", 0.01 / (0.002 * g)},
+      {"tan α = F / (m·g) = 0.01 / 0.01962 = 0.5097   e   α = 27°", "27",
+       std::atan(0.01 / (0.002 * g)) * 180 / pi},
+      {"  = -8.21·10^-8 N      (attrattiva)", "-8.21·10^-8", k * e * -e / (5.3e-11 * 5.3e-11)},
+      {"un'accelerazione di circa 9·10^22 m/s²", "9·10^22",
+       k * e * e / (5.3e-11 * 5.3e-11) / me, 0.5},
+      {"F = 8.98·10^9 · 5·10^-8 · 5·10^-8 / 0.10² = 2.245·10^-3 N", "2.245·10^-3", f6},
+      {"  a 20 cm:  F / 4 = 5.613·10^-4 N", "5.613·10^-4", k * 5e-8 * 5e-8 / (0.2 * 0.2)},
+      {"  a 30 cm:  F / 9 = 2.494·10^-4 N", "2.494·10^-4", k * 5e-8 * 5e-8 / (0.3 * 0.3)},
+      {"  a  5 cm:  F · 4 = 8.980·10^-3 N", "8.980·10^-3", k * 5e-8 * 5e-8 / (0.05 * 0.05)},
+      // 3: superposition.
+      {"F1 = 8.98·10^9 · 2·10^-6 · 10^-8 / 0.03² = 0.19956 N (asse y)", "0.19956", f1},
+      {"F2 = 8.98·10^9 · 4·10^-6 · 10^-8 / 0.04² = 0.2245 N  (asse x)", "0.2245", f2},
+      {"F = √(F1² + F2²) = √(0.19956² + 0.2245²) = 0.30037 N", "0.30037", std::hypot(f1, f2)},
+      {"tan α = F1/F2 = 0.889, α = 41.6°.", "0.889", f1 / f2},
+      {"tan α = F1/F2 = 0.889, α = 41.6°.", "41.6", std::atan(f1 / f2) * 180 / pi},
+      {"F1 = 8.98·10^9 · 3·10^-6 · 10^-6 / 0.10² = 2.694 N", "2.694", k * 3e-12 / 0.01},
+      {"F2 = 8.98·10^9 · 2·10^-6 · 10^-6 / 0.10² = 1.796 N", "1.796", k * 2e-12 / 0.01},
+      {"La risultante vale F = 2.694 + 1.796 = 4.490 N, verso Q2.", "4.490", k * 5e-12 / 0.01},
+      {"risultante varrebbe 2.694 - 1.796 = 0.898 N", "0.898", k * 1e-12 / 0.01},
+      {"F2y = 2·sin 60° = 1.732 N", "1.732", fy},
+      {"F = √(4² + 1.732²) = √19 = 4.359 N", "4.359", std::hypot(fx, fy)},
+      {"F = √(4² + 1.732²) = √19 = 4.359 N", "19", fx * fx + fy * fy},
+      {"con tan α = 1.732 / 4 = 0.433,", "0.433", fy / fx},
+      {"cioè α = 23.4° sopra il semiasse positivo delle x.", "23.4", std::atan(fy / fx) * 180 / pi},
+      // Where the forces of 4 and 1 µC, 0.30 m apart, cancel: 4 / x² = 1 / (0.30 - x)².
+      {"e quindi x = 0.20 m: il punto di equilibrio", "0.20", 0.30 * 2 / (2 + 1)},
+  };
+  CheckCases(std::begin(cases), std::end(cases));
+}
+
+TEST(CourseTextNumbers, TheWorkedExamplesOfTheField) {
+  const double dipole_each = k * 4e-9 / 0.02;
+  const Case cases[] = {
+      {"E = 8.98·10^9 · 2·10^-6 / 0.50² = 71840 N/C", "71840", k * 2e-6 / 0.25},
+      {"F = q·E = 1.6022·10^-19 · 2·10^4 = 3.204·10^-15 N", "3.204·10^-15", e * 2e4},
+      {"a = F / m = 3.204·10^-15 / 1.673·10^-27 = 1.915·10^12 m/s²", "1.915·10^12", e * 2e4 / mp},
+      {"un'accelerazione circa 1836 volte più grande", "1836", mp / me, 1},
+      {"0.20 m: ognuna dà E = 8.98·10^9 · 4·10^-9 / 0.10² = 3592 N/C", "3592", k * 4e-9 / 0.01},
+      {"entrambi i campi puntano verso Q2: in tutto E = 7184 N/C.", "7184", 2 * k * 4e-9 / 0.01},
+      {"0.03 m²: Φ = 2000 · 0.03 = 60 N·m²/C.", "60", 2000 * 0.03},
+      {"Φ = 3·10^-9 / 8.854·10^-12 = 338.8 N·m²/C", "338.8", 3e-9 / eps0},
+      {"E = 8.98·10^9 · 5·10^-9 / 0.10² = 4490 N/C;", "4490", k * 5e-9 / 0.01},
+      {"a r = 0.30 m    E = 8.98·10^9 · 5·10^-9 / 0.30² = 498.9 N/C;", "498.9", k * 5e-9 / 0.09},
+      {"564.7 N·m²/C, come attraverso ogni altra superficie", "564.7", 5e-9 / eps0},
+      {"E = σ / (2·ε0) = 8.854·10^-8 / (2 · 8.854·10^-12) = 5000 N/C,", "5000",
+       8.854e-8 / (2 * eps0)},
+      {"E = 8.854·10^-9 / (8.854·10^-12 · 0.10) = 10000 N/C", "10000", 8.854e-9 / (eps0 * 0.10)},
+      {"dista √(0.10² + 0.10²) = 0.1414 m e dà il campo", "0.1414", std::hypot(0.1, 0.1)},
+      {"8.98·10^9 · 4·10^-9 / 0.02 = 1796 N/C, inclinato di 45° sull'asse.", "1796", dipole_each},
+      {"E = 2 · 1796 · cos 45° = 2540 N/C, come dà la formula:", "2540",
+       2 * dipole_each * std::cos(pi / 4)},
+      {"E = 8.98·10^9 · 4·10^-9 · 0.20 / 0.02^(3/2) = 2540 N/C.", "2540",
+       k * 4e-9 * 0.20 / std::pow(0.02, 1.5)},
+      {"q = m·g / E = 1.6·10^-15 · 9.81 / 4.9·10^4 = 3.203·10^-19 C", "3.203·10^-19",
+       1.6e-15 * g / 4.9e4},
+      {"1000 N/C. La forza è F = e·E = 1.6022·10^-16 N", "1.6022·10^-16", e * 1000},
+      {"a = F / m = 1.6022·10^-16 / 9.11·10^-31 = 1.759·10^14 m/s².", "1.759·10^14",
+       e * 1000 / me},
+      {"Per percorrere 1 cm impiega t = √(2·s / a) = 1.066·10^-8 s", "1.066·10^-8",
+       std::sqrt(2 * 0.01 / (e * 1000 / me))},
+      {"arriva con la velocità v = a·t = 1.875·10^6 m/s.", "1.875·10^6",
+       std::sqrt(2 * e * 1000 * 0.01 / me)},
+      {"è F·s = 1.6022·10^-16 · 0.01 = 1.6022·10^-18 J", "1.6022·10^-18", e * 1000 * 0.01},
+      {"                     = 1.875·10^6 m/s.", "1.875·10^6", std::sqrt(2 * e * 10 / me)},
+  };
+  CheckCases(std::begin(cases), std::end(cases));
+}
+
+TEST(CourseTextNumbers, TheWorkedExamplesOfPotentialAndCapacitors) {
+  const double ua = k * 5e-6 * 2e-9 / 0.30, ub = k * 5e-6 * 2e-9 / 0.60;
+  const double c3 = eps0 * 0.02 / 0.001;
+  const double u3 = 0.5 * eps0 * 500000.0 * 500000.0;
+  const Case cases[] = {
+      // 5: potential.
+      {"ddp di 50 V: il campo compie il lavoro L = 2·10^-6 · 50 = 10^-4 J.", "10^-4", 2e-6 * 50},
+      {"E = 200 / 0.005 = 40000 V/m", "40000", 200 / 0.005},
+      {"F = q·E = 3·10^-9 · 40000 = 1.2·10^-4 N, uguale in ogni punto.", "1.2·10^-4",
+       3e-9 * 40000},
+      {"V = 8.98·10^9 · 4·10^-9 / 0.20 = 179.6 V", "179.6", k * 4e-9 / 0.20},
+      {"i due potenziali valgono +359.2 V e -359.2 V", "359.2", k * 4e-9 / 0.10},
+      {"UA = 8.98·10^9 · 5·10^-6 · 2·10^-9 / 0.30 = 2.993·10^-4 J", "2.993·10^-4", ua},
+      {"UB = 1.497·10^-4 J (la distanza è doppia, U è la metà).", "1.497·10^-4", ub},
+      {"Il campo compie il lavoro L = UA - UB = 1.497·10^-4 J.", "1.497·10^-4", ua - ub},
+      {"Lo stesso con i potenziali: VA = 149667 V, VB = 74833 V e", "149667", k * 5e-6 / 0.30},
+      {"Lo stesso con i potenziali: VA = 149667 V, VB = 74833 V e", "74833", k * 5e-6 / 0.60},
+      {"L = q·(VA - VB) = 2·10^-9 · 74833 = 1.497·10^-4 J.", "1.497·10^-4",
+       2e-9 * (k * 5e-6 / 0.30 - k * 5e-6 / 0.60)},
+      {"e·V = 1.6022·10^-19 · 100 = 1.6022·10^-17 J = 100 eV.", "1.6022·10^-17", e * 100},
+      {"Dritta:  L = q·E·s = 3·10^-9 · 40000 · 0.003 = 3.6·10^-7 J.", "3.6·10^-7",
+       3e-9 * 40000 * 0.003},
+      {"E = -(130 - 150) / 0.002 = 10000 V/m, nel verso da A a B.", "10000",
+       -(130.0 - 150) / 0.002},
+      {"179.6 V a 0.20 m e 171.05 V a 0.21 m:", "171.05", k * 4e-9 / 0.21},
+      {"E = -(171.05 - 179.6) / 0.01 = 855 V/m", "855", -(171.05 - 179.6) / 0.01},
+      {"metà strada, k·Q / 0.205² = 854.7 N/C.", "854.7", k * 4e-9 / (0.205 * 0.205)},
+      {"di 1000 V. Il campo compie il lavoro e·V = 1.6022·10^-16 J, che", "1.6022·10^-16",
+       e * 1000},
+      {"  = 4.376·10^5 m/s", "4.376·10^5", std::sqrt(2 * e * 1000 / mp)},
+      {"ma è molto più leggero: va a 1.875·10^7 m/s, circa 43 volte più", "1.875·10^7",
+       std::sqrt(2 * e * 1000 / me)},
+      {"veloce (√1836 = 42.8).", "42.8", std::sqrt(1836.0)},
+      // 6: the capacitor.
+      {"E = V / d = 600 / 0.004 = 150000 V/m", "150000", 600 / 0.004},
+      {"F = q·E = 2·10^-6 · 150000 = 0.3 N", "0.3", 2e-6 * 150000},
+      {"Prima la ddp: V = E·d = 30000 · 0.0002 = 6 V. Poi", "6", 30000 * 0.0002},
+      {"Q = C·V = 50·10^-6 · 6 = 3·10^-4 C = 0.3 mC (millicoulomb)", "3·10^-4", 50e-6 * 6},
+      {"C = 8.854·10^-12 · 0.02 / 0.001 = 1.771·10^-10 F = 177.1 pF", "1.771·10^-10", c3},
+      {"Q = C·V = 1.771·10^-10 · 500 = 8.854·10^-8 C", "8.854·10^-8", c3 * 500},
+      {"E = Q / (ε0·S) = 8.854·10^-8 / (8.854·10^-12 · 0.02) = 500000 V/m", "500000",
+       8.854e-8 / (eps0 * 0.02)},
+      {"U = ½·C·V² = ½ · 100·10^-6 · 12² = 7.2·10^-3 J", "7.2·10^-3", 0.5 * 100e-6 * 144},
+      {"U = ½ · 100·10^-6 · 24² = 2.88·10^-2 J.", "2.88·10^-2", 0.5 * 100e-6 * 576},
+      {"U = ½ · 200·10^-6 · 300² = 9 J,   e   Q = C·V = 0.06 C.", "9", 0.5 * 200e-6 * 90000},
+      {"U = ½ · 200·10^-6 · 300² = 9 J,   e   Q = C·V = 0.06 C.", "0.06", 200e-6 * 300},
+      {"Se si scarica in 1 ms, la potenza media è 9 / 0.001 = 9000 W:", "9000",
+       0.5 * 200e-6 * 90000 / 0.001},
+      {"100 V e poi staccato dal generatore: la carica Q = C·V = 10^-6 C", "10^-6", 10e-9 * 100},
+      {"V = Q / C = 10^-6 / 5·10^-9 = 200 V.", "200", 1e-6 / 5e-9},
+      {"lo stesso. L'energia passa da ½·Q·V = 5·10^-5 J a 10^-4 J", "5·10^-5", 0.5 * 1e-6 * 100},
+      {"lo stesso. L'energia passa da ½·Q·V = 5·10^-5 J a 10^-4 J", "10^-4", 0.5 * 1e-6 * 200},
+      {"serie 1/C = 1/10 + 1/40 = 5/40, cioè C = 8 µF, meno del minore.", "8",
+       1 / (1 / 10.0 + 1 / 40.0)},
+      {"Collegati in parallelo a 12 V, portano Q1 = 120 µC e Q2 = 480 µC,", "120", 10 * 12},
+      {"Collegati in parallelo a 12 V, portano Q1 = 120 µC e Q2 = 480 µC,", "480", 40 * 12},
+      {"in tutto 600 µC = 50 µF · 12 V.", "600", 50 * 12},
+      {"u = ½ · 8.854·10^-12 · 500000² = 1.107 J/m^3.", "1.107", u3},
+      {"U = u·S·d = 1.107 · 2·10^-5 = 2.214·10^-5 J, proprio quanto dà", "2.214·10^-5",
+       u3 * 0.02 * 0.001},
+      {"½·C·V² = ½ · 1.771·10^-10 · 500² = 2.214·10^-5 J.", "2.214·10^-5", 0.5 * c3 * 250000},
+      {"u = ½ · 8.854·10^-12 · (3·10^6)² = 39.84 J/m^3, poca cosa.", "39.84",
+       0.5 * eps0 * 9e12},
+      {"1.114·10^-11 F = 11.14 pF. Con la carica di 10 nC il potenziale è", "1.114·10^-11",
+       0.10 / k},
+      {"V = Q / C = 10^-8 / 1.114·10^-11 = 898 V.", "898", 1e-8 / (0.10 / k)},
+      {"7.09·10^-4 F: il farad è proprio un'unità enorme.", "7.09·10^-4", 6.37e6 / k},
+      {"tutto 12 nC. Da Q1 / Q2 = R1 / R2 = 5:  Q1 = 10 nC e Q2 = 2 nC.", "10",
+       12 * 0.10 / (0.10 + 0.02)},
+      {"tutto 12 nC. Da Q1 / Q2 = R1 / R2 = 5:  Q1 = 10 nC e Q2 = 2 nC.", "2",
+       12 * 0.02 / (0.10 + 0.02)},
+      {"Il potenziale comune è V = 8.98·10^9 · 10^-8 / 0.10 = 898 V.", "898", k * 1e-8 / 0.10},
+      {"  E1 = 8.98·10^9 · 10^-8 / 0.10² = 8980 N/C", "8980", k * 1e-8 / 0.01},
+      {"  E2 = 8.98·10^9 · 2·10^-9 / 0.02² = 44900 N/C, cinque volte E1.", "44900",
+       k * 2e-9 / 0.0004},
+      {"Dopo il tempo τ il condensatore ha il 63% della carica finale,", "63",
+       100 * (1 - std::exp(-1.0))},
+      {"dopo 5·τ il 99.3%: è praticamente carico.", "99.3", 100 * (1 - std::exp(-5.0))},
+      {"Dopo τ resta il 37% della carica, dopo 5·τ meno dell'1%.", "37", 100 * std::exp(-1.0)},
+      {"Esempio 11. R = 10 kΩ, C = 200 µF: τ = R·C = 10^4 · 2·10^-4 = 2 s.", "2", 1e4 * 200e-6},
+      {"300 · (1 - exp(-1)) = 189.6 V, dopo 10 s a 298 V.", "189.6", 300 * (1 - std::exp(-1.0))},
+      {"300 · (1 - exp(-1)) = 189.6 V, dopo 10 s a 298 V.", "298", 300 * (1 - std::exp(-5.0))},
+      {"iniziale è 300 / 10^4 = 0.03 A = 30 mA.", "0.03", 300 / 1e4},
+      {"τ = 5 · 200·10^-6 = 10^-3 s = 1 ms.", "10^-3", 5 * 200e-6},
+      {"millesimo di secondo, con la corrente iniziale 300 / 5 = 60 A:", "60", 300 / 5.0},
+  };
+  CheckCases(std::begin(cases), std::end(cases));
+}
+
+TEST(CourseTextNumbers, TheWorkedExamplesOfElectronBeams) {
+  const double v2000 = std::sqrt(2 * e * 2000 / me);
+  const double a = e * 100 / (me * 0.01), t = 0.03 / v2000;
+  const double gamma15 = 1 + e * 15000 / (me * 2.998e8 * 2.998e8);
+  const double v15_rel = 2.998e8 * std::sqrt(1 - 1 / (gamma15 * gamma15));
+  const double gamma5 = 1 + e * 5000 / (me * 2.998e8 * 2.998e8);
+  const double v5_rel = 2.998e8 * std::sqrt(1 - 1 / (gamma5 * gamma5));
+  const Case cases[] = {
+      {"v = √(2 · 1.6022·10^-19 · 5000 / 9.11·10^-31) = 4.194·10^7 m/s", "4.194·10^7",
+       std::sqrt(2 * e * 5000 / me)},
+      {"cioè circa 41 937 km/s (per i km/s dividi per 1000).", "41",
+       std::sqrt(2 * e * 5000 / me) / 1e6, 1},
+      {"0.5%: a 5000 V circa lo 0.7%; a 15 kV, tensione tipica dei tubi", "0.7",
+       100 * (std::sqrt(2 * e * 5000 / me) / v5_rel - 1)},
+      {"dei monitor (e quella del test finale), circa il 2%.", "2",
+       100 * (std::sqrt(2 * e * 15000 / me) / v15_rel - 1), 0.5},
+      {"Vd = 100 V. La velocità è v = √(2·e·Va / m) = 2.652·10^7 m/s, il", "2.652·10^7", v2000},
+      {"tempo tra le placchette t = 0.03 / 2.652·10^7 = 1.131·10^-9 s,", "1.131·10^-9", t},
+      {"l'accelerazione a = e·Vd / (m·d) = 1.759·10^15 m/s², e all'uscita", "1.759·10^15", a},
+      {"y1 = ½·a·t² = 1.125·10^-3 m. La formula y1 = Vd·l² / (4·d·Va)", "1.125·10^-3",
+       0.5 * a * t * t},
+      {"dà lo stesso:  100 · 0.03² / (4 · 0.01 · 2000) = 1.125·10^-3 m.", "1.125·10^-3",
+       100 * 0.03 * 0.03 / (4 * 0.01 * 2000)},
+      {"  = 0.075 · 0.135 = 0.010125 m, circa 1 cm.", "0.010125",
+       100 * 0.03 / (2 * 0.01 * 2000) * (0.015 + 0.12)},
+      {"   = 0.6 / 0.0075 = 80 V", "80",
+       2 * 0.01 * 5000 * 0.006 / (0.05 * (0.025 + 0.125))},
+      {"e·Va = 2000 eV = 2000 · 1.6022·10^-19 J = 3.204·10^-16 J.", "3.204·10^-16", 2000 * e},
+      {"secondo colpivano lo schermo 6.24·10^15 elettroni.", "6.24·10^15", 1e-3 / e},
+  };
+  CheckCases(std::begin(cases), std::end(cases));
 }
 
 }  // namespace

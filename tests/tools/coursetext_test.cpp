@@ -274,6 +274,46 @@ TEST(CourseTextCheck, EachCheckHasAFixtureThatFailsIt) {
   }
 }
 
+// A figure, between "// figura" and "// fine figura", must stand whole on
+// the page that shows it: the first page of section 1 ends at "riga 23".
+TEST(CourseTextCheck, AFigureMustStandWholeOnItsPage) {
+  auto with_figure = [](int first, int last) {
+    std::vector<std::string> lines = GoodText();
+    lines[22] = "riga 23";  // no link in the way
+    lines.insert(lines.begin() + last, "// fine figura");
+    lines.insert(lines.begin() + first - 1, "// figura: prova");
+    return lines;
+  };
+  CourseText text;
+  std::vector<Problem> problems;
+  ASSERT_TRUE(CompileSource(Join(with_figure(24, 33)), text, problems)) << Messages(problems);
+  ASSERT_EQ(text.figures.size(), 1u);
+  EXPECT_EQ(text.records[text.figures[0].first], "riga 24");
+  EXPECT_EQ(text.records[text.figures[0].last], "riga 33");
+  EXPECT_TRUE(Check(with_figure(24, 33)).empty()) << Messages(Check(with_figure(24, 33)));
+  EXPECT_TRUE(Check(with_figure(15, 23)).empty());
+
+  std::vector<Problem> split = Check(with_figure(20, 26));
+  ASSERT_EQ(split.size(), 1u) << Messages(split);
+  EXPECT_EQ(split[0].line, 20);  // the "// figura" comment
+  EXPECT_NE(split[0].message.find("does not fit the page"), std::string::npos);
+
+  std::vector<Problem> marker = Check(with_figure(30, 34));
+  EXPECT_NE(Messages(marker).find("holds a marker"), std::string::npos) << Messages(marker);
+
+  const std::pair<std::string, std::string> broken[] = {
+      {"a\n// figura\nb\n", "has no '// fine figura'"},
+      {"a\n// fine figura\n", "did not begin"},
+      {"// figura\n// fine figura\n", "an empty figure"},
+      {"// figura\na\n// figura\nb\n// fine figura\n", "inside another"},
+  };
+  for (const auto& [source, message] : broken) {
+    problems.clear();
+    EXPECT_FALSE(CompileSource(source, text, problems)) << source;
+    EXPECT_NE(Messages(problems).find(message), std::string::npos) << Messages(problems);
+  }
+}
+
 // The good fixture with `count` more sections of one page before its last
 // one, the section reached by name.
 std::vector<std::string> WithMoreSections(int count) {
@@ -349,9 +389,9 @@ TEST(ShippedCourseText, LinksEverySimulationFromItsTasksAndEveryQuestionOnce) {
   // The sections that link each simulation, by their headings' numbers;
   // the first is the simulation's own.
   const std::map<std::string, std::vector<std::string>> simulation_sections = {
-      {"S1", {"2 - ", "1 - "}}, {"S2", {"3 - ", "4 - ", "5 - "}},
-      {"S3", {"6 - "}},         {"S4", {"7 - "}},
-      {"S5", {"8 - "}},         {"S6", {"9 - "}},
+      {"S1", {"2 - ", "1 - "}},  {"S2", {"3 - ", "4 - ", "5 - "}},
+      {"S3", {"6 - "}},          {"S4", {"7 - "}},
+      {"S5", {"8 - "}},          {"S6", {"9 - "}},
       {"S7", {"10 - ", "11 - "}}};
   std::map<std::string, std::set<std::string>> seen;
   std::map<int, int> questions;

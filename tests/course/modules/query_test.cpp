@@ -122,9 +122,9 @@ TEST_F(QueryTest, ThePitfallQuestionsRefuseTheUsualMistakes) {
     bool right;
   };
   const Case cases[] = {
-      {47, "-5.987", true},  {47, "5.987", false},  {47, "-5.987E-4", false},
-      {48, "120", true},     {48, "200", false},    {48, "136", false},
-      {49, "0.1871", true},  {49, "0.0898", false}, {49, "0.262", false},
+      {47, "-5.987", true}, {47, "5.987", false},  {47, "-5.987E-4", false},
+      {48, "120", true},    {48, "200", false},    {48, "136", false},
+      {49, "0.1871", true}, {49, "0.0898", false}, {49, "0.262", false},
   };
   for (const Case& c : cases) {
     HeadlessPresenter* p = Start(std::string(c.typed) + "{Enter}x");
@@ -292,11 +292,11 @@ TEST(QueryBank, EachRightChoiceIsThePhysicallyRightAnswer) {
       {17, "dal polo positivo al polo negativo"},
       {20, "resta uguale"},  // R = p l / S
       {23, "minore della resistenza più piccola"},
-      {26, "quattro volte più grande"},  // P = V^2 / Req, Req from 2R to R/2
-      {27, "si polarizza"},              // neutral paper attracted
-      {32, "100 volte al secondo"},      // 50 Hz, two reversals a cycle
-      {38, "verso il basso, da +q a -q"},  // on the bisector: along the axis, + to -
-      {39, "è zero"},                      // the field is conservative
+      {26, "quattro volte più grande"},         // P = V^2 / Req, Req from 2R to R/2
+      {27, "si polarizza"},                     // neutral paper attracted
+      {32, "100 volte al secondo"},             // 50 Hz, two reversals a cycle
+      {38, "verso il basso, da +q a -q"},       // on the bisector: along the axis, + to -
+      {39, "è zero"},                           // the field is conservative
       {42, "più intenso sulla sfera piccola"},  // same V, E = V / R
       {44, "dopo 2 s"},                         // tau = R C
   };
@@ -317,36 +317,36 @@ TEST(QueryBank, EachRightChoiceIsThePhysicallyRightAnswer) {
 TEST(QueryBank, NumericAnswersFollowFromThePhysics) {
   const double k = 8.98e9, e = 1.6022e-19, me = 9.11e-31, g = 9.81, eps0 = 8.854e-12;
   const std::map<int, double> expected = {
-      {2, 3.2e-9 / e},                        // electrons in excess
-      {4, k * 2e-6 * 3e-6 / (0.30 * 0.30)},   // Coulomb
-      {6, std::sqrt(3.0 * 3.0 + 4.0 * 4.0)},  // perpendicular forces
-      {8, k * 4e-8 / (0.20 * 0.20)},          // field of a point charge
-      {10, 0.5 * 12},                         // work q (VA - VB)
-      {11, 300 / 0.005},                      // E = V / d
-      {12, 47e-6 * 9},                        // Q = C V
-      {14, std::sqrt(2 * e * 1000 / me)},     // electron gun
-      {16, 0.5 * 60},                         // Q = I t
-      {18, 0.028 * 50 / 2},                   // R = p L / S
-      {19, 12.0 / 240},                       // Ohm
-      {21, 20.0 * 30 / (20 + 30)},            // parallel
-      {22, 30 * 10.0 / (20 + 30)},            // series, drop on R2
-      {24, 230.0 * 5},                        // P = V I
-      {25, 100 * g * 6 / 2000},               // ideal motor
-      {28, 3e-9 / (eps0 * 0.04)},             // between charged plates, Q / (eps0 S)
-      {29, k * 6e-9 / 0.40},                  // potential of a point charge
-      {30, k * 2e-6 * 3e-9 / 0.12},           // potential energy of two charges
-      {31, 0.5 * 20e-6 * 100 * 100},          // energy of a capacitor
-      {33, 12 - 0.5 * 12 / (5.5 + 0.5)},      // terminal voltage, V = emf - r I
-      {34, (12 - 2 * 12 / (2 + 4.0)) / 6},    // branch current after Kirchhoff
-      {35, 100 * 850 / (200 * 5.0)},          // efficiency in percent
-      {36, (6 - 2 + 1) * 1e-9 / eps0},        // Gauss: only the charge inside
-      {37, 2.2e-7 / eps0},                    // just outside a conductor, sigma / eps0
-      {40, -(120.0 - 150) / 0.006},           // E = -(VB - VA) / s
-      {41, 1e12 * 0.45 / k},                  // isolated sphere, C = R / k, in pF
-      {43, 0.5 * eps0 * 2e5 * 2e5},           // energy density of the field
-      {45, 12 * (1 + 0.0039 * (80 - 20))},    // R = R0 (1 + alpha (T - T0))
-      {46, 1e3 * 10 / (8.5e28 * e * 2.5e-6)}, // drift speed in mm/s
-      {47, k * 3e-6 * -5e-6 / (0.15 * 0.15)}, // Coulomb with its sign, cm to m
+      {2, 3.2e-9 / e},                         // electrons in excess
+      {4, k * 2e-6 * 3e-6 / (0.30 * 0.30)},    // Coulomb
+      {6, std::sqrt(3.0 * 3.0 + 4.0 * 4.0)},   // perpendicular forces
+      {8, k * 4e-8 / (0.20 * 0.20)},           // field of a point charge
+      {10, 0.5 * 12},                          // work q (VA - VB)
+      {11, 300 / 0.005},                       // E = V / d
+      {12, 47e-6 * 9},                         // Q = C V
+      {14, std::sqrt(2 * e * 1000 / me)},      // electron gun
+      {16, 0.5 * 60},                          // Q = I t
+      {18, 0.028 * 50 / 2},                    // R = p L / S
+      {19, 12.0 / 240},                        // Ohm
+      {21, 20.0 * 30 / (20 + 30)},             // parallel
+      {22, 30 * 10.0 / (20 + 30)},             // series, drop on R2
+      {24, 230.0 * 5},                         // P = V I
+      {25, 100 * g * 6 / 2000},                // ideal motor
+      {28, 3e-9 / (eps0 * 0.04)},              // between charged plates, Q / (eps0 S)
+      {29, k * 6e-9 / 0.40},                   // potential of a point charge
+      {30, k * 2e-6 * 3e-9 / 0.12},            // potential energy of two charges
+      {31, 0.5 * 20e-6 * 100 * 100},           // energy of a capacitor
+      {33, 12 - 0.5 * 12 / (5.5 + 0.5)},       // terminal voltage, V = emf - r I
+      {34, (12 - 2 * 12 / (2 + 4.0)) / 6},     // branch current after Kirchhoff
+      {35, 100 * 850 / (200 * 5.0)},           // efficiency in percent
+      {36, (6 - 2 + 1) * 1e-9 / eps0},         // Gauss: only the charge inside
+      {37, 2.2e-7 / eps0},                     // just outside a conductor, sigma / eps0
+      {40, -(120.0 - 150) / 0.006},            // E = -(VB - VA) / s
+      {41, 1e12 * 0.45 / k},                   // isolated sphere, C = R / k, in pF
+      {43, 0.5 * eps0 * 2e5 * 2e5},            // energy density of the field
+      {45, 12 * (1 + 0.0039 * (80 - 20))},     // R = R0 (1 + alpha (T - T0))
+      {46, 1e3 * 10 / (8.5e28 * e * 2.5e-6)},  // drift speed in mm/s
+      {47, k * 3e-6 * -5e-6 / (0.15 * 0.15)},  // Coulomb with its sign, cm to m
       {48, 2 * 0.01 * 6000 * 0.0068 / (0.04 * (0.04 / 2 + 0.15))},  // Vd from y
       {49, std::hypot(k * 3e-6 * 2e-8 / (0.06 * 0.06), k * 4e-6 * 2e-8 / (0.08 * 0.08))},
   };

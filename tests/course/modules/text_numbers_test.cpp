@@ -55,8 +55,9 @@ Written Parse(std::string shown) {
     return w;
   }
   int exponent = 0;
-  const std::string power = "\xC2\xB7"
-                            "10^";  // "·10^"
+  const std::string power =
+      "\xC2\xB7"
+      "10^";  // "·10^"
   if (std::size_t p = shown.find(power); p != std::string::npos) {
     exponent = std::stoi(shown.substr(p + power.size()));
     shown.resize(p);
@@ -201,11 +202,9 @@ TEST(CourseTextNumbers, EachTaskExpectsWhatItsSimulationShows) {
        hanging.distance_m * 100},
       {"F = 9.555 mN, l'angolo α = 5.56° e, una accanto all'altra,", "9.555",
        hanging.force_n * 1000, 1},
-      {"F = 9.555 mN, l'angolo α = 5.56° e, una accanto all'altra,", "5.56",
-       hanging.alpha_deg[1]},
+      {"F = 9.555 mN, l'angolo α = 5.56° e, una accanto all'altra,", "5.56", hanging.alpha_deg[1]},
       {"tan α = 0.0974 e F/(m·g) = 0.0974: sono uguali", "0.0974", hanging.tan_alpha[1]},
-      {"tan α = 0.0974 e F/(m·g) = 0.0974: sono uguali", "0.0974",
-       hanging.force_over_weight[1]},
+      {"tan α = 0.0974 e F/(m·g) = 0.0974: sono uguali", "0.0974", hanging.force_over_weight[1]},
       // S2: superposition, the field of one charge, the dipole.
       {"q0 = 0.01 µC in (0, 0). Leggi le due forze, 5.6125 N e 7.184 N,", "5.6125",
        s2::ForceOn(problem2, 0).magnitude_n},
@@ -299,8 +298,7 @@ TEST(CourseTextNumbers, EachTaskExpectsWhatItsSimulationShows) {
        Circuit(Connection::kParallel, 50, 200, 100).i2_A},
       {"100 V danno I1 = 2 A e I2 = 0.5 A; il 15: in serie, V1 = 20 V.", "20",
        Circuit(Connection::kSeries, 50, 200, 100).v1_V},
-      {"parallelo con 60 Ω e 40 Ω: leggi V = 120 V e I1 = 2 A.", "120",
-       example3_circuit.voltage_V},
+      {"parallelo con 60 Ω e 40 Ω: leggi V = 120 V e I1 = 2 A.", "120", example3_circuit.voltage_V},
       {"parallelo con 60 Ω e 40 Ω: leggi V = 120 V e I1 = 2 A.", "2", example3_circuit.i1_A},
       {"R1 = 20 Ω e R2 = 30 Ω a 120 V; in serie leggi P = 288 W, in", "288",
        Circuit(Connection::kSeries, 20, 30, 120).power_W},
@@ -315,8 +313,7 @@ TEST(CourseTextNumbers, EachTaskExpectsWhatItsSimulationShows) {
        Circuit(Connection::kSeries, 10, 40, 200).power_W},
       {"tempo t = 3600 s, in parallelo: E = P·t = 1.8·10^7 J = 5 kWh;", "1.8·10^7",
        problem17.energy_J},
-      {"tempo t = 3600 s, in parallelo: E = P·t = 1.8·10^7 J = 5 kWh;", "5",
-       problem17.energy_kWh},
+      {"tempo t = 3600 s, in parallelo: E = P·t = 1.8·10^7 J = 5 kWh;", "5", problem17.energy_kWh},
       {"è 720 s. Invio sulla riga 0", "720", problem17.time_for_energy_s},
       {"grafico di I in funzione di R2 prova la funzione 20+200/X.", "20",
        Circuit(Connection::kParallel, 10, 1e9, 200).current_A, 1e-3},
@@ -349,8 +346,8 @@ TEST(CourseTextNumbers, TheWorkedExamplesOfChargeCoulombAndSuperposition) {
       {"tan α = F / (m·g) = 0.01 / 0.01962 = 0.5097   e   α = 27°", "27",
        std::atan(0.01 / (0.002 * g)) * 180 / pi},
       {"  = -8.21·10^-8 N      (attrattiva)", "-8.21·10^-8", k * e * -e / (5.3e-11 * 5.3e-11)},
-      {"un'accelerazione di circa 9·10^22 m/s²", "9·10^22",
-       k * e * e / (5.3e-11 * 5.3e-11) / me, 0.5},
+      {"un'accelerazione di circa 9·10^22 m/s²", "9·10^22", k * e * e / (5.3e-11 * 5.3e-11) / me,
+       0.5},
       {"le stesse particelle è di circa 3.6·10^-47 N: la forza elettrica", "3.6·10^-47",
        6.674e-11 * me * mp / (5.3e-11 * 5.3e-11)},
       {"F = 8.98·10^9 · 5·10^-8 · 5·10^-8 / 0.10² = 2.245·10^-3 N", "2.245·10^-3", f6},
@@ -404,8 +401,7 @@ TEST(CourseTextNumbers, TheWorkedExamplesOfTheField) {
       {"q = m·g / E = 1.6·10^-15 · 9.81 / 4.9·10^4 = 3.203·10^-19 C", "3.203·10^-19",
        1.6e-15 * g / 4.9e4},
       {"1000 N/C. La forza è F = e·E = 1.6022·10^-16 N", "1.6022·10^-16", e * 1000},
-      {"a = F / m = 1.6022·10^-16 / 9.11·10^-31 = 1.759·10^14 m/s².", "1.759·10^14",
-       e * 1000 / me},
+      {"a = F / m = 1.6022·10^-16 / 9.11·10^-31 = 1.759·10^14 m/s².", "1.759·10^14", e * 1000 / me},
       {"Per percorrere 1 cm impiega t = √(2·s / a) = 1.066·10^-8 s", "1.066·10^-8",
        std::sqrt(2 * 0.01 / (e * 1000 / me))},
       {"arriva con la velocità v = a·t = 1.875·10^6 m/s.", "1.875·10^6",
@@ -424,8 +420,7 @@ TEST(CourseTextNumbers, TheWorkedExamplesOfPotentialAndCapacitors) {
       // 5: potential.
       {"ddp di 50 V: il campo compie il lavoro L = 2·10^-6 · 50 = 10^-4 J.", "10^-4", 2e-6 * 50},
       {"E = 200 / 0.005 = 40000 V/m", "40000", 200 / 0.005},
-      {"F = q·E = 3·10^-9 · 40000 = 1.2·10^-4 N, uguale in ogni punto.", "1.2·10^-4",
-       3e-9 * 40000},
+      {"F = q·E = 3·10^-9 · 40000 = 1.2·10^-4 N, uguale in ogni punto.", "1.2·10^-4", 3e-9 * 40000},
       {"V = 8.98·10^9 · 4·10^-9 / 0.20 = 179.6 V", "179.6", k * 4e-9 / 0.20},
       {"i due potenziali valgono +359.2 V e -359.2 V", "359.2", k * 4e-9 / 0.10},
       {"UA = 8.98·10^9 · 5·10^-6 · 2·10^-9 / 0.30 = 2.993·10^-4 J", "2.993·10^-4", ua},
@@ -477,8 +472,7 @@ TEST(CourseTextNumbers, TheWorkedExamplesOfPotentialAndCapacitors) {
       {"U = u·S·d = 1.107 · 2·10^-5 = 2.214·10^-5 J, proprio quanto dà", "2.214·10^-5",
        u3 * 0.02 * 0.001},
       {"½·C·V² = ½ · 1.771·10^-10 · 500² = 2.214·10^-5 J.", "2.214·10^-5", 0.5 * c3 * 250000},
-      {"u = ½ · 8.854·10^-12 · (3·10^6)² = 39.84 J/m^3, poca cosa.", "39.84",
-       0.5 * eps0 * 9e12},
+      {"u = ½ · 8.854·10^-12 · (3·10^6)² = 39.84 J/m^3, poca cosa.", "39.84", 0.5 * eps0 * 9e12},
       {"1.114·10^-11 F = 11.14 pF. Con la carica di 10 nC il potenziale è", "1.114·10^-11",
        0.10 / k},
       {"V = Q / C = 10^-8 / 1.114·10^-11 = 898 V.", "898", 1e-8 / (0.10 / k)},
@@ -530,8 +524,7 @@ TEST(CourseTextNumbers, TheWorkedExamplesOfElectronBeams) {
        100 * 0.03 * 0.03 / (4 * 0.01 * 2000)},
       {"  = 0.075 · 0.135 = 0.010125 m, circa 1 cm.", "0.010125",
        100 * 0.03 / (2 * 0.01 * 2000) * (0.015 + 0.12)},
-      {"   = 0.6 / 0.0075 = 80 V", "80",
-       2 * 0.01 * 5000 * 0.006 / (0.05 * (0.025 + 0.125))},
+      {"   = 0.6 / 0.0075 = 80 V", "80", 2 * 0.01 * 5000 * 0.006 / (0.05 * (0.025 + 0.125))},
       {"e·Va = 2000 eV = 2000 · 1.6022·10^-19 J = 3.204·10^-16 J.", "3.204·10^-16", 2000 * e},
       {"secondo colpivano lo schermo 6.24·10^15 elettroni.", "6.24·10^15", 1e-3 / e},
   };
@@ -562,12 +555,10 @@ TEST(CourseTextNumbers, TheWorkedExamplesOfCurrentAndOhmsLaws) {
       {"quasi il 20% in più.", "20", 100 * 0.0039 * 50, 1},
       {"R = 40 · (1 + 0.0045 · (2500 - 20)) = 486.4 Ω, dodici volte di", "486.4",
        40 * (1 + 0.0045 * 2480)},
-      {"44 Ω?  Dalla seconda legge:  l = R·S / p = 44 · 0.5 / 1.1 = 20 m.", "20",
-       44 * 0.5 / 1.1},
+      {"44 Ω?  Dalla seconda legge:  l = R·S / p = 44 · 0.5 / 1.1 = 20 m.", "20", 44 * 0.5 / 1.1},
       {"I = V / R = 230 / 44 = 5.227 A: è la resistenza di una stufetta.", "5.227", 230 / 44.0},
       {"l = 44 · 0.25 / 1.1 = 10 m.", "10", 44 * 0.25 / 1.1},
-      {"La corrente è I = 9 / (16.5 + 1.5) = 0.5 A e la tensione ai poli", "0.5",
-       9 / (16.5 + 1.5)},
+      {"La corrente è I = 9 / (16.5 + 1.5) = 0.5 A e la tensione ai poli", "0.5", 9 / (16.5 + 1.5)},
       {"V = 9 - 1.5 · 0.5 = 8.25 V: la pila «perde» 0.75 V al suo", "8.25", 9 - 1.5 * 0.5},
       {"V = 9 - 1.5 · 0.5 = 8.25 V: la pila «perde» 0.75 V al suo", "0.75", 1.5 * 0.5},
       {"interno. Verifica: R·I = 16.5 · 0.5 = 8.25 V.", "8.25", 16.5 * 0.5},
@@ -594,8 +585,7 @@ TEST(CourseTextNumbers, TheWorkedExamplesOfCurrentAndOhmsLaws) {
       {"V = R2·I2 = 40 · 3 = 120 V, quindi I1 = V / R1 = 120 / 60 = 2 A.", "120", 40 * 3.0},
       {"V = R2·I2 = 40 · 3 = 120 V, quindi I1 = V / R1 = 120 / 60 = 2 A.", "2", 40 * 3.0 / 60},
       {"I = 200 / 100 = 2 A e la cdt su R1 è V1 = 20 · 2 = 40 V.", "40", 20 * 200 / 100.0},
-      {"quello di R3. Il parallelo vale 3·6 / 9 = 2 Ω, Req = 2 + 2 = 4 Ω,", "4",
-       2 + 3.0 * 6 / 9},
+      {"quello di R3. Il parallelo vale 3·6 / 9 = 2 Ω, Req = 2 + 2 = 4 Ω,", "4", 2 + 3.0 * 6 / 9},
       {"e la corrente del generatore è I = 12 / 4 = 3 A. Su R1 cadono", "3", 12 / 4.0},
       {"R1·I = 6 V, sul parallelo restano 6 V: I2 = 6 / 3 = 2 A e", "2", (12 - 2 * 3.0) / 3},
       {"I3 = 6 / 6 = 1 A.  Nodi: I = I2 + I3, infatti 3 A = 2 A + 1 A.", "1", (12 - 2 * 3.0) / 6},
@@ -631,8 +621,7 @@ TEST(CourseTextNumbers, TheWorkedExamplesOfCurrentAndOhmsLaws) {
       {"resistenza R = V² / P = 230² / 60 = 881.7 Ω ciascuna.", "881.7", 230.0 * 230 / 60},
       {"P = 115² / 881.7 = 15 W, un quarto: le due insieme fanno 30 W,", "15",
        115.0 * 115 / (230.0 * 230 / 60)},
-      {"1 kWh = 1000 W · 3600 s = 3.6·10^6 J (vedi il #chilowattora#).", "3.6·10^6",
-       1000 * 3600.0},
+      {"1 kWh = 1000 W · 3600 s = 3.6·10^6 J (vedi il #chilowattora#).", "3.6·10^6", 1000 * 3600.0},
       {"Esempio 8. Un forno da 2 kW acceso per 30 minuti consuma 1 kWh.", "1", 2 * 0.5},
   };
   CheckCases(std::begin(cases), std::end(cases));
@@ -645,8 +634,7 @@ TEST(CourseTextNumbers, TheWorkedExamplesOfTheCards) {
       {"Esempio 1. Un'area di 50 cm² è 50 · 10^-4 = 5·10^-3 m².", "5·10^-3", 50 * 1e-4},
       {"r = 0.125 m e r² = 0.015625 m², non 156.25.", "0.015625", 0.125 * 0.125},
       {"vale √(36 + 64) = √100 = 10 N; forma con la forza di 8 N", "10", std::hypot(6.0, 8.0)},
-      {"l'angolo α con tan α = 6 / 8 = 0.75, cioè α = 36.9°.", "36.9",
-       std::atan(0.75) * 180 / pi},
+      {"l'angolo α con tan α = 6 / 8 = 0.75, cioè α = 36.9°.", "36.9", std::atan(0.75) * 180 / pi},
       {"componenti  Fx = 10·cos 30° = 8.660 N  e  Fy = 10·sin 30° = 5 N.", "8.660",
        10 * std::cos(pi / 6)},
       {"componenti  Fx = 10·cos 30° = 8.660 N  e  Fy = 10·sin 30° = 5 N.", "5",
@@ -690,8 +678,7 @@ TEST(CourseTextNumbers, TheWorkedExamplesOfTheCards) {
       {"4.5 - 1.5 - 2 = 1 V.", "1", 4.5 - 1.5 - 2},
       {"l'amperometro in serie 0.12 A: R = 6 / 0.12 = 50 Ω.", "50", 6 / 0.12},
       {"a 10 V, assorbe solo I = 10 / 10^7 = 10^-6 A = 1 µA: disturba", "10^-6", 10 / 1e7},
-      {"9·10^9 un campo di 50000 N/C diventerebbe 50111 N/C, sbagliato.", "50111",
-       50000 * 9e9 / k},
+      {"9·10^9 un campo di 50000 N/C diventerebbe 50111 N/C, sbagliato.", "50111", 50000 * 9e9 / k},
   };
   CheckCases(std::begin(cases), std::end(cases));
 }

@@ -376,6 +376,9 @@ TEST(ShippedCourseText, PassesEveryCheck) {
   std::string bytes;
   EXPECT_TRUE(EncodeRecords(text, bytes, problems));
   EXPECT_LE(text.records.size(), 32767u);
+  // The electroscope, the dipole's field lines, the capacitor, the tube
+  // and the circuits of the worked examples.
+  EXPECT_GE(text.figures.size(), 7u);
 }
 
 // Every simulation is linked from its own section, and may be linked again

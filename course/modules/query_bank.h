@@ -726,7 +726,7 @@ inline constexpr QueryItem kQueryBank[] = {
      .kind = AnswerKind::kNumber,
      .question = {"Q1 = +3·10^-6 C è nel punto A(0,6) e Q2 = -4·10^-6 C nel punto"_cp437,
                   "B(8,0) di un piano; le lunghezze sono in cm. Quanto vale"_cp437,
-                  "l'intensità della forza risultante su Qo = +2·10^-8 C, posta"_cp437,
+                  "l'intensità della forza risultante su q0 = +2·10^-8 C, posta"_cp437,
                   "nell'origine O(0,0), in newton?   (k = 8.98·10^9 N·m²/C²)"_cp437},
      .value = "0.187083",
      .tolerance = "0.01",

@@ -191,13 +191,13 @@ TEST(CourseTextNumbers, EachTaskExpectsWhatItsSimulationShows) {
 
   const Case cases[] = {
       // S1: the charge shared by touching, the table, the pendulums.
-      {"leggi nel pannello che si sono divise la carica: q1 = q2 = +2 nC.", "2",
+      {"leggi nel pannello che si sono divise la carica: Q1 = Q2 = +2 nC.", "2",
        touched.charge_c[0] * 1e9},
-      {"leggi nel pannello che si sono divise la carica: q1 = q2 = +2 nC.", "2",
+      {"leggi nel pannello che si sono divise la carica: Q1 = Q2 = +2 nC.", "2",
        touched.charge_c[1] * 1e9},
-      {"q2 = -2 µC, con D la distanza r = 12.5 cm. Leggi F = -574.72 N,", "-574.72",
+      {"Q2 = -2 µC, con D la distanza r = 12.5 cm. Leggi F = -574.72 N,", "-574.72",
        s1::TableForce_n(s1::Setup{0.01, 0.01, 500e-6, -2e-6}, 0.125)},
-      {"      -8.98/X^2        (k·q1·q2 = -8.98 N·m²):", "-8.98", k * 500e-6 * -2e-6},
+      {"      -8.98/X^2        (k·Q1·Q2 = -8.98 N·m²):", "-8.98", k * 500e-6 * -2e-6},
       {"pendolini si fermino. Leggi la distanza r = 9.69 cm, la forza", "9.69",
        hanging.distance_m * 100},
       {"F = 9.555 mN, l'angolo α = 5.56° e, una accanto all'altra,", "9.555",

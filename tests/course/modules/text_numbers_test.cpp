@@ -191,9 +191,9 @@ TEST(CourseTextNumbers, EachTaskExpectsWhatItsSimulationShows) {
 
   const Case cases[] = {
       // S1: the charge shared by touching, the table, the pendulums.
-      {"leggi nel pannello che si sono divise la carica: Q1 = Q2 = +2 nC.", "2",
+      {"Q1 = Q2 = +2 nC; registra di nuovo.", "2",
        touched.charge_c[0] * 1e9},
-      {"leggi nel pannello che si sono divise la carica: Q1 = Q2 = +2 nC.", "2",
+      {"Q1 = Q2 = +2 nC; registra di nuovo.", "2",
        touched.charge_c[1] * 1e9},
       {"Q2 = -2 µC, con D la distanza r = 12.5 cm. Leggi F = -574.72 N,", "-574.72",
        s1::TableForce_n(s1::Setup{0.01, 0.01, 500e-6, -2e-6}, 0.125)},
@@ -230,7 +230,7 @@ TEST(CourseTextNumbers, EachTaskExpectsWhatItsSimulationShows) {
       {"Qui il potenziale è nullo (esempio 4), ma leggi E = 7184 N/C,", "7184",
        s2::ResultantOn(dipole_mid).field_n_c},
       {"diretto a 0°, verso la carica negativa.", "0", s2::ResultantOn(dipole_mid).angle_deg},
-      {"leggi E = 2540 N/C, ancora a 0°, perpendicolare alla linea.", "2540",
+      {"E = 2540 N/C, ancora a 0°, perpendicolare alla linea. Registra i", "2540",
        s2::ResultantOn(dipole_side).field_n_c},
       // S3: the capacitor.
       {"F1 V = 500 V. Leggi C = 177.1 pF, Q = 8.854·10^-8 C,", "177.1",
@@ -319,7 +319,18 @@ TEST(CourseTextNumbers, EachTaskExpectsWhatItsSimulationShows) {
        Circuit(Connection::kParallel, 10, 1e9, 200).current_A, 1e-3},
   };
   CheckCases(std::begin(cases), std::end(cases));
+  // With the suspension points 10 cm apart the spheres keep the charges as
+  // set (and do not swing into each other); at s = 0 they touch and share.
   EXPECT_GE(touched.contacts, 1);
+  s1::Setup apart;
+  apart.support_gap_m = 0.10;
+  apart.charge1_c = 6e-9;
+  apart.charge2_c = -2e-9;
+  s1::State before = s1::Start(apart);
+  s1::RunUntilSettled(apart, before, 60.0);
+  EXPECT_EQ(before.contacts, 0);
+  EXPECT_DOUBLE_EQ(before.charge_c[0], 6e-9);
+  EXPECT_DOUBLE_EQ(before.charge_c[1], -2e-9);
 }
 
 // --- The worked examples, against their formulas ---

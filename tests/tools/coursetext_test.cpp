@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -424,6 +426,32 @@ TEST(ShippedCourseText, LinksEverySimulationFromItsTasksAndEveryQuestionOnce) {
   for (const auto& [name, sections] : simulation_sections)
     EXPECT_EQ(seen[name], std::set<std::string>(sections.begin(), sections.end())) << name;
   for (int n : ShippedQueryNumbers()) EXPECT_EQ(questions[n], 1) << "question " << n;
+}
+
+// The numbered sections of the course (the cards of section 12 and after
+// apart, figures apart) hold at least 11,000 words: a word is a piece
+// between blanks with a letter in it ("è" is one).
+TEST(ShippedCourseText, TheSectionsHoldAtLeastElevenThousandWords) {
+  CourseText text;
+  std::vector<Problem> problems;
+  ASSERT_TRUE(CompileSource(ShippedSource(), text, problems));
+  std::vector<bool> in_figure(text.records.size(), false);
+  for (const Figure& f : text.figures)
+    for (int i = f.first; i <= f.last; ++i) in_figure[i] = true;
+  int section = 0, words = 0;
+  for (std::size_t i = 0; i < text.records.size(); ++i) {
+    const std::string& r = text.records[i];
+    if (i > 0 && text.records[i - 1] == "&") section = std::atoi(r.c_str());
+    if (section < 1 || section > 11 || in_figure[i]) continue;
+    std::istringstream in(Cp437ToUtf8(r));
+    std::string word;
+    while (in >> word)
+      if (std::any_of(word.begin(), word.end(), [](char c) {
+            return std::isalpha(static_cast<unsigned char>(c)) || c == '\xC3';
+          }))
+        ++words;
+  }
+  EXPECT_GE(words, 11000);
 }
 
 TEST(ShippedCourseText, TheIndexLinksEveryNumberedSectionAndTheWayOut) {

@@ -497,6 +497,8 @@ TEST(CourseTextNumbers, TheWorkedExamplesOfPotentialAndCapacitors) {
       {"  E1 = 8.98·10^9 · 10^-8 / 0.10² = 8980 N/C", "8980", k * 1e-8 / 0.01},
       {"  E2 = 8.98·10^9 · 2·10^-9 / 0.02² = 44900 N/C, cinque volte E1.", "44900",
        k * 2e-9 / 0.0004},
+      {"La carica si addensa dove il raggio è piccolo: σ2 = 5·σ1.", "5",
+       (2e-9 / (0.02 * 0.02)) / (10e-9 / (0.10 * 0.10))},
       {"Dopo il tempo τ il condensatore ha il 63% della carica finale,", "63",
        100 * (1 - std::exp(-1.0))},
       {"dopo 5·τ il 99.3%: è praticamente carico.", "99.3", 100 * (1 - std::exp(-5.0))},

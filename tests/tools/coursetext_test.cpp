@@ -380,7 +380,7 @@ TEST(ShippedCourseText, PassesEveryCheck) {
   EXPECT_LE(text.records.size(), 32767u);
   // The electroscope, the dipole's field lines, the capacitor, the tube
   // and the circuits of the worked examples.
-  EXPECT_GE(text.figures.size(), 8u);
+  EXPECT_GE(text.figures.size(), 9u);
 }
 
 // Every simulation is linked from its own section, and may be linked again

@@ -211,18 +211,23 @@ void ShowChoiceFeedback(const QueryItem& q, int chosen) {
   WriteLines(row, kTextColour, q.explanation);
 }
 
-// The tolerance of a question as a whole percentage ("2%").
+// The tolerance of a question as a whole percentage with its article:
+// "del 2%", "dell'1%" (and "dell'8%", "dell'11%", as they are read).
 std::string TolerancePercent(const QueryItem& q) {
   Real48 tolerance;
   int code = 0;
   ValReal(q.tolerance, tolerance, code);
   long percent = std::lround(tolerance.ToDouble() * 100);
-  return std::to_string(percent < 1 ? 1 : percent) + "%";
+  if (percent < 1) percent = 1;
+  std::string digits = std::to_string(percent);
+  bool vowel = percent == 1 || percent == 11 || digits[0] == '8';
+  return (vowel ? "dell'" : "del ") + digits + "%";
 }
 
 // A number: what the student typed beside the right value, the
-// explanation, and a reminder that the final test accepts far less than
-// the percentage allowed here.
+// explanation, and a reminder that the final test judges otherwise: its
+// error allowed is a fixed amount for each order of magnitude, so it is
+// far stricter for large results but may be wider for small ones.
 void ShowNumberFeedback(const QueryItem& q, bool right, std::string_view typed, bool used_comma) {
   ShowVerdict(right);
   WriteAt(2, 4, kTextColour, "Hai scritto:");
@@ -231,8 +236,8 @@ void ShowNumberFeedback(const QueryItem& q, bool right, std::string_view typed, 
   WriteAt(kValueColumn, 5, kChoiceColour, q.shown);
   int row = 7;
   WriteLines(row, kTextColour, q.explanation);
-  std::string tolerance = "Qui va bene un errore del " + TolerancePercent(q);
-  tolerance += "; il test finale è molto più severo."_cp437;
+  std::string tolerance = "Qui va bene un errore " + TolerancePercent(q);
+  tolerance += "; nel test l'errore ammesso è fisso."_cp437;
   WriteAt(2, kToleranceRow, kHelpColour, tolerance);
   if (used_comma)
     WriteAt(2, kCommaRow, kHelpColour,

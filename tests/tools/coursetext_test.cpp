@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "common/cp437.h"
@@ -273,6 +276,46 @@ TEST(CourseTextCheck, EachCheckHasAFixtureThatFailsIt) {
   }
 }
 
+// A figure, between "// figura" and "// fine figura", must stand whole on
+// the page that shows it: the first page of section 1 ends at "riga 23".
+TEST(CourseTextCheck, AFigureMustStandWholeOnItsPage) {
+  auto with_figure = [](int first, int last) {
+    std::vector<std::string> lines = GoodText();
+    lines[22] = "riga 23";  // no link in the way
+    lines.insert(lines.begin() + last, "// fine figura");
+    lines.insert(lines.begin() + first - 1, "// figura: prova");
+    return lines;
+  };
+  CourseText text;
+  std::vector<Problem> problems;
+  ASSERT_TRUE(CompileSource(Join(with_figure(24, 33)), text, problems)) << Messages(problems);
+  ASSERT_EQ(text.figures.size(), 1u);
+  EXPECT_EQ(text.records[text.figures[0].first], "riga 24");
+  EXPECT_EQ(text.records[text.figures[0].last], "riga 33");
+  EXPECT_TRUE(Check(with_figure(24, 33)).empty()) << Messages(Check(with_figure(24, 33)));
+  EXPECT_TRUE(Check(with_figure(15, 23)).empty());
+
+  std::vector<Problem> split = Check(with_figure(20, 26));
+  ASSERT_EQ(split.size(), 1u) << Messages(split);
+  EXPECT_EQ(split[0].line, 20);  // the "// figura" comment
+  EXPECT_NE(split[0].message.find("does not fit the page"), std::string::npos);
+
+  std::vector<Problem> marker = Check(with_figure(30, 34));
+  EXPECT_NE(Messages(marker).find("holds a marker"), std::string::npos) << Messages(marker);
+
+  const std::pair<std::string, std::string> broken[] = {
+      {"a\n// figura\nb\n", "has no '// fine figura'"},
+      {"a\n// fine figura\n", "did not begin"},
+      {"// figura\n// fine figura\n", "an empty figure"},
+      {"// figura\na\n// figura\nb\n// fine figura\n", "inside another"},
+  };
+  for (const auto& [source, message] : broken) {
+    problems.clear();
+    EXPECT_FALSE(CompileSource(source, text, problems)) << source;
+    EXPECT_NE(Messages(problems).find(message), std::string::npos) << Messages(problems);
+  }
+}
+
 // The good fixture with `count` more sections of one page before its last
 // one, the section reached by name.
 std::vector<std::string> WithMoreSections(int count) {
@@ -335,17 +378,27 @@ TEST(ShippedCourseText, PassesEveryCheck) {
   std::string bytes;
   EXPECT_TRUE(EncodeRecords(text, bytes, problems));
   EXPECT_LE(text.records.size(), 32767u);
+  // The electroscope, the dipole's field lines, the capacitor, the tube
+  // and the circuits of the worked examples.
+  EXPECT_GE(text.figures.size(), 9u);
 }
 
-TEST(ShippedCourseText, LinksEverySimulationInItsSectionAndEveryQuestionOnce) {
+// Every simulation is linked from its own section, and may be linked again
+// from the sections that use it; each link ends a task that names it (what
+// to set, what to read), at most twenty records before it. Every question
+// is linked once.
+TEST(ShippedCourseText, LinksEverySimulationFromItsTasksAndEveryQuestionOnce) {
   CourseText text;
   std::vector<Problem> problems;
   ASSERT_TRUE(CompileSource(ShippedSource(), text, problems));
-  // The section each simulation belongs to, by its heading's number.
-  const std::map<std::string, std::string> simulation_section = {
-      {"S1", "2 - "}, {"S2", "3 - "}, {"S3", "6 - "}, {"S4", "7 - "},
-      {"S5", "8 - "}, {"S6", "9 - "}, {"S7", "10 - "}};
-  std::map<std::string, int> seen;
+  // The sections that link each simulation, by their headings' numbers;
+  // the first is the simulation's own.
+  const std::map<std::string, std::vector<std::string>> simulation_sections = {
+      {"S1", {"2 - ", "1 - "}},  {"S2", {"3 - ", "4 - ", "5 - "}},
+      {"S3", {"6 - "}},          {"S4", {"7 - "}},
+      {"S5", {"8 - "}},          {"S6", {"9 - "}},
+      {"S7", {"10 - ", "11 - "}}};
+  std::map<std::string, std::set<std::string>> seen;
   std::map<int, int> questions;
   std::string heading;
   for (std::size_t i = 0; i < text.records.size(); ++i) {
@@ -356,14 +409,49 @@ TEST(ShippedCourseText, LinksEverySimulationInItsSectionAndEveryQuestionOnce) {
     std::string link = r.substr(a + 1, r.find('#', a + 1) - a - 1);
     if (link.empty()) continue;
     if (link.size() == 2 && link[0] == 'S') {
-      ++seen[link];
-      EXPECT_EQ(heading.rfind(simulation_section.at(link), 0), 0u) << link << " in " << heading;
+      const std::vector<std::string>& allowed = simulation_sections.at(link);
+      auto section = std::find_if(allowed.begin(), allowed.end(), [&](const std::string& prefix) {
+        return heading.rfind(prefix, 0) == 0;
+      });
+      ASSERT_NE(section, allowed.end()) << link << " in " << heading;
+      seen[link].insert(*section);
+      bool task = false;
+      for (std::size_t j = i >= 20 ? i - 20 : 0; j < i; ++j)
+        if (text.records[j].find("simulazione " + link) != std::string::npos) task = true;
+      EXPECT_TRUE(task) << "the link " << link << " at line " << text.lines[i]
+                        << " ends no task that names it";
     }
     if (link[0] == '?') ++questions[std::stoi(link.substr(1))];
   }
-  EXPECT_EQ(seen.size(), 7u);
-  for (auto [name, count] : seen) EXPECT_EQ(count, 1) << name;
+  for (const auto& [name, sections] : simulation_sections)
+    EXPECT_EQ(seen[name], std::set<std::string>(sections.begin(), sections.end())) << name;
   for (int n : ShippedQueryNumbers()) EXPECT_EQ(questions[n], 1) << "question " << n;
+}
+
+// The numbered sections of the course (the cards of section 12 and after
+// apart, figures apart) hold at least 11,000 words: a word is a piece
+// between blanks with a letter in it ("è" is one).
+TEST(ShippedCourseText, TheSectionsHoldAtLeastElevenThousandWords) {
+  CourseText text;
+  std::vector<Problem> problems;
+  ASSERT_TRUE(CompileSource(ShippedSource(), text, problems));
+  std::vector<bool> in_figure(text.records.size(), false);
+  for (const Figure& f : text.figures)
+    for (int i = f.first; i <= f.last; ++i) in_figure[i] = true;
+  int section = 0, words = 0;
+  for (std::size_t i = 0; i < text.records.size(); ++i) {
+    const std::string& r = text.records[i];
+    if (i > 0 && text.records[i - 1] == "&") section = std::atoi(r.c_str());
+    if (section < 1 || section > 11 || in_figure[i]) continue;
+    std::istringstream in(Cp437ToUtf8(r));
+    std::string word;
+    while (in >> word)
+      if (std::any_of(word.begin(), word.end(), [](char c) {
+            return std::isalpha(static_cast<unsigned char>(c)) || c == '\xC3';
+          }))
+        ++words;
+  }
+  EXPECT_GE(words, 11000);
 }
 
 TEST(ShippedCourseText, TheIndexLinksEveryNumberedSectionAndTheWayOut) {

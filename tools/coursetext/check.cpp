@@ -91,6 +91,7 @@ struct Checker {
   int registered = 0;
   std::vector<bool> heading;  // the record follows a section marker
   std::vector<bool> shown;    // some page reads the record
+  std::vector<Page> pages;    // every page that paging shows, in any mode
 
   Checker(const CourseText& t, const CheckOptions& o) : text(t), options(o) {
     n = static_cast<int>(t.records.size());
@@ -173,6 +174,7 @@ struct Checker {
 
   void MarkShown(const Page& p) {
     for (int i = p.start; i < p.end && i < n; ++i) shown[i] = true;
+    pages.push_back(p);
   }
 
   // The pages that PgDn shows from `start`, outside section mode, each of
@@ -220,6 +222,7 @@ struct Checker {
     while (true) {
       Page p = ShowPage(pos);
       pages.push_back(p);
+      this->pages.push_back(p);
       if (p.end > text_end) {
         Report(p.start, 0,
                "opened by the name at " + Where(link_record) +
@@ -425,6 +428,29 @@ struct Checker {
     CheckLinksAndPages();
   }
 
+  // A figure stands whole on every page that shows its first line, and is
+  // only a drawing: no marker (it would end or hide part of it) and no "#"
+  // (it would become a link).
+  void CheckFigures() {
+    for (const Figure& f : text.figures) {
+      for (int i = f.first; i <= f.last && i < n; ++i) {
+        if (IsSectionMarker(Rec(i)) || IsPageMarker(Rec(i)) ||
+            Rec(i).find('#') != std::string::npos) {
+          Report(i, 0, "a figure holds a marker or a '#': it would not show as drawn");
+          break;
+        }
+      }
+      for (const Page& p : pages) {
+        if (f.first < p.start || f.first >= p.end || f.last < p.end) continue;
+        problems.push_back({f.line, 0,
+                            "the figure (" + std::to_string(f.last - f.first + 1) +
+                                " lines) does not fit the page that begins at " + Where(p.start) +
+                                ": its last line falls on the next page"});
+        break;
+      }
+    }
+  }
+
   void CheckLinksAndPages() {
     bool leaves = false;
     std::set<int> named_targets;
@@ -445,6 +471,7 @@ struct Checker {
     for (int k = 1; k <= registered; ++k)
       if (!shown[table[k]]) WalkPages(table[k]);
     for (auto [entry, record] : named) WalkSection(entry, record);
+    CheckFigures();
     for (int i = 0; i < n; ++i) {
       if (shown[i]) continue;
       int j = i;

@@ -69,9 +69,12 @@ bool LineToRecord(std::string_view line, int line_number, std::string& record,
 bool CompileSource(std::string_view source, CourseText& text, std::vector<Problem>& problems) {
   text.records.clear();
   text.lines.clear();
+  text.figures.clear();
   if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
   bool ok = true;
   int line_number = 0;
+  bool in_figure = false;
+  Figure figure;
   std::size_t start = 0;
   while (start < source.size()) {
     std::size_t end = source.find('\n', start);
@@ -80,12 +83,37 @@ bool CompileSource(std::string_view source, CourseText& text, std::vector<Proble
     start = end == std::string_view::npos ? source.size() : end + 1;
     ++line_number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.substr(0, 2) == "//") continue;
+    if (line.substr(0, 2) == "//") {
+      if (line.substr(0, 9) == "// figura") {
+        if (in_figure) {
+          problems.push_back({line_number, 1, "a figure begins inside another one"});
+          ok = false;
+        }
+        in_figure = true;
+        figure = {static_cast<int>(text.records.size()), 0, line_number};
+      } else if (line == "// fine figura") {
+        if (!in_figure || figure.first == static_cast<int>(text.records.size())) {
+          problems.push_back(
+              {line_number, 1,
+               in_figure ? "an empty figure" : "the end of a figure that did not begin"});
+          ok = false;
+        } else {
+          figure.last = static_cast<int>(text.records.size()) - 1;
+          text.figures.push_back(figure);
+        }
+        in_figure = false;
+      }
+      continue;
+    }
     if (!line.empty() && line.front() == '\\') line.remove_prefix(1);
     std::string record;
     if (!LineToRecord(line, line_number, record, problems)) ok = false;
     text.records.push_back(std::move(record));
     text.lines.push_back(line_number);
+  }
+  if (in_figure) {
+    problems.push_back({figure.line, 1, "the figure begun here has no '// fine figura'"});
+    ok = false;
   }
   return ok;
 }

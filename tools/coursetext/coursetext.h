@@ -11,7 +11,11 @@
 //   - comment lines, which begin with "//" and produce no record (handy to
 //     mark where the pages of ten records begin);
 //   - escaped lines, which begin with "\": the "\" is dropped and the rest is
-//     the record, so "\//x" gives the record "//x" and "\\x" gives "\x".
+//     the record, so "\//x" gives the record "//x" and "\\x" gives "\x";
+//   - the comments "// figura" (followed by anything, its name) and
+//     "// fine figura", which enclose the lines of a figure drawn with the
+//     code page's box and line characters: it must not be split between
+//     two pages.
 // A line end may be "\n" or "\r\n"; a UTF-8 byte-order mark at the very
 // start is skipped. A character that code page 437 lacks, a tab or another
 // control character, and a glyph that the screen would take as a control
@@ -46,7 +50,10 @@
 //     verified in section mode for every section that a name opens, which
 //     must also show all of its text before paging down leads back;
 //   - every record can be shown: none lies where no paging from the start or
-//     from a section heading reaches it.
+//     from a section heading reaches it;
+//   - every figure fits the page: each page that shows its first line, in
+//     the main flow or in section mode, shows its last one too (so a figure
+//     has at most ten lines), and it holds no marker and no "#".
 #pragma once
 
 #include <cstdint>
@@ -64,10 +71,19 @@ constexpr int kLinkTextSize = 42;
 constexpr int kMaxSections = 35;
 constexpr int kPageLines = 10;
 
+// A figure: the records from `first` to `last` (both included); `line` is
+// the source line of its "// figura" comment.
+struct Figure {
+  int first = 0;
+  int last = 0;
+  int line = 0;
+};
+
 // The course text in records, with the source line of each record.
 struct CourseText {
   std::vector<std::string> records;  // code page 437, one line each
   std::vector<int> lines;            // source line (from 1) of each record
+  std::vector<Figure> figures;       // from the source's figure comments
 };
 
 // One problem found. `line` is a source line from 1 (0 when it concerns the
@@ -85,7 +101,8 @@ struct CheckOptions {
 
 // Source (UTF-8) to records. Records longer than 66 characters are kept, so
 // that the check reports them; EncodeRecords refuses them. Returns false when
-// some line could not be converted.
+// some line could not be converted, or a figure is not closed, is empty or
+// holds another.
 bool CompileSource(std::string_view source, CourseText& text, std::vector<Problem>& problems);
 
 // Records to source form (UTF-8).

@@ -112,13 +112,35 @@ TEST_F(QueryTest, ANumberIsJudgedWithinItsTolerance) {
   }
 }
 
+// The pitfalls of the final test: an attractive force without its sign,
+// a length left in centimetres, the inverse problem of the tube, a distance
+// taken between the charges instead of from the origin.
+TEST_F(QueryTest, ThePitfallQuestionsRefuseTheUsualMistakes) {
+  struct Case {
+    int query;
+    const char* typed;
+    bool right;
+  };
+  const Case cases[] = {
+      {47, "-5.987", true}, {47, "5.987", false},  {47, "-5.987E-4", false},
+      {48, "120", true},    {48, "200", false},    {48, "136", false},
+      {49, "0.1871", true}, {49, "0.0898", false}, {49, "0.262", false},
+  };
+  for (const Case& c : cases) {
+    HeadlessPresenter* p = Start(std::string(c.typed) + "{Enter}x");
+    ShowQuery(static_cast<std::int16_t>(c.query));
+    EXPECT_EQ(Holds(p->Screens().back(), "Esatto!"), c.right) << c.query << ": " << c.typed;
+  }
+}
+
 TEST_F(QueryTest, TheFeedbackShowsTheTypedNumberBesideTheRightOneAndTheTestsStrictness) {
   struct Case {
     int query;
     const char* typed;
     const char* percent;
   };
-  const Case cases[] = {{4, "0.6", "2%"}, {6, "7", "1%"}, {11, "6E4", "1%"}, {29, "134.70", "2%"}};
+  const Case cases[] = {
+      {4, "0.6", "del 2%"}, {6, "7", "dell'1%"}, {11, "6E4", "dell'1%"}, {29, "134.70", "del 2%"}};
   for (const Case& c : cases) {
     HeadlessPresenter* p = Start(std::string(c.typed) + "{Enter}x");
     ShowQuery(static_cast<std::int16_t>(c.query));
@@ -128,8 +150,8 @@ TEST_F(QueryTest, TheFeedbackShowsTheTypedNumberBesideTheRightOneAndTheTestsStri
         "        La risposta giusta è:  " + Utf8(Item(c.query).shown);  // column 25
     EXPECT_TRUE(Holds(feedback, typed_row + "\n")) << c.query << "\n" << feedback;
     EXPECT_TRUE(Holds(feedback, right_row)) << c.query << "\n" << feedback;
-    EXPECT_TRUE(Holds(feedback, "Qui va bene un errore del " + std::string(c.percent) +
-                                    "; il test finale è molto più severo."))
+    EXPECT_TRUE(Holds(feedback, "Qui va bene un errore " + std::string(c.percent) +
+                                    "; nel test l'errore ammesso è fisso."))
         << c.query;
     EXPECT_TRUE(Holds(feedback, "Nel test finale scrivi almeno 4 o 5 cifre significative."));
   }
@@ -177,7 +199,8 @@ TEST_F(QueryTest, TheTypedNumberKeepsAtMostFourteenCharacters) {
 }
 
 TEST_F(QueryTest, AnUnknownNumberShowsANoticeAndWaitsForAKey) {
-  for (int n : {0, -3, 36, 999}) {
+  const int past_the_last = static_cast<int>(std::size(kQueryBank)) + 1;
+  for (int n : {0, -3, past_the_last, 999}) {
     HeadlessPresenter* p = Start("{F2}");
     ShowQuery(static_cast<std::int16_t>(n));
     EXPECT_EQ(p->keys_left(), 0u) << n;
@@ -269,9 +292,13 @@ TEST(QueryBank, EachRightChoiceIsThePhysicallyRightAnswer) {
       {17, "dal polo positivo al polo negativo"},
       {20, "resta uguale"},  // R = p l / S
       {23, "minore della resistenza più piccola"},
-      {26, "quattro volte più grande"},  // P = V^2 / Req, Req from 2R to R/2
-      {27, "si polarizza"},              // neutral paper attracted
-      {32, "100 volte al secondo"},      // 50 Hz, two reversals a cycle
+      {26, "quattro volte più grande"},         // P = V^2 / Req, Req from 2R to R/2
+      {27, "si polarizza"},                     // neutral paper attracted
+      {32, "100 volte al secondo"},             // 50 Hz, two reversals a cycle
+      {38, "verso il basso, da +q a -q"},       // on the bisector: along the axis, + to -
+      {39, "è zero"},                           // the field is conservative
+      {42, "più intenso sulla sfera piccola"},  // same V, E = V / R
+      {44, "dopo 2 s"},                         // tau = R C
   };
   int choices = 0;
   for (const QueryItem& q : kQueryBank) {
@@ -290,28 +317,38 @@ TEST(QueryBank, EachRightChoiceIsThePhysicallyRightAnswer) {
 TEST(QueryBank, NumericAnswersFollowFromThePhysics) {
   const double k = 8.98e9, e = 1.6022e-19, me = 9.11e-31, g = 9.81, eps0 = 8.854e-12;
   const std::map<int, double> expected = {
-      {2, 3.2e-9 / e},                        // electrons in excess
-      {4, k * 2e-6 * 3e-6 / (0.30 * 0.30)},   // Coulomb
-      {6, std::sqrt(3.0 * 3.0 + 4.0 * 4.0)},  // perpendicular forces
-      {8, k * 4e-8 / (0.20 * 0.20)},          // field of a point charge
-      {10, 0.5 * 12},                         // work q (VA - VB)
-      {11, 300 / 0.005},                      // E = V / d
-      {12, 47e-6 * 9},                        // Q = C V
-      {14, std::sqrt(2 * e * 1000 / me)},     // electron gun
-      {16, 0.5 * 60},                         // Q = I t
-      {18, 0.028 * 50 / 2},                   // R = p L / S
-      {19, 12.0 / 240},                       // Ohm
-      {21, 20.0 * 30 / (20 + 30)},            // parallel
-      {22, 30 * 10.0 / (20 + 30)},            // series, drop on R2
-      {24, 230.0 * 5},                        // P = V I
-      {25, 100 * g * 6 / 2000},               // ideal motor
-      {28, 3e-9 / (eps0 * 0.04)},             // between charged plates, Q / (eps0 S)
-      {29, k * 6e-9 / 0.40},                  // potential of a point charge
-      {30, k * 2e-6 * 3e-9 / 0.12},           // potential energy of two charges
-      {31, 0.5 * 20e-6 * 100 * 100},          // energy of a capacitor
-      {33, 12 - 0.5 * 12 / (5.5 + 0.5)},      // terminal voltage, V = emf - r I
-      {34, (12 - 2 * 12 / (2 + 4.0)) / 6},    // branch current after Kirchhoff
-      {35, 100 * 850 / (200 * 5.0)},          // efficiency in percent
+      {2, 3.2e-9 / e},                         // electrons in excess
+      {4, k * 2e-6 * 3e-6 / (0.30 * 0.30)},    // Coulomb
+      {6, std::sqrt(3.0 * 3.0 + 4.0 * 4.0)},   // perpendicular forces
+      {8, k * 4e-8 / (0.20 * 0.20)},           // field of a point charge
+      {10, 0.5 * 12},                          // work q (VA - VB)
+      {11, 300 / 0.005},                       // E = V / d
+      {12, 47e-6 * 9},                         // Q = C V
+      {14, std::sqrt(2 * e * 1000 / me)},      // electron gun
+      {16, 0.5 * 60},                          // Q = I t
+      {18, 0.028 * 50 / 2},                    // R = p L / S
+      {19, 12.0 / 240},                        // Ohm
+      {21, 20.0 * 30 / (20 + 30)},             // parallel
+      {22, 30 * 10.0 / (20 + 30)},             // series, drop on R2
+      {24, 230.0 * 5},                         // P = V I
+      {25, 100 * g * 6 / 2000},                // ideal motor
+      {28, 3e-9 / (eps0 * 0.04)},              // between charged plates, Q / (eps0 S)
+      {29, k * 6e-9 / 0.40},                   // potential of a point charge
+      {30, k * 2e-6 * 3e-9 / 0.12},            // potential energy of two charges
+      {31, 0.5 * 20e-6 * 100 * 100},           // energy of a capacitor
+      {33, 12 - 0.5 * 12 / (5.5 + 0.5)},       // terminal voltage, V = emf - r I
+      {34, (12 - 2 * 12 / (2 + 4.0)) / 6},     // branch current after Kirchhoff
+      {35, 100 * 850 / (200 * 5.0)},           // efficiency in percent
+      {36, (6 - 2 + 1) * 1e-9 / eps0},         // Gauss: only the charge inside
+      {37, 2.2e-7 / eps0},                     // just outside a conductor, sigma / eps0
+      {40, -(120.0 - 150) / 0.006},            // E = -(VB - VA) / s
+      {41, 1e12 * 0.45 / k},                   // isolated sphere, C = R / k, in pF
+      {43, 0.5 * eps0 * 2e5 * 2e5},            // energy density of the field
+      {45, 12 * (1 + 0.0039 * (80 - 20))},     // R = R0 (1 + alpha (T - T0))
+      {46, 1e3 * 10 / (8.5e28 * e * 2.5e-6)},  // drift speed in mm/s
+      {47, k * 3e-6 * -5e-6 / (0.15 * 0.15)},  // Coulomb with its sign, cm to m
+      {48, 2 * 0.01 * 6000 * 0.0068 / (0.04 * (0.04 / 2 + 0.15))},  // Vd from y
+      {49, std::hypot(k * 3e-6 * 2e-8 / (0.06 * 0.06), k * 4e-6 * 2e-8 / (0.08 * 0.08))},
   };
   int numeric = 0;
   for (const QueryItem& q : kQueryBank) {

@@ -40,7 +40,7 @@ inline double ExpectedResistance() {
   return kRho * 1e-6 * kLengthM / (kSectionMm2 * 1e-6);
 }
 
-// The index, its second page, the link of section 9; two pages on, the
+// The index, its second page, the link of section 9; three pages on, the
 // page with the S6 link.
 inline const std::vector<PathKey> kToSection9 = {K("PageDown")};
 inline const std::vector<PathKey> kOpenSection9 = {K("Down"), K("Down"), K("Enter")};

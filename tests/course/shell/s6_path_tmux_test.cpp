@@ -84,24 +84,26 @@ TEST_F(S6PathTmuxTest, FromTheLinkToTheSavedTableAndBackAgain) {
   Keys("x");
   ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
 
-  // The course text: the index, its second page, section 9, two pages on
-  // to the page of the S6 link.
+  // The course text: the index, its second page, section 9, three pages
+  // on to the page of the S6 link, the task with the simulation.
   Keys("1");
   ASSERT_TRUE(WaitFor("INDICE DEGLI ARGOMENTI")) << Pane();
   Send(s6_path::kToSection9);
-  ASSERT_TRUE(WaitFor("Le leggi di Ohm, la resistività")) << Pane();
+  ASSERT_TRUE(WaitFor("Leggi di Ohm, resistività")) << Pane();
   Send(s6_path::kOpenSection9);
   ASSERT_TRUE(WaitFor("Georg Simon Ohm (1827)")) << Pane();
   Keys("PageDown");
   ASSERT_TRUE(WaitFor("Seconda legge di Ohm")) << Pane();
   Keys("PageDown");
-  ASSERT_TRUE(WaitFor("e leggi voltmetro e amperometro  S6")) << Pane();
+  ASSERT_TRUE(WaitFor("attività nella pagina seguente")) << Pane();
+  Keys("PageDown");
+  ASSERT_TRUE(WaitFor("Apri la simulazione:  S6")) << Pane();
   const std::string link_page = Pane();
 
   // The S6 link: the section in graphics mode, its menu bar on Simulazione
   // and the scene under it.
   const std::string first_scene = Step(s6_path::kFollowS6);
-  EXPECT_EQ(Pane().find("e leggi voltmetro e amperometro"), std::string::npos) << Pane();
+  EXPECT_EQ(Pane().find("Apri la simulazione"), std::string::npos) << Pane();
   // Simulazione; the wire set up; R read on the panel (2.800 Ω); R
   // records. Esc goes back to the bar.
   Send(s6_path::kOpenSimulation);
@@ -141,7 +143,7 @@ TEST_F(S6PathTmuxTest, FromTheLinkToTheSavedTableAndBackAgain) {
 
   // ESCI: back to the page of the link.
   Send(s6_path::kNextItem);
-  ASSERT_TRUE(WaitFor("e leggi voltmetro e amperometro  S6")) << Pane();
+  ASSERT_TRUE(WaitFor("Apri la simulazione:  S6")) << Pane();
   EXPECT_EQ(Pane(), link_page);
 
   // The section again in the same run: the scene (with the wire as set),
@@ -163,7 +165,7 @@ TEST_F(S6PathTmuxTest, FromTheLinkToTheSavedTableAndBackAgain) {
 
   // ESCI, the index's link "0", and the menu's 0 end the program well.
   Send(s6_path::kNextItem);
-  ASSERT_TRUE(WaitFor("e leggi voltmetro e amperometro  S6")) << Pane();
+  ASSERT_TRUE(WaitFor("Apri la simulazione:  S6")) << Pane();
   for (int i = 0; i < 8; ++i) Keys("Down");
   Keys("Enter");
   ASSERT_TRUE(WaitFor("INDICE DEGLI ARGOMENTI")) << Pane();

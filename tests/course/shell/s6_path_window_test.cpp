@@ -119,13 +119,15 @@ TEST_F(S6PathWindowTest, FromTheLinkToTheSavedTableAndBackAgain) {
   Type("1");
   ASSERT_TRUE(WaitForText("INDICE DEGLI ARGOMENTI")) << TextOf(Shown());
   Send(s6_path::kToSection9);
-  ASSERT_TRUE(WaitForText("Le leggi di Ohm, la resistivit")) << TextOf(Shown());
+  ASSERT_TRUE(WaitForText("Leggi di Ohm, resistivit")) << TextOf(Shown());
   Send(s6_path::kOpenSection9);
   ASSERT_TRUE(WaitForText("Georg Simon Ohm (1827)")) << TextOf(Shown());
   Send("PageDown");
   ASSERT_TRUE(WaitForText("Seconda legge di Ohm")) << TextOf(Shown());
   Send("PageDown");
-  ASSERT_TRUE(WaitForText("e leggi voltmetro e amperometro  S6")) << TextOf(Shown());
+  ASSERT_TRUE(WaitForText("nella pagina seguente")) << TextOf(Shown());
+  Send("PageDown");
+  ASSERT_TRUE(WaitForText("Apri la simulazione:  S6")) << TextOf(Shown());
 
   // The section; Simulazione; the wire set up: the scene shows R = 2.800 Ω
   // on its panel, with the wire's material, length and section.
@@ -160,7 +162,7 @@ TEST_F(S6PathWindowTest, FromTheLinkToTheSavedTableAndBackAgain) {
 
   // ESCI, and the section again: as it was left.
   Send(s6_path::kNextItem);
-  ASSERT_TRUE(WaitForText("e leggi voltmetro e amperometro  S6")) << TextOf(Shown());
+  ASSERT_TRUE(WaitForText("Apri la simulazione:  S6")) << TextOf(Shown());
   EXPECT_TRUE(Step(s6_path::kFollowS6) == scene) << "the wire as set";
   EXPECT_TRUE(Step(s6_path::kNextItem) == table) << "the table with its formulas";
   Step(s6_path::kSave);
@@ -174,7 +176,7 @@ TEST_F(S6PathWindowTest, FromTheLinkToTheSavedTableAndBackAgain) {
 
   // ESCI; the index's link "0"; the menu's 0 ends the program.
   Send(s6_path::kNextItem);
-  ASSERT_TRUE(WaitForText("e leggi voltmetro e amperometro  S6")) << TextOf(Shown());
+  ASSERT_TRUE(WaitForText("Apri la simulazione:  S6")) << TextOf(Shown());
   for (int i = 0; i < 8; ++i) Send("Down");
   Send("Enter");
   ASSERT_TRUE(WaitForText("INDICE DEGLI ARGOMENTI")) << TextOf(Shown());

@@ -3,6 +3,8 @@
 // the recording of a row.
 #include "course/modules/simkit/kit.h"
 
+#include "course/modules/simkit/arrows.h"
+
 #include <cmath>
 #include <vector>
 
@@ -141,6 +143,7 @@ int SimFrameKey(int frame_ms) {
 }
 
 void SimClearScene() {
+  SimForgetArrows();
   FilledBar(1, kSimSceneTop, GetMaxX() - 1, kSimSceneBottom, Black);
 }
 

@@ -87,7 +87,7 @@ std::string SimCheckInput(const SimParam& param, std::string_view text, double& 
   return {};
 }
 
-bool SimInputBox(const SimParam& param, double& value) {
+bool SimInputBox(const SimParam& param, double& value, bool has_value) {
   constexpr int x1 = 60, y1 = 180, x2 = 579, y2 = 280;
   std::vector<unsigned char> under(ImageSize(x1, y1, x2, y2));
   GetImage(x1, y1, x2, y2, under.data());
@@ -109,7 +109,8 @@ bool SimInputBox(const SimParam& param, double& value) {
     else
       SimText(x1 + 12, y1 + 68, kSimWarningColor, message);
     SimText(x1 + 12, y1 + 84, LightGray,
-            "Valore attuale: " + FormatQuantity(value, param.unit, RangeStyle(param)));
+            has_value ? "Valore attuale: " + FormatQuantity(value, param.unit, RangeStyle(param))
+                      : std::string("Valore attuale: nessuno"));
     int key = SimWaitKey();
     if (key == Key::kEsc) break;
     if (key == Key::kEnter) {

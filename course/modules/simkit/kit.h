@@ -142,8 +142,9 @@ int SimStepKey(int key);
 // number in `value`, or the Italian message (value unchanged).
 std::string SimCheckInput(const SimParam& param, std::string_view text, double& value);
 // The input box in graphics mode (see the overview); true when `value`
-// took a new number.
-bool SimInputBox(const SimParam& param, double& value);
+// took a new number. Without `has_value` (an empty slot) the box says the
+// present value is none.
+bool SimInputBox(const SimParam& param, double& value, bool has_value = true);
 
 // Keys (see the overview).
 int SimWaitKey();

@@ -95,11 +95,21 @@ double ArrowBarMagnitude(const ArrowScale& s) {
   return decade;
 }
 
+namespace {
+
+// The factor between two ticks of a logarithmic bar: ten, or two where a
+// factor of ten would take more than 40 pixels.
+double TickFactor(const ArrowScale& s) {
+  return s.px_per_decade > 40 ? 2.0 : 10.0;
+}
+
+}  // namespace
+
 std::string ArrowScaleText(const ArrowScale& s, std::string_view unit) {
-  if (s.logarithmic) return "x10 a tacca (scala logaritmica)";
+  if (s.logarithmic) return TickFactor(s) == 2.0 ? "log: x2 a tacca" : "log: x10 a tacca";
   const double bar = ArrowBarMagnitude(s);
   if (bar <= 0) return {};
-  return FormatQuantity(bar, unit, {1, ReadoutForm::kPrefix}) + " (scala lineare)";
+  return FormatQuantity(bar, unit, {1, ReadoutForm::kPrefix}) + " (lineare)";
 }
 
 void SimArrowScaleBar(int x, int y, const ArrowScale& s, std::string_view unit, int color) {
@@ -108,11 +118,12 @@ void SimArrowScaleBar(int x, int y, const ArrowScale& s, std::string_view unit, 
   SetColor(color);
   int length = 0;
   if (s.logarithmic) {
-    length = std::max(8, static_cast<int>(std::lround(3 * s.px_per_decade)));
+    // Two intervals of the tick factor, at most 80 pixels.
+    const double tick_px = s.px_per_decade * std::log10(TickFactor(s));
+    length = static_cast<int>(std::lround(2 * tick_px));
     Line(x, y + 4, x + length, y + 4);
-    for (int k = 0; k <= 3; ++k) {
-      const int tx = x + static_cast<int>(std::lround(k * s.px_per_decade));
-      if (tx > x + length) break;
+    for (int k = 0; k <= 2; ++k) {
+      const int tx = x + static_cast<int>(std::lround(k * tick_px));
       Line(tx, y + 1, tx, y + 7);
     }
   } else {

@@ -47,10 +47,12 @@ ArrowScale ShrunkScale(const ArrowScale& scale, double factor);
 // An arrow from (x, y) to (x + dx, y + dy), its head at the end.
 void SimArrow(double x, double y, double dx, double dy, int color, double magnitude);
 
-// The scale bar at (x, y), its text after it, in the 8 x 8 font: a bar of
-// a round magnitude ("|-----| 2 N") for a linear scale; for a logarithmic
-// one a bar with a tick at each factor of ten and "x10 a tacca (scala
-// logaritmica)". `unit` as FormatQuantity takes it.
+// The scale bar at (x, y), its text after it, in the 8 x 8 font, at most
+// 214 pixels in all: a bar of a round magnitude ("|--| 2 N (lineare)") for
+// a linear scale, at most 60 pixels; for a logarithmic one a bar of two
+// intervals with a tick at each factor of ten ("log: x10 a tacca"), or of
+// two where ten would take more than 40 pixels. `unit` as FormatQuantity
+// takes it.
 void SimArrowScaleBar(int x, int y, const ArrowScale& scale, std::string_view unit, int color);
 // The text the bar writes after itself (CP437).
 std::string ArrowScaleText(const ArrowScale& scale, std::string_view unit);
@@ -62,7 +64,7 @@ struct DrawnArrow {
   double magnitude;
   int color;
 };
-inline constexpr int kMaxDrawnArrows = 64;
+inline constexpr int kMaxDrawnArrows = 160;
 int SimDrawnArrowCount();
 const DrawnArrow& SimDrawnArrow(int i);
 void SimForgetArrows();  // SimClearScene calls it

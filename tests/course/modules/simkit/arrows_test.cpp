@@ -71,10 +71,13 @@ TEST(ArrowScaleTest, TheScaleBarSaysWhichScale) {
   const ArrowScale s = ChooseArrowScale(linear, 2, 8, 120);
   // 120 px for 9.116 N: 60 px hold 4.558 N, the bar is 2 N.
   EXPECT_EQ(ArrowBarMagnitude(s), 2);
-  EXPECT_EQ(ArrowScaleText(s, "N"), "2 N (scala lineare)");
+  EXPECT_EQ(ArrowScaleText(s, "N"), "2 N (lineare)");
+  // Four factors of ten in 112 pixels: 28 a tick; a factor of 16
+  // in 112 pixels: a tick for each factor of two.
   const double wide[] = {1e-3, 10};
-  EXPECT_EQ(ArrowScaleText(ChooseArrowScale(wide, 2, 8, 120), "N"),
-            "x10 a tacca (scala logaritmica)");
+  EXPECT_EQ(ArrowScaleText(ChooseArrowScale(wide, 2, 8, 120), "N"), "log: x10 a tacca");
+  const double near[] = {1, 16};
+  EXPECT_EQ(ArrowScaleText(ChooseArrowScale(near, 2, 8, 120), "N"), "log: x2 a tacca");
 }
 
 }  // namespace

@@ -145,12 +145,13 @@ inline testing::AssertionResult ArrowsInside(int x1, int y1, int x2, int y2) {
   return testing::AssertionSuccess();
 }
 
-// Among these arrows a larger magnitude never has a shorter arrow (within
-// a pixel's rounding).
+// Among these arrows a larger magnitude (its size: signs do not count)
+// never has a shorter arrow (within a pixel's rounding).
 inline testing::AssertionResult LengthsGrowWithMagnitude(const std::vector<DrawnArrow>& arrows) {
   for (const DrawnArrow& a : arrows)
     for (const DrawnArrow& b : arrows)
-      if (a.magnitude > b.magnitude * (1 + 1e-9) && ArrowLength(a) < ArrowLength(b) - 1)
+      if (std::fabs(a.magnitude) > std::fabs(b.magnitude) * (1 + 1e-9) &&
+          ArrowLength(a) < ArrowLength(b) - 1)
         return testing::AssertionFailure()
                << a.magnitude << " drawn " << ArrowLength(a) << " px, shorter than " << b.magnitude
                << " drawn " << ArrowLength(b) << " px";
@@ -162,9 +163,10 @@ inline testing::AssertionResult LengthsGrowWithMagnitude(const std::vector<Drawn
 inline bool OneLinearScale(const std::vector<DrawnArrow>& arrows) {
   if (arrows.empty()) return true;
   double px_per_unit = 0;
-  for (const DrawnArrow& a : arrows) px_per_unit = std::max(px_per_unit, ArrowLength(a) / a.magnitude);
   for (const DrawnArrow& a : arrows)
-    if (std::fabs(ArrowLength(a) - a.magnitude * px_per_unit) > 1.0) return false;
+    px_per_unit = std::max(px_per_unit, ArrowLength(a) / std::fabs(a.magnitude));
+  for (const DrawnArrow& a : arrows)
+    if (std::fabs(ArrowLength(a) - std::fabs(a.magnitude) * px_per_unit) > 1.0) return false;
   return true;
 }
 

@@ -75,6 +75,7 @@ TEST_F(S1ViewTest, TheArrowsTellTheTruthAtEverySetting) {
       {"a weak force beside m·g", "{F2}0,01{Enter}0,01{Enter}", false, true},
       {"a strong one", "{F2}2{Enter}2{Enter}", false, true},
       {"the threads 1 m long, zoom 2x", "L1{Enter}+", true, true},
+      {"in water", "M{F2}0,5{Enter}0,5{Enter}", true, true},
       {"zoom 16x, 30 cm apart", "d30{Enter}++++", true, false},
       {"problem 1 on the table", "{F5}{F2}500{Enter}-2{Enter}d12,5{Enter}", false, true},
       {"the table at 1 m, repelling", "{F5}{F2}1000{Enter}1000{Enter}d100{Enter}", false, true},
@@ -103,6 +104,9 @@ TEST_F(S1ViewTest, TheArrowsTellTheTruthAtEverySetting) {
     }
     if (std::string_view(c.what) == "attracting, hanging") {
       EXPECT_TRUE(MatchesReference("s1_attracting"));
+    }
+    if (std::string_view(c.what) == "in water") {
+      EXPECT_TRUE(MatchesReference("s1_water"));
     }
     if (std::string_view(c.what) == "a weak force beside m·g") {
       EXPECT_TRUE(MatchesReference("s1_weak_force"));

@@ -150,6 +150,11 @@ bool SimInputBox(const SimParam& param, double& value, bool has_value = true);
 int SimWaitKey();
 int SimFrameKey(int frame_ms);
 
+// Rho, which code page 437 lacks, written as this code in the texts of
+// SimText: graphics mode draws our own glyph for it, while a terminal that
+// shows the text as characters reads "p", as the course text writes it.
+inline constexpr char kSimRho = '\x9E';
+
 // Drawing helpers, the 8 x 8 font, CP437.
 void SimClearScene();                           // black between the bars
 void SimPanel(int x1, int y1, int x2, int y2);  // a framed black panel

@@ -756,6 +756,11 @@ void Frame() {
     DrawLift(r);
   }
   DrawCharges();
+  // The mass up, the motor stops: the scene stays with the time it took.
+  if (MotorShown() && LiftArrived()) {
+    flowing = false;
+    Draw();
+  }
 }
 
 // A row of the sheet: R2 and Req first (the graph's default), then the rest.

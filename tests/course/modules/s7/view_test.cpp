@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/screen_text.h"
+
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/table/sheet.h"
@@ -107,10 +109,31 @@ TEST_F(S7ViewTest, Problem19TheMotorLiftsTheMassIn4905Seconds) {
   };
   for (const auto& [readout, text] : expected) EXPECT_EQ(s7::ReadoutText(readout), ToCp437(text));
   EXPECT_TRUE(QuizAccepts(19, s7::Solve(s7::CurrentParams()).lift_time_s));
-  EXPECT_TRUE(sim_view_test::QuizAccepts(19, "t = 4.905 s"));
+  // The number the student reads after the last "= ".
+  const std::string shown = s7::ReadoutText(Readout::kLiftTime);
+  EXPECT_TRUE(sim_view_test::QuizAccepts(19, shown.substr(shown.rfind("= ") - 2)));
   EXPECT_TRUE(MatchesReference("s7_motor"));
   EXPECT_TRUE(KeyLinesFit());
   EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
+  // Enter lifts the mass: in real time (the lift takes under 8 s), the
+  // motor stopping when it is up, the time it took on the screen.
+  CloseGraph();
+  HeadlessPresenter* p =
+      Start("{F5}{F5}{F5}{F3}200{Enter}{F1}20{Enter}{F2}200{Enter}{F6}10{Enter}{Enter}");
+  OpenFresh();
+  kSimSection7.draw();
+  p->set_exhausted_handler([p] {
+    EXPECT_TRUE(s7::LiftArrived());
+    EXPECT_FALSE(s7::ChargesFlowing());
+    EXPECT_NEAR(s7::LiftElapsed_s(), 4.905, 1e-9);
+    EXPECT_NE(TextRunsScreen(Video()).find("Arrivata: t = 4.905 s"), std::string::npos)
+        << TextRunsScreen(Video());
+    EXPECT_TRUE(MatchesReference("s7_motor_lifted"));
+    p->AddKeys("{Esc}");
+  });
+  kSimSection7.run();
+  EXPECT_GE(p->elapsed_ms(), 4900);
+  EXPECT_LT(p->elapsed_ms(), 6000);
   // A generator with 1 ohm inside needs 220 V for the same 200 V at the
   // motor; with 10 ohm the motor's 30 A cannot flow, and that is said.
   CloseGraph();

@@ -405,8 +405,17 @@ void DrawLift(const Readings& r) {
   Bar(kRopeX - kMassHalfWidth, bottom - kMassHeight, kRopeX + kMassHalfWidth, bottom);
   SetFillStyle(SolidFill, Black);
   Bar(16, SimRowY(18), 400, SimRowY(18) + 8);
+  // A lift longer than kLongestShownLift_s runs faster, and says how much.
+  if (r.has_lift_time && r.lift_time_s > kLongestShownLift_s && !r.motor_beyond_generator) {
+    Bar(16, SimRowY(17), 400, SimRowY(17) + 8);
+    // (Short of the mass's column, which is redrawn frame by frame.)
+    SimText(16, SimRowY(17), DarkGray,
+            "(tempo " +
+                FormatQuantity(r.lift_time_s / kLongestShownLift_s, "", {3, ReadoutForm::kPlain}) +
+                std::string(" volte più veloce)"_cp437));
+  }
   if (lift_elapsed_s > 0) {
-    const bool arrived = lifted_m >= params.height_m;
+    const bool arrived = lift_elapsed_s >= r.lift_time_s;
     std::string text = arrived ? "Arrivata: " : "In salita: ";
     text += FormatReadout("t", std::min(lift_elapsed_s, r.lift_time_s), "s", kReadStyle);
     text += ", " + FormatReadout("quota", lifted_m, "m", kReadStyle);

@@ -134,6 +134,21 @@ TEST_F(S7ViewTest, Problem19TheMotorLiftsTheMassIn4905Seconds) {
   kSimSection7.run();
   EXPECT_GE(p->elapsed_ms(), 4900);
   EXPECT_LT(p->elapsed_ms(), 6000);
+  // 100 m take 49.05 s: shown six times faster, and said.
+  CloseGraph();
+  p = Start("{F5}{F5}{F5}{F3}200{Enter}{F1}20{Enter}{F2}200{Enter}{F6}100{Enter}{Enter}");
+  OpenFresh();
+  kSimSection7.draw();
+  p->set_exhausted_handler([p] {
+    EXPECT_TRUE(s7::LiftArrived());
+    const std::string screen = TextRunsScreen(Video());
+    EXPECT_NE(screen.find("Arrivata: t = 49.05 s"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("(tempo 6.13 volte pi"), std::string::npos) << screen;
+    EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
+    p->AddKeys("{Esc}");
+  });
+  kSimSection7.run();
+  EXPECT_LT(p->elapsed_ms(), 9000);
   // A generator with 1 ohm inside needs 220 V for the same 200 V at the
   // motor; with 10 ohm the motor's 30 A cannot flow, and that is said.
   CloseGraph();

@@ -88,6 +88,8 @@ TEST_F(S1ViewTest, TheArrowsTellTheTruthAtEverySetting) {
     const auto forces = sim_view_test::ArrowsDrawn({Yellow});
     const auto all = sim_view_test::ArrowsDrawn();
     EXPECT_TRUE(sim_view_test::ArrowsInside(1, 32, 403, 400));
+    // The labels as a terminal shows them: each whole on its row.
+    EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
     const std::string screen = TextRunsScreen(Video());
     if (!c.drawn) {
       EXPECT_TRUE(all.empty());

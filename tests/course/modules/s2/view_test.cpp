@@ -121,6 +121,7 @@ TEST_F(S2ViewTest, TheArrowsTellTheTruthAtEverySetting) {
     all.insert(all.end(), resultant.begin(), resultant.end());
     ASSERT_FALSE(forces.empty());
     EXPECT_TRUE(sim_view_test::ArrowsInside(kGrid[0], kGrid[1], kGrid[2], kGrid[3]));
+    EXPECT_TRUE(sim_view_test::TextKeepsItsRows());  // the labels, as a terminal shows them
     EXPECT_TRUE(sim_view_test::LengthsGrowWithMagnitude(all));
     EXPECT_EQ(sim_view_test::OneLinearScale(all), c.linear);
     if (c.linear && resultant.size() == 1) {

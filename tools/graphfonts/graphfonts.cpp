@@ -7,8 +7,8 @@
 // 865 order; that code page equals code page 437 except at the three codes
 // kCp865Differs, whose characters are looked up in the Unicode table of
 // LATIN1 instead. Code 0 is blank. A character found in neither stops the
-// build. The epsilon is drawn here (see BuildBitmapFont). (Debian's console-setup fonts were not taken: their glyphs for
-// the Greek letters of code page 437 are wrong.)
+// build. The epsilon is drawn here (see BuildBitmapFont). (Debian's console-setup fonts were not
+// taken: their glyphs for the Greek letters of code page 437 are wrong.)
 //
 // The small stroked font: the printable ASCII characters come from a
 // Hershey font in James Hurt's format (FUTURAL, the simplex Roman one, whose

@@ -11,6 +11,14 @@
 // row, Enter lets the pendulums go and, pressed again, hangs them back;
 // ESC back to the bar (a swing pauses and goes on at the next Simulazione).
 //
+// The arrows follow the kit's rule (simkit/arrows.h): on the pendulums F
+// and m·g share one scale, linear where they fit (the triangle of
+// tan α = F/(m·g) closes), each F on its sphere's outer side; on the table
+// one fixed logarithmic scale, so that F's arrow grows with F at every
+// setting. A picture that would leave the scene (a zoom too strong, a
+// swing over the horizontal after a contact) is not drawn: the scene says
+// why, and a swing stops there.
+//
 // The swing is the model's fixed-step integration: each frame of kFrameMs
 // advances the model by as much simulated time (real time), at most
 // kMaxStepsPerFrame steps; the scene is drawn again whole each frame. Once
@@ -235,8 +243,8 @@ PendulumPicture Picture(const Setup& m, const Readouts& r) {
   pic.fits = true;
   for (int i = 0; i < 2; ++i) {
     pic.fits = pic.fits && Inside(pic.x[i] - pic.radius, pic.y[i] - pic.radius) &&
-               Inside(pic.x[i] + pic.radius, pic.y[i] + pic.radius) &&
-               pic.y[i] > support_y && std::fabs(state.theta_rad[i]) < 1.5707963267948966;
+               Inside(pic.x[i] + pic.radius, pic.y[i] + pic.radius) && pic.y[i] > support_y &&
+               std::fabs(state.theta_rad[i]) < 1.5707963267948966;
   }
   // The arrows, shrunk alike where one would leave the view port.
   double shrink = 1;
@@ -253,8 +261,9 @@ PendulumPicture Picture(const Setup& m, const Readouts& r) {
     if (w > 0) shrink = std::min(shrink, Room(pic.x[i], pic.y[i] + pic.radius, 0, 1) / w);
     const double f = ArrowLength_px(pic.scale, r.force_n);
     if (f > 0 && len > 0)
-      shrink = std::min(shrink, Room(pic.x[i] + ux[i] * pic.radius, pic.y[i] + uy[i] * pic.radius,
-                                     ux[i], uy[i]) / f);
+      shrink = std::min(
+          shrink,
+          Room(pic.x[i] + ux[i] * pic.radius, pic.y[i] + uy[i] * pic.radius, ux[i], uy[i]) / f);
   }
   pic.scale = ShrunkScale(pic.scale, shrink);
   for (int i = 0; i < 2; ++i) {
@@ -272,8 +281,7 @@ PendulumPicture Picture(const Setup& m, const Readouts& r) {
       pic.force_d[i][0] = -ux[i] * f;
       pic.force_d[i][1] = -uy[i] * f;
     }
-    const double shortest =
-        std::min(pic.weight_px[i], r.force_n != 0 ? f : pic.weight_px[i]);
+    const double shortest = std::min(pic.weight_px[i], r.force_n != 0 ? f : pic.weight_px[i]);
     pic.fits = pic.fits && shortest >= kShortestArrowPx - 1e-9;
   }
   return pic;
@@ -341,15 +349,16 @@ void DrawPendulums() {
     SimArrow(pic.force_from[i][0], pic.force_from[i][1], pic.force_d[i][0], pic.force_d[i][1],
              Yellow, r.force_n);
     // The label over the arrow's outer end, on the row above the sphere's.
-    const double outer_x = r.force_n > 0 ? pic.force_from[i][0] + pic.force_d[i][0]
-                                         : pic.force_from[i][0];
-    const double outer_y = r.force_n > 0 ? pic.force_from[i][1] + pic.force_d[i][1]
-                                         : pic.force_from[i][1];
+    const double outer_x =
+        r.force_n > 0 ? pic.force_from[i][0] + pic.force_d[i][0] : pic.force_from[i][0];
+    const double outer_y =
+        r.force_n > 0 ? pic.force_from[i][1] + pic.force_d[i][1] : pic.force_from[i][1];
     const std::string label = i == 0 ? "F su q1" : "F su q2";
     const int width = 8 * static_cast<int>(label.size());
     const int label_x = std::clamp(i == 0 ? Round(outer_x) - width + 8 : Round(outer_x) - 8, 2,
                                    kSceneX2 - kSceneX1 - 2 - width);
-    const int row = std::min(RowAbove(Round(std::min(outer_y, y - pic.radius)) - 1), charge_row - 1);
+    const int row =
+        std::min(RowAbove(Round(std::min(outer_y, y - pic.radius)) - 1), charge_row - 1);
     SceneText(label_x, SceneRowY(row), Yellow, label);
   }
   ScaleBar(scale);

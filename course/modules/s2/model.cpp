@@ -74,13 +74,6 @@ Resultant ResultantOn(const Setup& setup) {
   return ResultantAt(setup, setup.test.x_m, setup.test.y_m, setup.test.charge_c);
 }
 
-double ArrowLength(double magnitude_n, double reference_n, double min_px, double px_per_decade,
-                   double max_px) {
-  if (!(magnitude_n > 0.0) || !(reference_n > 0.0)) return 0.0;
-  const double decades = std::max(0.0, std::log10(magnitude_n / reference_n));
-  return std::min(max_px, min_px + px_per_decade * decades);
-}
-
 Field FieldAt(const Setup& setup, double x_m, double y_m) {
   Field f{0.0, 0.0, 0.0, false};
   for (const FixedCharge& c : setup.fixed) {

@@ -17,10 +17,11 @@
 //
 // How a view uses it: the grid runs from -10 to +10 cm on both axes; the
 // model takes metres (kGridHalf_m). Fill a Setup, read each Force() and the
-// Resultant() at the test charge for the arrows and readouts (ArrowLength()
-// maps a force onto a logarithmic length so that forces of very different
-// size all stay visible), Start() a Motion and call Step() per frame until
-// its stop reason is not kNone. Sweep() gives the experiment's 15 rows.
+// Resultant() at the test charge for the arrows and readouts (the kit's
+// arrow rule gives their lengths), FieldAt() and PotentialAt() anywhere,
+// TraceFieldLine() for the field lines, Start() a Motion and call Step()
+// per frame until its stop reason is not kNone. Sweep() gives the
+// experiment's 15 rows.
 #pragma once
 
 #include <array>
@@ -97,12 +98,6 @@ int TraceFieldLine(const Setup& setup, double x_m, double y_m, bool forward, dou
 
 // Direction of a vector in degrees from the +x axis (0 for the zero vector).
 double AngleDeg(double x, double y);
-
-// The length of an arrow for a force of `magnitude_n` on a logarithmic
-// scale: `min_px` at `reference_n` (and below), `px_per_decade` more for
-// each factor of ten, at most `max_px`; 0 for no force.
-double ArrowLength(double magnitude_n, double reference_n, double min_px, double px_per_decade,
-                   double max_px);
 
 enum class StopReason { kNone, kReachedCharge, kLeftGrid, kOnCharge };
 

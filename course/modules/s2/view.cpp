@@ -261,7 +261,8 @@ ArrowScale ForceScale(const Forces& f, int x, int y) {
       if (d < -1e-9) return (lo_ - from) / d;
       return 1e9;
     };
-    shrink = std::min({shrink, std::max(0.0, room(x, dx, lo, hi)), std::max(0.0, room(y, dy, lo, hi))});
+    shrink =
+        std::min({shrink, std::max(0.0, room(x, dx, lo, hi)), std::max(0.0, room(y, dy, lo, hi))});
   };
   double chain_x = 0, chain_y = 0;
   for (const Force& each : f.each) {
@@ -280,7 +281,8 @@ ArrowScale ForceScale(const Forces& f, int x, int y) {
     fit(f.total.fx_n / f.total.magnitude_n * len, -f.total.fy_n / f.total.magnitude_n * len);
   }
   double shortest = kLargestArrowPx;
-  for (int i = 0; i < count; ++i) shortest = std::min(shortest, ArrowLength_px(scale, magnitudes[i]));
+  for (int i = 0; i < count; ++i)
+    shortest = std::min(shortest, ArrowLength_px(scale, magnitudes[i]));
   arrows_fit = shrink * shortest >= kShortestArrowPx;
   return ShrunkScale(scale, shrink);
 }
@@ -325,18 +327,21 @@ void DrawTestCharge(const Forces& f) {
         } else {
           if (second < 0) second = i;
           Line(x + static_cast<int>(std::lround(cx)), y + static_cast<int>(std::lround(cy)),
-               x + static_cast<int>(std::lround(cx + dx)), y + static_cast<int>(std::lround(cy + dy)));
+               x + static_cast<int>(std::lround(cx + dx)),
+               y + static_cast<int>(std::lround(cy + dy)));
         }
         cx += dx;
         cy += dy;
       }
       if (present == 2) {
         double ax, ay, bx, by;
-        ArrowVector(scale, f.each[first].fx_n, f.each[first].fy_n, f.each[first].magnitude_n, ax, ay);
+        ArrowVector(scale, f.each[first].fx_n, f.each[first].fy_n, f.each[first].magnitude_n, ax,
+                    ay);
         ArrowVector(scale, f.each[second].fx_n, f.each[second].fy_n, f.each[second].magnitude_n, bx,
                     by);
         Line(x + static_cast<int>(std::lround(bx)), y + static_cast<int>(std::lround(by)),
-             x + static_cast<int>(std::lround(ax + bx)), y + static_cast<int>(std::lround(ay + by)));
+             x + static_cast<int>(std::lround(ax + bx)),
+             y + static_cast<int>(std::lround(ay + by)));
       }
       SetLineStyle(SolidLn, 0, NormWidth);
     }
@@ -382,7 +387,8 @@ void DrawFieldGrid() {
   int count = 0;
   for (int i = 0; i < kFieldCells; ++i)
     for (int j = 0; j < kFieldCells; ++j) {
-      const double px = -m.grid_half_m + (i + 0.5) * cell_m, py = -m.grid_half_m + (j + 0.5) * cell_m;
+      const double px = -m.grid_half_m + (i + 0.5) * cell_m,
+                   py = -m.grid_half_m + (j + 0.5) * cell_m;
       fields[count] = FieldAt(m, px, py);
       magnitudes[count] = fields[count].coincident ? 0 : fields[count].magnitude_n_c;
       ++count;
@@ -421,7 +427,8 @@ void DrawFieldLines() {
   SetColor(LightGray);
   for (const FixedCharge& c : m.fixed) {
     if (!c.present || (c.charge_c > 0) != any_positive) continue;
-    const int lines = std::max(4, static_cast<int>(std::lround(12 * std::fabs(c.charge_c) / largest)));
+    const int lines =
+        std::max(4, static_cast<int>(std::lround(12 * std::fabs(c.charge_c) / largest)));
     for (int k = 0; k < lines; ++k) {
       const double a = 2 * 3.14159265358979323846 * (k + 0.5) / lines;
       const int n = TraceFieldLine(m, c.x_m + start_m * std::cos(a), c.y_m + start_m * std::sin(a),
@@ -526,7 +533,8 @@ void DrawPanel(const Forces& f) {
   // E with its direction where the line holds both.
   std::string field = FieldText();
   if (!f.total.coincident && !f.balanced) {
-    std::string with = field + "  " + FormatQuantity(f.total.field_angle_deg, "", kAngleStyle) + "\xF8";
+    std::string with =
+        field + "  " + FormatQuantity(f.total.field_angle_deg, "", kAngleStyle) + "\xF8";
     if (with.size() <= kPanelChars) field = with;
   }
   PanelLine(row, LightGreen, field);
@@ -895,7 +903,8 @@ std::string PotentialText() {
   // Where the charges' potentials cancel (to rounding) it is written 0.
   double sum = 0;
   for (const FixedCharge& c : m.fixed)
-    if (c.present) sum += std::fabs(c.charge_c) / std::hypot(m.test.x_m - c.x_m, m.test.y_m - c.y_m);
+    if (c.present)
+      sum += std::fabs(c.charge_c) / std::hypot(m.test.x_m - c.x_m, m.test.y_m - c.y_m);
   if (std::fabs(v) <= 1e-12 * physics::kCoulomb * sum) return "V = 0 V";
   return FormatReadout("V", v, "V", {5, ReadoutForm::kPower});
 }

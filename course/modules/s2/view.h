@@ -27,8 +27,8 @@ struct StudentSetup {
   std::array<ChargeSlot, kMaxCharges> fixed;
   ChargeSlot test;  // always present
   double test_mass_g;
-  bool wide;     // the grid from -100 to 100 cm instead of -10 to 10 cm
-  int selected;  // 0 to 3 a fixed charge, kTestSlot the test charge
+  bool wide;                 // the grid from -100 to 100 cm instead of -10 to 10 cm
+  int selected;              // 0 to 3 a fixed charge, kTestSlot the test charge
   bool field_grid = false;   // E: the field as a grid of arrows
   bool field_lines = false;  // L: the field lines
 };

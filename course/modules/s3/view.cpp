@@ -10,7 +10,12 @@
 // Up/Down choose a value in the panel, Left/Right or +/- step it (PgUp,
 // PgDn ten steps); R records a row; E chooses what the experiment sweeps;
 // Enter releases the test charge, which crosses to the other plate, and
-// puts it back; ESC back to the bar.
+// puts it back; G takes the generator off (the plates keep their charge,
+// V = Q/C follows d and the insulator) and on again; ESC back to the bar.
+//
+// The field lines are as many as E asks at a scale (V/m a line) that stays
+// while the student changes the set-up, so that their density follows E;
+// the scale is said on the title's row.
 //
 // The plates are drawn to scale where the screen allows: a square plate's
 // side and the gap at one scale. A gap too thin to show the charge is
@@ -648,18 +653,20 @@ void Init() {
 // are no plates to move: the generator stays on.
 void ToggleGenerator() {
   if (controls.capacitance_given) {
-    SetNote(std::string("Con la capacità data il generatore resta collegato: F5 torna alle armature."_cp437),
-            kSimNoteColor);
+    SetNote(
+        std::string(
+            "Con la capacità data il generatore resta collegato: F5 torna alle armature."_cp437),
+        kSimNoteColor);
     return;
   }
   if (!controls.disconnected) {
     controls.held_charge_c = Charge_c(CurrentModelSetup());
     controls.disconnected = true;
-    SetNote("Generatore staccato: Q resta, V = Q/C cambia con d e con l'isolante.",
-            kSimNoteColor);
+    SetNote("Generatore staccato: Q resta, V = Q/C cambia con d e con l'isolante.", kSimNoteColor);
   } else {
     controls.disconnected = false;
-    SetNote(std::string("Generatore collegato: V è di nuovo la sua, Q = C·V."_cp437), kSimNoteColor);
+    SetNote(std::string("Generatore collegato: V è di nuovo la sua, Q = C·V."_cp437),
+            kSimNoteColor);
   }
   Choose(Row::kDistance);
 }
@@ -705,8 +712,10 @@ bool SetupKey(int key) {
       return true;
     case kSimExtended + Scan::kF5:
       if (controls.disconnected) {
-        SetNote(std::string("Con la capacità data il generatore resta collegato: prima G lo ricollega."_cp437),
-                kSimNoteColor);
+        SetNote(
+            std::string(
+                "Con la capacità data il generatore resta collegato: prima G lo ricollega."_cp437),
+            kSimNoteColor);
         return true;
       }
       ResetFlight();

@@ -64,13 +64,8 @@ constexpr int kCounterX = 8, kPanelTop = 206, kPanelBottom = 362, kDataX = 400;
 // The stop time's parameter: its step is one unit of the scale, so that the
 // arrows move it by what one real second shows.
 SimParam StopParam() {
-  return {"Tempo di arresto (0: nessuno)",
-          "t",
-          "ms",
-          0,
-          kMaxStopMs,
-          ScaleSeconds(params.scale) * 1000,
-          kParamStyle};
+  return {"Tempo di arresto (0: nessuno)",   "t",        "ms", 0, kMaxStopMs,
+          ScaleSeconds(params.scale) * 1000, kParamStyle};
 }
 
 double StopSeconds() {

@@ -212,8 +212,8 @@ void DrawPanel() {
         y += 14;
         SimText(kPanelX + 16, y, LightGray,
                 std::string(1, kSimRho) + " = " +
-                    FormatQuantity(kMaterials[setup.material].rho_ohm_mm2_per_m,
-                                        "Ω·mm²/m"_cp437, kParamStyle));
+                    FormatQuantity(kMaterials[setup.material].rho_ohm_mm2_per_m, "Ω·mm²/m"_cp437,
+                                   kParamStyle));
         break;
       case Row::kLength:
         SimChoiceLine(kPanelX + 4, y, chosen, SimParamText(kLength, setup.length_m), White);

@@ -152,7 +152,8 @@ double LiftedHeight_m(const Params& p, const Readings& r, double t_s) {
 
 ChargeSpeeds SpeedsOf(const Readings& r, Connection connection) {
   const double full_A = std::fmax(std::fabs(r.current_A), kFullSpeedCurrent_A);
-  if (connection == Connection::kMixed) return {r.current_A / full_A, r.i2_A / full_A, r.i3_A / full_A};
+  if (connection == Connection::kMixed)
+    return {r.current_A / full_A, r.i2_A / full_A, r.i3_A / full_A};
   return {r.current_A / full_A, r.i1_A / full_A, r.i2_A / full_A};
 }
 

@@ -88,17 +88,17 @@ struct Params {
 bool ParamsValid(const Params& params);
 
 struct Readings {
-  double req_ohm = 0.0;    // the load as the generator sees it (the motor: V / I)
-  double fem_V = 0.0;      // the generator's: set, or found from the known current
-  double voltage_V = 0.0;  // at the generator's terminals, V = fem - r I
+  double req_ohm = 0.0;          // the load as the generator sees it (the motor: V / I)
+  double fem_V = 0.0;            // the generator's: set, or found from the known current
+  double voltage_V = 0.0;        // at the generator's terminals, V = fem - r I
   double internal_drop_V = 0.0;  // r I
   double current_A = 0.0;        // the generator's
   double i1_A = 0.0, i2_A = 0.0, i3_A = 0.0;
   double v1_V = 0.0, v2_V = 0.0, v3_V = 0.0;
   double p1_W = 0.0, p2_W = 0.0, p3_W = 0.0;
-  double power_W = 0.0;           // what the circuit takes, V I
-  double generator_power_W = 0.0; // what the generator gives, fem I
-  double internal_loss_W = 0.0;   // r I^2, heat inside the generator
+  double power_W = 0.0;            // what the circuit takes, V I
+  double generator_power_W = 0.0;  // what the generator gives, fem I
+  double internal_loss_W = 0.0;    // r I^2, heat inside the generator
   double energy_J = 0.0;
   double energy_kWh = 0.0;
   // The time for the wanted energy, E / P; none when no power flows.

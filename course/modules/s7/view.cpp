@@ -78,17 +78,14 @@ constexpr SimParam kInternal{"Resistenza interna del generatore",
 constexpr SimParam kTime{"Tempo di funzionamento", "t", "s",        kTimeRange_s.min,
                          kTimeRange_s.max,         60,  kParamStyle};
 constexpr SimParam kEnergy{"Energia da fornire", "E", "J", 0, 3.6e10, 3.6e5, kParamStyle};
-constexpr SimParam kMotorCurrent{"Corrente del motore",
-                                 "I",
-                                 "A",
-                                 kMotorCurrentRange_A.min,
-                                 kMotorCurrentRange_A.max,
-                                 kMotorCurrentRange_A.step,
-                                 kParamStyle};
-constexpr SimParam kMass{"Massa da sollevare", "m",          "kg",      kMassRange_kg.min,
-                         kMassRange_kg.max,    kMassRange_kg.step, kParamStyle};
-constexpr SimParam kHeight{"Altezza",          "h",          "m",          kHeightRange_m.min,
-                           kHeightRange_m.max, kHeightRange_m.step, kParamStyle};
+constexpr SimParam kMotorCurrent{
+    "Corrente del motore",     "I",        "A", kMotorCurrentRange_A.min, kMotorCurrentRange_A.max,
+    kMotorCurrentRange_A.step, kParamStyle};
+constexpr SimParam kMass{
+    "Massa da sollevare", "m",        "kg", kMassRange_kg.min, kMassRange_kg.max,
+    kMassRange_kg.step,   kParamStyle};
+constexpr SimParam kHeight{
+    "Altezza", "h", "m", kHeightRange_m.min, kHeightRange_m.max, kHeightRange_m.step, kParamStyle};
 
 Params params;
 bool flowing = false;
@@ -162,9 +159,9 @@ int NodeBX() {
 
 // The rows of the panel for the connection shown.
 int PanelRows(Row* rows) {
-  static constexpr Row kTwo[] = {Row::kR1, Row::kR2, Row::kSource, Row::kInternal, Row::kTime,
-                                 Row::kEnergy};
-  static constexpr Row kThree[] = {Row::kR1,       Row::kR2,   Row::kR3,   Row::kSource,
+  static constexpr Row kTwo[] = {Row::kR1,       Row::kR2,   Row::kSource,
+                                 Row::kInternal, Row::kTime, Row::kEnergy};
+  static constexpr Row kThree[] = {Row::kR1,       Row::kR2,   Row::kR3,    Row::kSource,
                                    Row::kInternal, Row::kTime, Row::kEnergy};
   static constexpr Row kMotor[] = {Row::kSource, Row::kInternal, Row::kMotorCurrent, Row::kMass,
                                    Row::kHeight};
@@ -454,7 +451,8 @@ void DrawMotor(const Readings& r) {
   DrawLift(r);
   if (r.motor_beyond_generator) {
     SimText(16, SimRowY(16), kSimWarningColor, "Attenzione: la resistenza interna non lascia");
-    SimText(16, SimRowY(17), kSimWarningColor, "passare questa corrente (V = fem - r·I < 0)."_cp437);
+    SimText(16, SimRowY(17), kSimWarningColor,
+            "passare questa corrente (V = fem - r·I < 0)."_cp437);
   }
 }
 
@@ -619,8 +617,7 @@ void DrawPanel() {
   Row rows[10];
   const int count = PanelRows(rows);
   for (int i = 0; i < count; ++i)
-    SimChoiceLine(kPanelX + 4, SimRowY(kFirstValueRow + i), i == selected, RowText(rows[i]),
-                  White);
+    SimChoiceLine(kPanelX + 4, SimRowY(kFirstValueRow + i), i == selected, RowText(rows[i]), White);
   const int first_readout = kFirstValueRow + count;
   SetColor(DarkGray);
   Line(kPanelX + 8, TileTop(first_readout) - 1, 624, TileTop(first_readout) - 1);
@@ -646,9 +643,14 @@ void DrawKeys() {
 // two branches of the parallel (in series and for the motor, one loop).
 using Path = std::vector<Point>;
 Path MainPath() {
-  if (Series()) return {{kLeft, kTop}, {kRight, kTop}, {kRight, kBottom}, {kLeft, kBottom}, {kLeft, kTop}};
+  if (Series())
+    return {{kLeft, kTop}, {kRight, kTop}, {kRight, kBottom}, {kLeft, kBottom}, {kLeft, kTop}};
   if (MotorShown())
-    return {{kLeft, kTop}, {kMotorLoopX, kTop}, {kMotorLoopX, kBottom}, {kLeft, kBottom}, {kLeft, kTop}};
+    return {{kLeft, kTop},
+            {kMotorLoopX, kTop},
+            {kMotorLoopX, kBottom},
+            {kLeft, kBottom},
+            {kLeft, kTop}};
   const int ax = Mixed() ? kMixedNodeAX : kParallelNodeAX;
   return {{NodeBX(), kBranch2Y}, {NodeBX(), kBottom}, {kLeft, kBottom}, {kLeft, kTop}, {ax, kTop}};
 }
@@ -709,16 +711,22 @@ void Draw() {
   DrawPanel();
   DrawKeys();
   if (flowing) {
-    if (!MotorShown()) SimText(170, SimRowY(kLastPanelRow), DarkGray, "(velocità non in scala)"_cp437);
+    if (!MotorShown())
+      SimText(170, SimRowY(kLastPanelRow), DarkGray, "(velocità non in scala)"_cp437);
     DrawCharges();
   }
 }
 
-void Edit(Row row) {
+// The panel's row of that value becomes the chosen one.
+void Choose(Row row) {
   Row rows[10];
   const int count = PanelRows(rows);
   for (int i = 0; i < count; ++i)
     if (rows[i] == row) selected = i;
+}
+
+void Edit(Row row) {
+  Choose(row);
   Draw();
   SimInputBox(ParamOf(row), ValueOf(row));
 }
@@ -832,10 +840,7 @@ void Run() {
         continue;
       case kSimExtended + Scan::kF4:
         NextSource();
-        for (int i = 0; i < 10; ++i) {
-          Row rows[10];
-          if (i < PanelRows(rows) && rows[i] == Row::kSource) selected = i;
-        }
+        Choose(Row::kSource);
         break;
       case kSimExtended + Scan::kF5:
         NextConnection();

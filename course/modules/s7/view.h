@@ -35,11 +35,11 @@ enum class Readout : unsigned char {
   kEnergyJ,
   kEnergyKWh,
   kTimeForEnergy,
-  kCheck,  // V1 + V2 = V in series, I1 + I2 = I in parallel
-  kEqual,  // I1 = I2 = I in series, V1 = V2 = V in parallel
-  kFem,        // "fem = 100.0 V"
-  kTerminal,   // "V = fem - r·I = 100.0 V"
-  kInternal,   // "r = 0 Ω" as set
+  kCheck,     // V1 + V2 = V in series, I1 + I2 = I in parallel
+  kEqual,     // I1 = I2 = I in series, V1 = V2 = V in parallel
+  kFem,       // "fem = 100.0 V"
+  kTerminal,  // "V = fem - r·I = 100.0 V"
+  kInternal,  // "r = 0 Ω" as set
   kI3,
   kV3,
   kP3,

@@ -68,7 +68,9 @@ void SimArrow(double x, double y, double dx, double dy, int color, double magnit
   const double len = std::hypot(dx, dy);
   if (len < 1) return;
   const double ux = dx / len, uy = dy / len;
-  auto round = [](double v) { return static_cast<int>(std::lround(std::clamp(v, -30000.0, 30000.0))); };
+  auto round = [](double v) {
+    return static_cast<int>(std::lround(std::clamp(v, -30000.0, 30000.0)));
+  };
   const double tx = x + dx, ty = y + dy;
   SetColor(color);
   Line(round(x), round(y), round(tx), round(ty));

@@ -3,8 +3,6 @@
 // the recording of a row.
 #include "course/modules/simkit/kit.h"
 
-#include "course/modules/simkit/arrows.h"
-
 #include <cmath>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "common/cp437_literal.h"
 #include "common/pc_key_codes.h"
 #include "course/graph/graph.h"
+#include "course/modules/simkit/arrows.h"
 #include "course/modules/table/sheet.h"
 
 using namespace cp437_literal;

@@ -75,7 +75,12 @@
 // 8. Texts: CP437, written with the "..."_cp437 literal of
 //    common/cp437_literal.h ("Ω" is 234, "²" 253, "·" 250).
 //
-// 9. Tests: the model's as tables of cases; the view's through the
+// 9. Arrows of forces and fields: simkit/arrows.h, one rule for all the
+//    scenes (ChooseArrowScale or FixedLogScale, ArrowLength_px, SimArrow,
+//    SimArrowScaleBar); SimArrow notes each arrow for the tests.
+//    Rho, which code page 437 lacks, is kSimRho in SimText's texts.
+//
+// 10. Tests: the model's as tables of cases; the view's through the
 //    headless presenter with scripted keys (StartHeadlessConsole("{F2}200
 //    {Enter}r{Esc}"), then init(), draw(), run()) and the section's state
 //    or readout texts checked afterwards; to look at the screen while the

@@ -117,8 +117,7 @@ TEST(S2Field, FieldAndPotentialAgainstTheClosedForms) {
   // The field is the force on a test charge over its charge.
   s2::Setup two = WithCharges({At(0, 4, 1e-4), At(5, 0, 2e-4)});
   two.test = {0.0, 0.0, 1e-8, 0.001};
-  EXPECT_NEAR(s2::FieldAt(two, 0, 0).magnitude_n_c * 1e-8, s2::ResultantOn(two).magnitude_n,
-              1e-12);
+  EXPECT_NEAR(s2::FieldAt(two, 0, 0).magnitude_n_c * 1e-8, s2::ResultantOn(two).magnitude_n, 1e-12);
   // On a charge neither is defined.
   bool on_charge = false;
   EXPECT_TRUE(s2::FieldAt(two, 0, 0.04).coincident);
@@ -184,18 +183,6 @@ TEST(S2Force, AbsentChargesAndTheTestChargeOnACharge) {
   EXPECT_TRUE(r.coincident);
   EXPECT_EQ(r.magnitude_n, 0.0);
   EXPECT_EQ(s2::Start(setup).stop, s2::StopReason::kOnCharge);
-}
-
-TEST(S2Arrow, LogarithmicLengths) {
-  struct Case {
-    double magnitude, expected;
-  };
-  // 10 px at 1 mN and below, 30 px more per decade, at most 120 px.
-  const Case cases[] = {{0.0, 0.0},   {-1.0, 0.0},  {1e-5, 10.0}, {1e-3, 10.0},
-                        {1e-2, 40.0}, {1.0, 100.0}, {1e3, 120.0}, {std::sqrt(10.0) * 1e-3, 25.0}};
-  for (const Case& c : cases)
-    EXPECT_NEAR(s2::ArrowLength(c.magnitude, 1e-3, 10.0, 30.0, 120.0), c.expected, 1e-9)
-        << c.magnitude;
 }
 
 TEST(S2Sweep, FifteenPointsAlongALine) {

@@ -142,10 +142,10 @@ TEST_F(S3ViewTest, KeysStepAndTypeTheValuesWithinTheirRanges) {
       {"{F4}{F9}5{Enter}{Esc}{Esc}", 100, 2, 0.01, "carta", 3},  // beyond paper's 2 to 4
       {"{F4}{F4}{F4}{F4}{Esc}", 100, 2, 0.01, "acqua", 80},
       {"{F4}{F4}{F4}{F4}{F4}{Esc}", 100, 2, 0.01, "vuoto", 1},
-      {"{F9}1,0006{Enter}{Esc}", 100, 2, 0.01, "aria", 1.0006},  // air as measured
+      {"{F9}1,0006{Enter}{Esc}", 100, 2, 0.01, "aria", 1.0006},     // air as measured
       {"{F9}1,1{Enter}{Esc}{Esc}", 100, 2, 0.01, "aria", 1.0},      // beyond it
       {"{F4}{F4}{F4}{F4}{F4}{F9}{Esc}", 100, 2, 0.01, "vuoto", 1},  // one value only
-      {"{Enter}{Right}{Esc}", 101, 2, 0.01, "aria", 1.0},  // stepping puts the charge back
+      {"{Enter}{Right}{Esc}", 101, 2, 0.01, "aria", 1.0},           // stepping puts the charge back
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

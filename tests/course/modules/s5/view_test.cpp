@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "common/screen_text.h"
-
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/table/sheet.h"
@@ -102,7 +101,8 @@ TEST_F(S5ViewTest, TheTextsSayWhatTheyMean) {
       const VideoMemory& v = Video();
       int widest = 0;
       for (int i = 0; i < v.text_run_count; ++i)
-        if (v.text_runs[i].y == 192) widest = std::max(widest, v.text_runs[i].x + v.text_runs[i].width);
+        if (v.text_runs[i].y == 192)
+          widest = std::max(widest, v.text_runs[i].x + v.text_runs[i].width);
       EXPECT_GT(widest, 72);
       EXPECT_LE(widest, 579 - 12);
       p->AddKeys("{Esc}{Esc}");

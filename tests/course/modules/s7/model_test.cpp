@@ -190,8 +190,7 @@ TEST(S7Model, TheInternalResistanceTakesItsShareOfTheFem) {
   const Case cases[] = {
       {"battery", with_r(Voltage(kSeries, 10, 6.5, 9), 1.5), 1.5, 0.5, 8.25, 9},
       {"ideal", Voltage(kSeries, 10, 6.5, 9), 0, 9 / 16.5, 9, 9},
-      {"parallel 30 // 60 on 21 V, r = 1", with_r(Voltage(kParallel, 30, 60, 21), 1), 1, 1, 20,
-       21},
+      {"parallel 30 // 60 on 21 V, r = 1", with_r(Voltage(kParallel, 30, 60, 21), 1), 1, 1, 20, 21},
       {"mixed 2 + 3 // 6 on 12 V, r = 2", with_r(Mixed(2, 3, 6, 12), 2), 2, 2, 8, 12},
       {"known I2 = 2 A: the fem follows", known, 1, 6, 120, 126},
   };

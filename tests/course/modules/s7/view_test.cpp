@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "common/screen_text.h"
-
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/table/sheet.h"
@@ -382,8 +381,8 @@ TEST_F(S7ViewTest, EveryLineKeepsItsOwnRowInATerminal) {
   // The charges flow for as long as the student lets them: the scene as it
   // is drawn while they flow, looked at from F1's input box (the only wait
   // for a key while they move).
-  for (const char* keys : {"{Enter}{F1}", "{F5}{Enter}{F1}", "{F5}{F5}{Enter}{F1}",
-                           "{F5}{F5}{F5}{Enter}{F1}"}) {
+  for (const char* keys :
+       {"{Enter}{F1}", "{F5}{Enter}{F1}", "{F5}{F5}{Enter}{F1}", "{F5}{F5}{F5}{Enter}{F1}"}) {
     SCOPED_TRACE(keys);
     HeadlessPresenter* p = Start(keys);
     OpenFresh();

@@ -20,8 +20,8 @@
 #include "common/console.h"
 #include "common/cp437.h"
 #include "common/headless_presenter.h"
-#include "common/screen_text.h"
 #include "common/real48.h"
+#include "common/screen_text.h"
 #include "course/graph/graph.h"
 #include "course/modules/simkit/arrows.h"
 #include "course/modules/simkit/kit.h"
@@ -109,10 +109,10 @@ inline testing::AssertionResult TextKeepsItsRows() {
       const TextRun& other = video.text_runs[o];
       bool apart = other.y + other.height <= run.y || run.y + run.height <= other.y;
       if (apart)
-        return testing::AssertionFailure() << "\"" << text(i) << "\" (y " << run.y << ") and \""
-                                           << text(o) << "\" (y " << other.y << ") share row "
-                                           << int(rows[i]) << "\n"
-                                           << TextRunsScreen(video);
+        return testing::AssertionFailure()
+               << "\"" << text(i) << "\" (y " << run.y << ") and \"" << text(o) << "\" (y "
+               << other.y << ") share row " << int(rows[i]) << "\n"
+               << TextRunsScreen(video);
     }
   }
   return testing::AssertionSuccess();
@@ -139,9 +139,9 @@ inline testing::AssertionResult ArrowsInside(int x1, int y1, int x2, int y2) {
   for (const DrawnArrow& a : ArrowsDrawn())
     for (auto [x, y] : {std::pair{a.x1, a.y1}, std::pair{a.x2, a.y2}})
       if (x < x1 - 0.5 || x > x2 + 0.5 || y < y1 - 0.5 || y > y2 + 0.5)
-        return testing::AssertionFailure() << "an arrow of " << a.magnitude << " reaches (" << x
-                                           << ", " << y << "), outside (" << x1 << ", " << y1
-                                           << ")-(" << x2 << ", " << y2 << ")";
+        return testing::AssertionFailure()
+               << "an arrow of " << a.magnitude << " reaches (" << x << ", " << y << "), outside ("
+               << x1 << ", " << y1 << ")-(" << x2 << ", " << y2 << ")";
   return testing::AssertionSuccess();
 }
 

@@ -7,8 +7,8 @@
 // 865 order; that code page equals code page 437 except at the three codes
 // kCp865Differs, whose characters are looked up in the Unicode table of
 // LATIN1 instead. Code 0 is blank. A character found in neither stops the
-// build. (Debian's console-setup fonts were not taken: their glyphs for
-// the Greek letters of code page 437 are wrong.)
+// build. The epsilon is drawn here (see BuildBitmapFont). (Debian's console-setup fonts were not
+// taken: their glyphs for the Greek letters of code page 437 are wrong.)
 //
 // The small stroked font: the printable ASCII characters come from a
 // Hershey font in James Hurt's format (FUTURAL, the simplex Roman one, whose
@@ -150,6 +150,10 @@ std::array<Glyph8, 256> BuildBitmapFont(const ConsoleFont& cp865, const ConsoleF
     if (it == latin1.by_char.end()) Fail("no 8 x 8 glyph for code " + std::to_string(code));
     out[code] = latin1.glyphs[it->second];
   }
+  // The console font's epsilon (code 238) is a capital-sized one with a
+  // bar across, which reads as the euro sign: ours is a small lunate one,
+  // as the course's formulas write it (e0, er).
+  out[0xEE] = {0x00, 0x00, 0x3C, 0x60, 0x38, 0x60, 0x3C, 0x00};
   return out;
 }
 

@@ -11,6 +11,14 @@
 // row, Enter lets the pendulums go and, pressed again, hangs them back;
 // ESC back to the bar (a swing pauses and goes on at the next Simulazione).
 //
+// The arrows follow the kit's rule (simkit/arrows.h): on the pendulums F
+// and m·g share one scale, linear where they fit (the triangle of
+// tan α = F/(m·g) closes), each F on its sphere's outer side; on the table
+// one fixed logarithmic scale, so that F's arrow grows with F at every
+// setting. A picture that would leave the scene (a zoom too strong, a
+// swing over the horizontal after a contact) is not drawn: the scene says
+// why, and a swing stops there.
+//
 // The swing is the model's fixed-step integration: each frame of kFrameMs
 // advances the model by as much simulated time (real time), at most
 // kMaxStepsPerFrame steps; the scene is drawn again whole each frame. Once
@@ -24,6 +32,7 @@
 #include "common/cp437_literal.h"
 #include "common/pc_key_codes.h"
 #include "course/graph/graph.h"
+#include "course/modules/simkit/arrows.h"
 #include "course/modules/simkit/kit.h"
 #include "course/modules/simkit/physics.h"
 #include "course/modules/table/sheet.h"
@@ -129,30 +138,12 @@ int ChargeColor(double q) {
   return q >= 0 ? LightRed : LightCyan;
 }
 
-// An arrow from (x, y) along the unit vector (ux, uy), `length` pixels.
-void Arrow(double x, double y, double ux, double uy, double length, int color) {
-  SetColor(color);
-  SetLineStyle(SolidLn, 0, NormWidth);
-  double tx = x + ux * length, ty = y + uy * length;
-  Line(Round(x), Round(y), Round(tx), Round(ty));
-  double head = std::min(7.0, length * 0.5);
-  for (double side : {-1.0, 1.0}) {
-    double hx = tx - ux * head - uy * head * 0.5 * side;
-    double hy = ty - uy * head + ux * head * 0.5 * side;
-    Line(Round(tx), Round(ty), Round(hx), Round(hy));
-  }
-}
-
 void SceneText(int x, int y, int color, std::string_view cp437) {
   SimText(x, y, color, cp437);
 }
 
 std::string ChargeText(int sphere, double q_c) {
   return FormatReadout(sphere == 0 ? "q1" : "q2", q_c, "C", kChargeStyle);
-}
-
-std::string SignText(double f) {
-  return f >= 0 ? "+F" : "-F";
 }
 
 // A sphere with its charge: the sign inside when it is big enough; the
@@ -201,11 +192,123 @@ void SceneHeader(std::string_view arrows) {
   if (!arrows.empty()) SceneText(12, SimRowY(3) - kSceneY1, DarkGray, arrows);
 }
 
+// The scene's view port, its own coordinates: what must stay inside it.
+constexpr double kInsideX1 = 2, kInsideY1 = 2, kInsideX2 = kSceneX2 - kSceneX1 - 2,
+                 kInsideY2 = kSceneY2 - kSceneY1 - 2;
+constexpr double kShortestArrowPx = 6;
+
+bool Inside(double x, double y) {
+  return x >= kInsideX1 && x <= kInsideX2 && y >= kInsideY1 && y <= kInsideY2;
+}
+
+// How far an arrow from (x, y) along (ux, uy) may run inside the view port.
+double Room(double x, double y, double ux, double uy) {
+  double room = 1e9;
+  if (ux > 1e-9) room = std::min(room, (kInsideX2 - x) / ux);
+  if (ux < -1e-9) room = std::min(room, (kInsideX1 - x) / ux);
+  if (uy > 1e-9) room = std::min(room, (kInsideY2 - y) / uy);
+  if (uy < -1e-9) room = std::min(room, (kInsideY1 - y) / uy);
+  return std::max(room, 0.0);
+}
+
+// The pendulums' picture, worked out before anything is drawn: the spheres'
+// centres on the screen and each force's arrow, F and m·g in one scale (the
+// kit's arrow rule), each on its own sphere. F lies on the sphere's outer
+// side: repelling, it starts at the sphere and points away from the other;
+// attracting, it points at the other and ends at the sphere, so that two
+// attracting arrows never cross. `fits` says whether all of it stays in
+// the view port with the threads no higher than the support.
+struct PendulumPicture {
+  double x[2], y[2];
+  int radius;
+  ArrowScale scale;
+  double force_from[2][2], force_d[2][2];  // tail and vector of F on each
+  double weight_px[2];
+  bool fits;
+};
+
+PendulumPicture Picture(const Setup& m, const Readouts& r) {
+  PendulumPicture pic{};
+  const double scale = PendulumScale();
+  pic.radius = std::max(3, Round(m.radius_m * scale));
+  for (int i = 0; i < 2; ++i) {
+    const Point c = SphereCentre(m, state, i);
+    pic.x[i] = kAnchorX + c.x_m * scale;
+    pic.y[i] = kAnchorY - (c.y_m + m.thread_m) * scale;
+  }
+  const double magnitudes[3] = {r.force_n, r.weight_n[0], r.weight_n[1]};
+  pic.scale = ChooseArrowScale(magnitudes, 3, 8, kArrowPx);
+  // Spheres inside, threads not above the support.
+  const double support_y = kAnchorY - m.thread_m * scale;
+  pic.fits = true;
+  for (int i = 0; i < 2; ++i) {
+    pic.fits = pic.fits && Inside(pic.x[i] - pic.radius, pic.y[i] - pic.radius) &&
+               Inside(pic.x[i] + pic.radius, pic.y[i] + pic.radius) && pic.y[i] > support_y &&
+               std::fabs(state.theta_rad[i]) < 1.5707963267948966;
+  }
+  // The arrows, shrunk alike where one would leave the view port.
+  double shrink = 1;
+  double ux[2] = {0, 0}, uy[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    const int j = 1 - i;
+    const double dx = pic.x[i] - pic.x[j], dy = pic.y[i] - pic.y[j];
+    const double len = std::hypot(dx, dy);
+    if (len > 0) {
+      ux[i] = dx / len;  // away from the other sphere
+      uy[i] = dy / len;
+    }
+    const double w = ArrowLength_px(pic.scale, r.weight_n[i]);
+    if (w > 0) shrink = std::min(shrink, Room(pic.x[i], pic.y[i] + pic.radius, 0, 1) / w);
+    const double f = ArrowLength_px(pic.scale, r.force_n);
+    if (f > 0 && len > 0)
+      shrink = std::min(
+          shrink,
+          Room(pic.x[i] + ux[i] * pic.radius, pic.y[i] + uy[i] * pic.radius, ux[i], uy[i]) / f);
+  }
+  pic.scale = ShrunkScale(pic.scale, shrink);
+  for (int i = 0; i < 2; ++i) {
+    pic.weight_px[i] = ArrowLength_px(pic.scale, r.weight_n[i]);
+    const double f = ArrowLength_px(pic.scale, r.force_n);
+    const double near_x = pic.x[i] + ux[i] * pic.radius, near_y = pic.y[i] + uy[i] * pic.radius;
+    if (r.force_n >= 0) {  // repelling: from the sphere, away
+      pic.force_from[i][0] = near_x;
+      pic.force_from[i][1] = near_y;
+      pic.force_d[i][0] = ux[i] * f;
+      pic.force_d[i][1] = uy[i] * f;
+    } else {  // attracting: towards the other, ending at the sphere
+      pic.force_from[i][0] = near_x + ux[i] * f;
+      pic.force_from[i][1] = near_y + uy[i] * f;
+      pic.force_d[i][0] = -ux[i] * f;
+      pic.force_d[i][1] = -uy[i] * f;
+    }
+    const double shortest = std::min(pic.weight_px[i], r.force_n != 0 ? f : pic.weight_px[i]);
+    pic.fits = pic.fits && shortest >= kShortestArrowPx - 1e-9;
+  }
+  return pic;
+}
+
+// Where the picture cannot stay in the scene, the scene says why instead.
+void SayBeyondScene(bool touched) {
+  const int x = 40;
+  int row = 9;
+  SceneText(x, SceneRowY(row++), kSimWarningColor, "Le sferette uscirebbero dalla scena:");
+  if (touched && swing == Swing::kStopped) {
+    SceneText(x, SceneRowY(row++), kSimWarningColor, "dopo il contatto le cariche uguali");
+    SceneText(x, SceneRowY(row++), kSimWarningColor, "le spingono oltre l'orizzontale, dove");
+    SceneText(x, SceneRowY(row++), kSimWarningColor, "i fili non le reggerebbero tese.");
+  } else {
+    SceneText(x, SceneRowY(row++), kSimWarningColor, "riduci lo zoom (-) o la distanza (D).");
+  }
+  SceneText(x, SceneRowY(row + 1), LightGray, "Invio: di nuovo appese e ferme.");
+}
+
 void DrawPendulums() {
   const Setup m = ModelSetup();
   const double scale = PendulumScale();
   auto sx = [&](double x) { return kAnchorX + x * scale; };
   auto sy = [&](double y) { return kAnchorY - (y + m.thread_m) * scale; };
+  const Readouts r = Read(m, state);
+  const PendulumPicture pic = Picture(m, r);
   if (setup.water) {
     SetFillStyle(SolidFill, Blue);
     Bar(0, Round(std::max(sy(0), 0.0)) + 4, kSceneX2 - kSceneX1, kSceneY2 - kSceneY1);
@@ -217,66 +320,72 @@ void DrawPendulums() {
   Bar(Round(left), top - 6, Round(right), top);
   SetColor(DarkGray);
   for (double x = left; x < right; x += 8) Line(Round(x), top - 6, Round(x + 6), top);
-  const Readouts r = Read(m, state);
-  const int radius = std::max(3, Round(m.radius_m * scale));
-  Point centre[2];
-  for (int i = 0; i < 2; ++i) {
-    centre[i] = SphereCentre(m, state, i);
-    double pivot = (i == 0 ? -0.5 : 0.5) * m.support_gap_m;
-    SetColor(LightGray);
-    Line(Round(sx(pivot)), top, Round(sx(centre[i].x_m)), Round(sy(centre[i].y_m)));
+  if (!pic.fits) {
+    SayBeyondScene(state.contacts > 0);
+    SceneHeader("");
+    return;
   }
-  // The arrows: the weight downwards, the Coulomb force along the line of
-  // the centres, both to one scale (the larger of the two kArrowPx long),
-  // so that they show the triangle of tan α = F / (m·g).
-  double largest = std::max(std::abs(r.force_n), std::max(r.weight_n[0], r.weight_n[1]));
-  double px_per_n = kArrowPx / largest;
-  auto arrow_px = [&](double f) { return std::max(4.0, std::abs(f) * px_per_n); };
+  // The threads: white in water, where grey would not stand out on blue.
+  const int thread_color = setup.water ? White : LightGray;
   for (int i = 0; i < 2; ++i) {
-    double x = sx(centre[i].x_m), y = sy(centre[i].y_m);
-    int j = 1 - i;
-    double dx = centre[i].x_m - centre[j].x_m, dy = centre[i].y_m - centre[j].y_m;
-    double len = std::hypot(dx, dy);
+    double pivot = (i == 0 ? -0.5 : 0.5) * m.support_gap_m;
+    SetColor(thread_color);
+    Line(Round(sx(pivot)), top, Round(pic.x[i]), Round(pic.y[i]));
+  }
+  for (int i = 0; i < 2; ++i) {
+    const double x = pic.x[i], y = pic.y[i];
     // The charge on the row under the sphere; the weight's label by its
     // arrow's tip and the force's above, each on a row of its own.
-    const int charge_row = RowBelow(Round(y) + radius + 1);
-    Sphere(i, Round(x), Round(y), radius, state.charge_c[i], charge_row);
-    double weight_px = arrow_px(r.weight_n[i]);
-    Arrow(x, y + radius, 0, 1, weight_px, LightGreen);
+    const int charge_row = RowBelow(Round(y) + pic.radius + 1);
+    Sphere(i, Round(x), Round(y), pic.radius, state.charge_c[i], charge_row);
+    SimArrow(x, y + pic.radius, 0, pic.weight_px[i], LightGreen, r.weight_n[i]);
     // Each label outside its own arrow, so that two spheres hanging close
     // together keep theirs apart.
-    const int weight_row = std::max(RowAt(Round(y + radius + weight_px) - 2), charge_row + 1);
-    SceneText(i == 0 ? Round(x) - 28 : Round(x) + 4, SceneRowY(weight_row), LightGreen, "m\xFAg");
-    if (r.force_n == 0 || len <= 0) continue;
-    double ux = dx / len, uy = -dy / len;  // screen y grows downwards
-    if (r.force_n < 0) {
-      ux = -ux;
-      uy = -uy;
-    }
-    double px = arrow_px(r.force_n);
-    Arrow(x + ux * radius, y + uy * radius, ux, uy, px, Yellow);
-    // Repelling, the label stands at the arrow's tip, outside; attracting,
-    // the arrows point at each other and the labels go to the spheres'
-    // outer sides.
-    if (r.force_n > 0) {
-      const int row = std::min(RowAbove(Round(y + uy * (radius + px)) - 1), charge_row - 1);
-      SceneText(Round(x + ux * (radius + px)) + (ux >= 0 ? 4 : -20), SceneRowY(row), Yellow,
-                SignText(r.force_n));
-    } else {
-      const int row = std::min(RowAbove(Round(y) - 1), charge_row - 1);
-      SceneText(i == 0 ? Round(x) - radius - 20 : Round(x) + radius + 4, SceneRowY(row), Yellow,
-                SignText(r.force_n));
-    }
+    const int weight_row =
+        std::max(RowAt(Round(y + pic.radius + pic.weight_px[i]) - 2), charge_row + 1);
+    SceneText(i == 0 ? Round(x) - 36 : Round(x) + 4, SceneRowY(weight_row), LightGreen,
+              i == 0 ? "m1\xFAg" : "m2\xFAg");
+    if (r.force_n == 0) continue;
+    SimArrow(pic.force_from[i][0], pic.force_from[i][1], pic.force_d[i][0], pic.force_d[i][1],
+             Yellow, r.force_n);
+    // The label over the arrow's outer end, on the row above the sphere's.
+    const double outer_x =
+        r.force_n > 0 ? pic.force_from[i][0] + pic.force_d[i][0] : pic.force_from[i][0];
+    const double outer_y =
+        r.force_n > 0 ? pic.force_from[i][1] + pic.force_d[i][1] : pic.force_from[i][1];
+    const std::string label = i == 0 ? "F su q1" : "F su q2";
+    const int width = 8 * static_cast<int>(label.size());
+    const int label_x = std::clamp(i == 0 ? Round(outer_x) - width + 8 : Round(outer_x) - 8, 2,
+                                   kSceneX2 - kSceneX1 - 2 - width);
+    const int row =
+        std::min(RowAbove(Round(std::min(outer_y, y - pic.radius)) - 1), charge_row - 1);
+    SceneText(label_x, SceneRowY(row), Yellow, label);
   }
   ScaleBar(scale);
-  SceneHeader("(frecce di F e m\xFAg nella stessa scala)");
+  SceneHeader("");
+  // F and m·g in one scale, said with a bar on the header's second line.
+  SimArrowScaleBar(12, SimRowY(3) - kSceneY1, pic.scale, "N", LightGray);
+  SceneText(12 + 250, SimRowY(3) - kSceneY1, DarkGray, "F e m\xFAg");
 }
+
+// The table's arrows: one fixed logarithmic scale for every setting (the
+// force's arrows grow with F wherever it is set), 7 pixels for each factor
+// of ten from 6 pixels at 1 nN up to 125.
+const ArrowScale kTableArrows = FixedLogScale(1e-9, 7, 6, 125);
 
 void DrawTable() {
   const Setup m = ModelSetup();
-  const double scale = TableScale();
   const double d = setup.table_cm / 100;
-  const int radius = std::max(3, Round(m.radius_m * scale));
+  const double force = TableForce_n(m, d);
+  const double arrow_px = ArrowLength_px(kTableArrows, force);
+  // The spheres close enough to the middle that each arrow, on its
+  // sphere's outer side, stays in the scene.
+  double scale =
+      std::min(TableScale(), 2 * (kAnchorX - kInsideX1 - 4 - std::max(arrow_px, 30.0)) / d);
+  int radius = std::max(3, Round(m.radius_m * scale));
+  // The zoomed spheres' own size taken off as well.
+  scale = std::min(scale, 2 * (kAnchorX - kInsideX1 - 4 - radius - std::max(arrow_px, 30.0)) / d);
+  radius = std::max(3, Round(m.radius_m * scale));
   if (setup.water) {
     SetFillStyle(SolidFill, Blue);
     Bar(0, 40, kSceneX2 - kSceneX1, kSceneY2 - kSceneY1);
@@ -286,13 +395,12 @@ void DrawTable() {
   Bar(30, kTableY + 10, 38, kTableY + 60);
   Bar(kSceneX2 - kSceneX1 - 38, kTableY + 10, kSceneX2 - kSceneX1 - 30, kTableY + 60);
   SceneText(140, SimRowY(18) - kSceneY1, LightGray, "tavolo isolante");
-  const double force = TableForce_n(m, d);
   double x[2] = {kAnchorX - d / 2 * scale, kAnchorX + d / 2 * scale};
   int y = kTableY - radius - 1;
-  // Above the spheres, a row each from the bottom up: the forces' arrows
-  // with their labels, the charges, what kind of force.
-  const int ay = y - radius - 10;
-  const int force_row = RowAbove(ay - 2);
+  // Above the spheres, a row each from the bottom up: the forces' labels
+  // (the arrows lie on the table, beside their spheres), the charges, what
+  // kind of force.
+  const int force_row = RowAbove(y - radius - 4);
   for (int i = 0; i < 2; ++i)
     Sphere(i, Round(x[i]), y, radius, i == 0 ? m.charge1_c : m.charge2_c, force_row - 1);
   // The distance between the centres, under the table's top.
@@ -303,25 +411,30 @@ void DrawTable() {
   Line(Round(x[1]), ry - 4, Round(x[1]), ry + 4);
   std::string rtext = FormatReadout("r", setup.table_cm, "cm", {4, ReadoutForm::kPlain});
   SceneText(kAnchorX - 4 * static_cast<int>(rtext.size()), SceneRowY(20), White, rtext);
-  // The forces above the spheres, on a logarithmic scale (20 pixels for
-  // 1 mN, 20 more for each factor of ten), outwards when they repel.
+  // Each force on its sphere's outer side: repelling, from the sphere
+  // outwards; attracting, towards the other sphere and ending at its own.
   if (force != 0) {
-    double px = std::clamp(20 + 20 * std::log10(std::abs(force) / 1e-3), 8.0, 120.0);
-    if (force < 0) px = std::min(px, std::max(8.0, (x[1] - x[0]) / 2 - 3));
     for (int i = 0; i < 2; ++i) {
-      double ux = (i == 0 ? -1.0 : 1.0) * (force > 0 ? 1 : -1);
-      Arrow(x[i], ay, ux, 0, px, Yellow);
-      // At the tip when the arrows point outwards, else beside the tail on
-      // the sphere's outer side.
-      int label_x = force > 0 ? Round(x[i] + ux * px) + (ux > 0 ? 4 : -20)
-                              : (i == 0 ? Round(x[i]) - 20 : Round(x[i]) + 4);
-      SceneText(label_x, SceneRowY(force_row), Yellow, SignText(force));
+      const double out = i == 0 ? -1.0 : 1.0;  // away from the other sphere
+      const double edge = x[i] + out * radius;
+      if (force > 0)
+        SimArrow(edge, y, out * arrow_px, 0, Yellow, force);
+      else
+        SimArrow(edge + out * arrow_px, y, -out * arrow_px, 0, Yellow, force);
+      const std::string label = i == 0 ? "F su q1" : "F su q2";
+      const int width = 8 * static_cast<int>(label.size());
+      const int label_x = i == 0 ? std::max(2, Round(x[i]) - width) : Round(x[i]);
+      SceneText(label_x, SceneRowY(force_row), Yellow, label);
     }
     std::string kind = "forza " + std::string(ForceKind(force));
     SceneText(kAnchorX - 4 * static_cast<int>(kind.size()), SceneRowY(force_row - 2), Yellow, kind);
   }
   ScaleBar(scale);
-  SceneHeader(force != 0 ? "(frecce in scala logaritmica)" : "");
+  SceneHeader("");
+  if (force != 0) {
+    SimArrowScaleBar(12, SimRowY(3) - kSceneY1, kTableArrows, "N", LightGray);
+    SceneText(12 + 170, SimRowY(3) - kSceneY1, DarkGray, "6 px per 1 nN");
+  }
 }
 
 // The panel's lines, one row each from the top (see SceneRowY).
@@ -371,6 +484,7 @@ void DrawPanel() {
       PanelLine(row, LightGreen, std::string(i == 0 ? "1:  " : "2:  ") + tan_alpha + " " + ratio);
     }
     const char* state_text = swing == Swing::kHanging    ? "fermi: Invio per lasciarli"
+                             : swing == Swing::kStopped  ? "fermati: fuori dalla scena"
                              : swing != Swing::kSwinging ? "in equilibrio"
                              : slowed                    ? "in moto (smorzato, lento)"
                                                          : "in moto (smorzato)";
@@ -711,6 +825,12 @@ bool SwingFrame() {
   }
   if (Settled(m, state)) {
     swing = Swing::kSettled;
+    return false;
+  }
+  // A swing that would carry the spheres out of the scene stops there, and
+  // the scene says why.
+  if (!Picture(m, Read(m, state)).fits) {
+    swing = Swing::kStopped;
     return false;
   }
   return true;

@@ -13,9 +13,10 @@ extern const SimSection kSimSection1;
 namespace s1 {
 
 enum class Arrangement : unsigned char { kPendulums, kTable };
-// The pendulums hang still from the set-up, swing after Enter, or have
-// come to rest at their equilibrium.
-enum class Swing : unsigned char { kHanging, kSwinging, kSettled };
+// The pendulums hang still from the set-up, swing after Enter, have come
+// to rest at their equilibrium, or were stopped where the swing would
+// carry them out of the scene (over the horizontal after a contact).
+enum class Swing : unsigned char { kHanging, kSwinging, kSettled, kStopped };
 
 // What the student has set, in the units typed; kept for the whole run.
 struct StudentSetup {

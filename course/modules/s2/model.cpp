@@ -74,11 +74,77 @@ Resultant ResultantOn(const Setup& setup) {
   return ResultantAt(setup, setup.test.x_m, setup.test.y_m, setup.test.charge_c);
 }
 
-double ArrowLength(double magnitude_n, double reference_n, double min_px, double px_per_decade,
-                   double max_px) {
-  if (!(magnitude_n > 0.0) || !(reference_n > 0.0)) return 0.0;
-  const double decades = std::max(0.0, std::log10(magnitude_n / reference_n));
-  return std::min(max_px, min_px + px_per_decade * decades);
+Field FieldAt(const Setup& setup, double x_m, double y_m) {
+  Field f{0.0, 0.0, 0.0, false};
+  for (const FixedCharge& c : setup.fixed) {
+    if (!c.present) continue;
+    const double dx = x_m - c.x_m, dy = y_m - c.y_m;
+    const double r = std::hypot(dx, dy);
+    if (r == 0.0) return {0.0, 0.0, 0.0, true};
+    const double e = physics::kCoulomb * c.charge_c / (r * r);
+    f.ex_n_c += e * dx / r;
+    f.ey_n_c += e * dy / r;
+  }
+  f.magnitude_n_c = std::hypot(f.ex_n_c, f.ey_n_c);
+  return f;
+}
+
+double PotentialAt(const Setup& setup, double x_m, double y_m, bool* coincident) {
+  double v = 0.0;
+  if (coincident) *coincident = false;
+  for (const FixedCharge& c : setup.fixed) {
+    if (!c.present) continue;
+    const double r = std::hypot(x_m - c.x_m, y_m - c.y_m);
+    if (r == 0.0) {
+      if (coincident) *coincident = true;
+      return 0.0;
+    }
+    v += physics::kCoulomb * c.charge_c / r;
+  }
+  return v;
+}
+
+int TraceFieldLine(const Setup& setup, double x_m, double y_m, bool forward, double step_m,
+                   int max_points, double* xs, double* ys) {
+  if (max_points <= 0) return 0;
+  const double sign = forward ? 1.0 : -1.0;
+  int n = 0;
+  xs[n] = x_m;
+  ys[n] = y_m;
+  ++n;
+  // The unit direction of E (times the sign) at a point; false where it has none.
+  auto direction = [&](double x, double y, double& ux, double& uy) {
+    const Field f = FieldAt(setup, x, y);
+    if (f.coincident || !(f.magnitude_n_c > 0.0) || !std::isfinite(f.magnitude_n_c)) return false;
+    ux = sign * f.ex_n_c / f.magnitude_n_c;
+    uy = sign * f.ey_n_c / f.magnitude_n_c;
+    return true;
+  };
+  double x = x_m, y = y_m;
+  while (n < max_points) {
+    double ux, uy, mx, my;
+    if (!direction(x, y, ux, uy)) break;
+    if (!direction(x + 0.5 * step_m * ux, y + 0.5 * step_m * uy, mx, my)) break;
+    x += step_m * mx;
+    y += step_m * my;
+    // A fixed charge within a step ends the line on it.
+    for (const FixedCharge& c : setup.fixed) {
+      if (c.present && std::hypot(x - c.x_m, y - c.y_m) < step_m) {
+        xs[n] = c.x_m;
+        ys[n] = c.y_m;
+        return n + 1;
+      }
+    }
+    if (!InsideGrid(setup, x, y)) {
+      xs[n] = std::clamp(x, -setup.grid_half_m, setup.grid_half_m);
+      ys[n] = std::clamp(y, -setup.grid_half_m, setup.grid_half_m);
+      return n + 1;
+    }
+    xs[n] = x;
+    ys[n] = y;
+    ++n;
+  }
+  return n;
 }
 
 Motion Start(const Setup& setup) {

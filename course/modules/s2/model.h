@@ -9,12 +9,19 @@
 // Verlet with a fixed step, until it reaches a fixed charge (comes within
 // kCaptureRadius_m of it, checked along the whole step) or leaves the grid.
 //
+// The field and the potential of the fixed charges alone, anywhere:
+// E = sum of k Qi / ri^2 along Pi -> P (N/C), V = sum of k Qi / ri (V, zero
+// far away). A field line follows E's direction from a point, in short
+// steps of the midpoint rule, until it reaches a charge, leaves the grid or
+// has run its length.
+//
 // How a view uses it: the grid runs from -10 to +10 cm on both axes; the
 // model takes metres (kGridHalf_m). Fill a Setup, read each Force() and the
-// Resultant() at the test charge for the arrows and readouts (ArrowLength()
-// maps a force onto a logarithmic length so that forces of very different
-// size all stay visible), Start() a Motion and call Step() per frame until
-// its stop reason is not kNone. Sweep() gives the experiment's 15 rows.
+// Resultant() at the test charge for the arrows and readouts (the kit's
+// arrow rule gives their lengths), FieldAt() and PotentialAt() anywhere,
+// TraceFieldLine() for the field lines, Start() a Motion and call Step()
+// per frame until its stop reason is not kNone. Sweep() gives the
+// experiment's 15 rows.
 #pragma once
 
 #include <array>
@@ -72,14 +79,25 @@ struct Resultant {
 Resultant ResultantAt(const Setup& setup, double x_m, double y_m, double q0_c);
 Resultant ResultantOn(const Setup& setup);
 
+struct Field {
+  double ex_n_c, ey_n_c;
+  double magnitude_n_c;
+  bool coincident;  // on a fixed charge: undefined there
+};
+Field FieldAt(const Setup& setup, double x_m, double y_m);
+// The potential; `coincident` set (and 0 returned) on a fixed charge.
+double PotentialAt(const Setup& setup, double x_m, double y_m, bool* coincident = nullptr);
+
+// A field line from (x, y): along E (`forward`) or against it, steps of
+// `step_m`, at most `max_points` points written to xs, ys (the first is
+// the start); returns how many. It ends within `step_m` of a fixed charge
+// (the charge's place is its last point), at the grid's edge, or where
+// the field vanishes.
+int TraceFieldLine(const Setup& setup, double x_m, double y_m, bool forward, double step_m,
+                   int max_points, double* xs, double* ys);
+
 // Direction of a vector in degrees from the +x axis (0 for the zero vector).
 double AngleDeg(double x, double y);
-
-// The length of an arrow for a force of `magnitude_n` on a logarithmic
-// scale: `min_px` at `reference_n` (and below), `px_per_decade` more for
-// each factor of ten, at most `max_px`; 0 for no force.
-double ArrowLength(double magnitude_n, double reference_n, double min_px, double px_per_decade,
-                   double max_px);
 
 enum class StopReason { kNone, kReachedCharge, kLeftGrid, kOnCharge };
 

@@ -1,22 +1,24 @@
 // The section S2: up to four fixed point charges on a square grid in
 // centimetres and a test charge; the force of each fixed charge on the test
-// charge drawn as an arrow with its components, the resultant in yellow,
-// and the panel on the right with each force, its distance and components,
-// the resultant's size and direction and the field E = F / q0.
+// charge drawn as an arrow, the resultant in yellow, and the panel on the
+// right with each force, its distance and components, the resultant's size
+// and direction, the field E = F / q0 and the potential V there. E shows
+// the field as a grid of arrows, L its field lines.
 //
 // Keys: F2 asks which charge (1 to 4, 0 the test charge) and then its
 // value and place; Tab or 0 to 4 only select one (it is marked), the
 // arrows move the selected charge one grid step; F1 the test charge's
-// mass; G switches the grid between -10..10 cm and -100..100 cm; R records
+// mass; G switches the grid between -10..10 cm and -100..100 cm; E the
+// field's arrows and L its lines, on and off; R records
 // a row; T opens the table (the frame then acts as if "Tabella" had been
 // chosen); Enter releases the test charge and, pressed again, puts it back;
 // ESC back to the bar (a motion pauses and goes on at the next
 // Simulazione).
 //
-// The arrows' lengths are on a logarithmic scale (ArrowLength: the weakest
-// force kMinArrowPx, kDecadePx more for each factor of ten) so that forces
-// of very different size all stay visible; each component is the drawn
-// arrow's projection on an axis. The released test charge moves under the
+// The forces and the resultant share one scale (the kit's arrow rule):
+// linear where they fit, and then the forces laid head to tail, dotted,
+// close on the resultant's tip; logarithmic where they do not, said by the
+// scale bar. The released test charge moves under the
 // resultant with the model's fixed step, kStepsPerFrame steps a frame,
 // leaving a trail; the scene is drawn again whole each frame.
 #include "course/modules/s2/view.h"
@@ -29,7 +31,9 @@
 #include "common/cp437_literal.h"
 #include "common/pc_key_codes.h"
 #include "course/graph/graph.h"
+#include "course/modules/simkit/arrows.h"
 #include "course/modules/simkit/kit.h"
+#include "course/modules/simkit/physics.h"
 #include "course/modules/table/sheet.h"
 
 using namespace cp437_literal;
@@ -84,9 +88,8 @@ int trail_count = 0;
 // The grid: kGridPx pixels a side around (kGridX, kGridY).
 constexpr int kGridX = 202, kGridY = 214, kGridHalfPx = 170;
 constexpr int kPanelX = 398;
-constexpr double kMinArrowPx = 12, kDecadePx = 30, kLargestArrowPx = 120, kMaxArrowPx = 160;
+constexpr double kMinArrowPx = 12, kLargestArrowPx = 120;
 constexpr double kArrowMarginPx = 14;  // room for an arrow's label inside the grid
-constexpr double kLeastShrink = 0.6;
 constexpr int kChargeColors[kMaxCharges] = {LightRed, LightMagenta, LightGreen, LightBlue};
 
 const char* const kChargeNames[kMaxCharges] = {"Q1", "Q2", "Q3", "Q4"};
@@ -141,21 +144,6 @@ int ChargeColor(double q) {
   return q >= 0 ? LightRed : LightCyan;
 }
 
-void Arrow(int x, int y, double dx, double dy, int color) {
-  double len = std::hypot(dx, dy);
-  if (len < 1) return;
-  double ux = dx / len, uy = dy / len;
-  int tx = x + static_cast<int>(std::lround(dx)), ty = y + static_cast<int>(std::lround(dy));
-  SetColor(color);
-  Line(x, y, tx, ty);
-  double head = std::min(8.0, len * 0.5);
-  for (double side : {-1.0, 1.0}) {
-    double hx = tx - ux * head - uy * head * 0.45 * side;
-    double hy = ty - uy * head + ux * head * 0.45 * side;
-    Line(tx, ty, static_cast<int>(std::lround(hx)), static_cast<int>(std::lround(hy)));
-  }
-}
-
 // The present forces at the test charge where the scene shows it.
 struct Forces {
   std::array<Force, kMaxCharges> each;
@@ -198,6 +186,37 @@ void DrawGrid() {
   SimText(kGridX + 6, SimRowY(3), LightGray, "y [cm]");
 }
 
+// Labels placed so far in the grid's view port, so that no two overlap:
+// each on a text row, between two x's.
+struct PlacedLabel {
+  int y, x1, x2;
+};
+constexpr int kMaxLabels = 16;
+PlacedLabel labels[kMaxLabels];
+int label_count = 0;
+
+// Writes `text` at (x, y) of the view port, or on the nearest row above or
+// below that is free at those x's, and notes where it went.
+void PlaceLabel(int x, int y, int color, std::string_view text) {
+  const int width = 8 * static_cast<int>(text.size());
+  const int lo = 2, hi = 2 * kGridHalfPx - 2 - width;
+  x = std::clamp(x, lo, std::max(lo, hi));
+  const int base = LabelY(y);
+  const int row_step = SimRowY(10) - SimRowY(9);
+  for (int k = 0; k < 9; ++k) {
+    const int shift = (k % 2 == 1 ? 1 : -1) * ((k + 1) / 2);
+    const int at = base + shift * row_step;
+    if (at < 2 || at > 2 * kGridHalfPx - 10) continue;
+    bool free = true;
+    for (int i = 0; i < label_count && free; ++i)
+      free = labels[i].y != at || labels[i].x2 <= x || x + width <= labels[i].x1;
+    if (!free) continue;
+    if (label_count < kMaxLabels) labels[label_count++] = {at, x - 6, x + width + 6};
+    SimText(x, at, color, text);
+    return;
+  }
+}
+
 void DrawCharges() {
   for (int i = 0; i < kMaxCharges; ++i) {
     const ChargeSlot& c = setup.fixed[i];
@@ -208,7 +227,7 @@ void DrawCharges() {
     SetColor(Black);
     OutTextXY(x, y + 1, c.q_uc >= 0 ? "+" : "-");
     SetTextJustify(LeftText, TopText);
-    SimText(x + 8, LabelY(y + 6), kChargeColors[i], kChargeNames[i]);
+    PlaceLabel(x + 8, y + 2, kChargeColors[i], kChargeNames[i]);
     if (setup.selected == i) {
       SetColor(Yellow);
       Rectangle(x - 9, y - 9, x + 9, y + 9);
@@ -216,74 +235,223 @@ void DrawCharges() {
   }
 }
 
+// Whether the forces' arrows fit on the grid at a readable size (the
+// shortest at least kShortestArrowPx): near its edge, with the forces
+// pointing out, they would have to shrink to nothing.
+constexpr double kShortestArrowPx = 6;
+bool arrows_fit = true;
+
+// The scale of the forces on q0: one for all of them and the resultant
+// (linear where they fit, so that the parallelogram closes), shrunk alike
+// where the longest would leave the grid.
+ArrowScale ForceScale(const Forces& f, int x, int y) {
+  double magnitudes[kMaxCharges + 1];
+  int count = 0;
+  for (const Force& each : f.each)
+    if (each.magnitude_n > 0) magnitudes[count++] = each.magnitude_n;
+  if (!f.balanced) magnitudes[count++] = f.total.magnitude_n;
+  ArrowScale scale = ChooseArrowScale(magnitudes, count, kMinArrowPx, kLargestArrowPx);
+  // Every point drawn: the tips, and (linear) the corners of the
+  // parallelogram or the chain of the forces laid head to tail.
+  double shrink = 1;
+  auto fit = [&](double dx, double dy) {
+    const double lo = kArrowMarginPx, hi = 2 * kGridHalfPx - kArrowMarginPx;
+    auto room = [](double from, double d, double lo_, double hi_) {
+      if (d > 1e-9) return (hi_ - from) / d;
+      if (d < -1e-9) return (lo_ - from) / d;
+      return 1e9;
+    };
+    shrink =
+        std::min({shrink, std::max(0.0, room(x, dx, lo, hi)), std::max(0.0, room(y, dy, lo, hi))});
+  };
+  double chain_x = 0, chain_y = 0;
+  for (const Force& each : f.each) {
+    if (each.magnitude_n <= 0) continue;
+    const double len = ArrowLength_px(scale, each.magnitude_n);
+    const double dx = each.fx_n / each.magnitude_n * len, dy = -each.fy_n / each.magnitude_n * len;
+    fit(dx, dy);
+    if (!scale.logarithmic) {
+      chain_x += dx;
+      chain_y += dy;
+      fit(chain_x, chain_y);
+    }
+  }
+  if (!f.balanced) {
+    const double len = ArrowLength_px(scale, f.total.magnitude_n);
+    fit(f.total.fx_n / f.total.magnitude_n * len, -f.total.fy_n / f.total.magnitude_n * len);
+  }
+  double shortest = kLargestArrowPx;
+  for (int i = 0; i < count; ++i)
+    shortest = std::min(shortest, ArrowLength_px(scale, magnitudes[i]));
+  arrows_fit = shrink * shortest >= kShortestArrowPx;
+  return ShrunkScale(scale, shrink);
+}
+
+// An arrow's vector in the view port's pixels (y down).
+void ArrowVector(const ArrowScale& scale, double fx, double fy, double magnitude, double& dx,
+                 double& dy) {
+  const double len = ArrowLength_px(scale, magnitude);
+  dx = magnitude > 0 ? fx / magnitude * len : 0;
+  dy = magnitude > 0 ? -fy / magnitude * len : 0;
+}
+
+ArrowScale shown_force_scale;  // for the panel's scale bar
+bool force_scale_shown = false;
+
 void DrawTestCharge(const Forces& f) {
   const Setup m = ModelSetup();
   int x = ScreenX(m.test.x_m), y = ScreenY(m.test.y_m);
   for (int k = 0; k < trail_count; ++k)
     PutPixel(ScreenX(trail[k].x_m), ScreenY(trail[k].y_m), DarkGray);
-  // The arrows: the strongest force present kLargestArrowPx long, each
-  // factor of ten less kDecadePx shorter, down to kMinArrowPx.
-  double strongest = 0;
-  for (const Force& each : f.each) strongest = std::max(strongest, each.magnitude_n);
-  const double reference = strongest / std::pow(10.0, (kLargestArrowPx - kMinArrowPx) / kDecadePx);
-  auto length = [&](double magnitude_n) {
-    return ArrowLength(magnitude_n, reference, kMinArrowPx, kDecadePx, kMaxArrowPx);
-  };
-  // Near the grid's edge all the arrows are shortened alike (down to
-  // kLeastShrink) so that the one that would run out, and its label, stay
-  // on the grid.
-  double shrink = 1;
-  auto fit = [&](double fx_n, double fy_n, double magnitude_n) {
-    const double ux = fx_n / magnitude_n, uy = -fy_n / magnitude_n;
-    const double lo = kArrowMarginPx, hi = 2 * kGridHalfPx - kArrowMarginPx;
-    double room = 1e9;
-    if (ux > 1e-9) room = std::min(room, (hi - x) / ux);
-    if (ux < -1e-9) room = std::min(room, (lo - x) / ux);
-    if (uy > 1e-9) room = std::min(room, (hi - y) / uy);
-    if (uy < -1e-9) room = std::min(room, (lo - y) / uy);
-    shrink = std::min(shrink, std::max(room, 0.0) / length(magnitude_n));
-  };
-  if (!f.total.coincident && strongest > 0) {
-    for (const Force& each : f.each)
-      if (each.magnitude_n > 0) fit(each.fx_n, each.fy_n, each.magnitude_n);
-    if (!f.balanced) fit(f.total.fx_n, f.total.fy_n, f.total.magnitude_n);
-    shrink = std::max(shrink, kLeastShrink);
+  force_scale_shown = false;
+  const ArrowScale scale = ForceScale(f, x, y);
+  if (!f.total.coincident && arrows_fit) {
+    shown_force_scale = scale;
+    force_scale_shown = true;
+    // Linear: the forces laid head to tail, dotted, end on the
+    // resultant's tip (with two, the parallelogram's two far sides).
+    int present = 0;
+    for (const Force& each : f.each) present += each.magnitude_n > 0;
+    if (!scale.logarithmic && present >= 2 && !f.balanced) {
+      SetLineStyle(DottedLn, 0, NormWidth);
+      SetColor(LightGray);
+      double cx = 0, cy = 0;
+      int first = -1, second = -1;
+      for (int i = 0; i < kMaxCharges; ++i) {
+        const Force& each = f.each[i];
+        if (each.magnitude_n <= 0) continue;
+        double dx, dy;
+        ArrowVector(scale, each.fx_n, each.fy_n, each.magnitude_n, dx, dy);
+        if (first < 0) {
+          first = i;
+        } else {
+          if (second < 0) second = i;
+          Line(x + static_cast<int>(std::lround(cx)), y + static_cast<int>(std::lround(cy)),
+               x + static_cast<int>(std::lround(cx + dx)),
+               y + static_cast<int>(std::lround(cy + dy)));
+        }
+        cx += dx;
+        cy += dy;
+      }
+      if (present == 2) {
+        double ax, ay, bx, by;
+        ArrowVector(scale, f.each[first].fx_n, f.each[first].fy_n, f.each[first].magnitude_n, ax,
+                    ay);
+        ArrowVector(scale, f.each[second].fx_n, f.each[second].fy_n, f.each[second].magnitude_n, bx,
+                    by);
+        Line(x + static_cast<int>(std::lround(bx)), y + static_cast<int>(std::lround(by)),
+             x + static_cast<int>(std::lround(ax + bx)),
+             y + static_cast<int>(std::lround(ay + by)));
+      }
+      SetLineStyle(SolidLn, 0, NormWidth);
+    }
     for (int i = 0; i < kMaxCharges; ++i) {
       const Force& each = f.each[i];
       if (each.magnitude_n <= 0) continue;
-      double len = length(each.magnitude_n) * shrink;
-      double dx = each.fx_n / each.magnitude_n * len, dy = -each.fy_n / each.magnitude_n * len;
-      // The components: the arrow's projections on the two axes, dotted.
-      SetLineStyle(DottedLn, 0, NormWidth);
-      SetColor(kChargeColors[i]);
-      Line(x + static_cast<int>(std::lround(dx)), y, x + static_cast<int>(std::lround(dx)),
-           y + static_cast<int>(std::lround(dy)));
-      Line(x, y + static_cast<int>(std::lround(dy)), x + static_cast<int>(std::lround(dx)),
-           y + static_cast<int>(std::lround(dy)));
-      SetLineStyle(SolidLn, 0, NormWidth);
-      Arrow(x, y, dx, 0, kChargeColors[i]);
-      Arrow(x, y, 0, dy, kChargeColors[i]);
-      Arrow(x, y, dx, dy, kChargeColors[i]);
-      SimText(x + static_cast<int>(std::lround(dx)) + 3,
-              LabelY(y + static_cast<int>(std::lround(dy)) - 9), kChargeColors[i],
-              std::string("F") + static_cast<char>('1' + i));
+      double dx, dy;
+      ArrowVector(scale, each.fx_n, each.fy_n, each.magnitude_n, dx, dy);
+      SimArrow(x, y, dx, dy, kChargeColors[i], each.magnitude_n);
+      PlaceLabel(x + static_cast<int>(std::lround(dx)) + (dx >= 0 ? 3 : -19),
+                 y + static_cast<int>(std::lround(dy)) - 4, kChargeColors[i],
+                 std::string("F") + static_cast<char>('1' + i));
     }
     if (!f.balanced) {
-      double len = length(f.total.magnitude_n) * shrink;
-      double dx = f.total.fx_n / f.total.magnitude_n * len;
-      double dy = -f.total.fy_n / f.total.magnitude_n * len;
+      double dx, dy;
+      ArrowVector(scale, f.total.fx_n, f.total.fy_n, f.total.magnitude_n, dx, dy);
       SetLineStyle(SolidLn, 0, ThickWidth);
-      Arrow(x, y, dx, dy, Yellow);
+      SimArrow(x, y, dx, dy, Yellow, f.total.magnitude_n);
       SetLineStyle(SolidLn, 0, NormWidth);
-      SimText(x + static_cast<int>(std::lround(dx)) + 4,
-              LabelY(y + static_cast<int>(std::lround(dy)) + 2), Yellow, "F");
+      PlaceLabel(x + static_cast<int>(std::lround(dx)) + (dx >= 0 ? 4 : -60),
+                 y + static_cast<int>(std::lround(dy)) + 2, Yellow, "F su q0");
     }
   }
   SimDisc(x, y, 4, White);
-  SimText(x - 26, LabelY(y + 6), White, "q0");  // clear of the selection mark
+  PlaceLabel(x - 26, y + 2, White, "q0");  // clear of the selection mark
   if (setup.selected == kTestSlot) {
     SetColor(Yellow);
     Rectangle(x - 7, y - 7, x + 7, y + 7);
+  }
+}
+
+// The field as a grid of arrows: one in the middle of each square of the
+// grid, all in one scale (kit's rule), centred on their point.
+constexpr int kFieldCells = 10;
+constexpr double kFieldMinPx = 4, kFieldMaxPx = 30;
+ArrowScale shown_field_scale;
+
+void DrawFieldGrid() {
+  const Setup m = ModelSetup();
+  const double cell_m = 2 * m.grid_half_m / kFieldCells;
+  double magnitudes[kFieldCells * kFieldCells];
+  Field fields[kFieldCells * kFieldCells];
+  int count = 0;
+  for (int i = 0; i < kFieldCells; ++i)
+    for (int j = 0; j < kFieldCells; ++j) {
+      const double px = -m.grid_half_m + (i + 0.5) * cell_m,
+                   py = -m.grid_half_m + (j + 0.5) * cell_m;
+      fields[count] = FieldAt(m, px, py);
+      magnitudes[count] = fields[count].coincident ? 0 : fields[count].magnitude_n_c;
+      ++count;
+    }
+  shown_field_scale = ChooseArrowScale(magnitudes, count, kFieldMinPx, kFieldMaxPx);
+  for (int k = 0; k < count; ++k) {
+    const Field& e = fields[k];
+    if (e.coincident || !(e.magnitude_n_c > 0)) continue;
+    const int i = k / kFieldCells, j = k % kFieldCells;
+    const double cx = ScreenX(-m.grid_half_m + (i + 0.5) * cell_m);
+    const double cy = ScreenY(-m.grid_half_m + (j + 0.5) * cell_m);
+    double dx, dy;
+    ArrowVector(shown_field_scale, e.ex_n_c, e.ey_n_c, e.magnitude_n_c, dx, dy);
+    SimArrow(cx - dx / 2, cy - dy / 2, dx, dy, Cyan, e.magnitude_n_c);
+  }
+}
+
+// Field lines: from each positive charge (from the negative ones when
+// there is none), as many as its charge asks beside the largest (12 for
+// it, at least 4), started round it and followed along E to a charge or
+// the grid's edge; an arrowhead halfway shows E's direction.
+constexpr int kMaxLinePoints = 1200;
+void DrawFieldLines() {
+  const Setup m = ModelSetup();
+  double largest = 0;
+  bool any_positive = false;
+  for (const FixedCharge& c : m.fixed) {
+    if (!c.present) continue;
+    largest = std::max(largest, std::fabs(c.charge_c));
+    any_positive = any_positive || c.charge_c > 0;
+  }
+  if (largest <= 0) return;
+  static double xs[kMaxLinePoints], ys[kMaxLinePoints];
+  const double step_m = m.grid_half_m / 60;
+  const double start_m = m.grid_half_m / 25;
+  SetColor(LightGray);
+  for (const FixedCharge& c : m.fixed) {
+    if (!c.present || (c.charge_c > 0) != any_positive) continue;
+    const int lines =
+        std::max(4, static_cast<int>(std::lround(12 * std::fabs(c.charge_c) / largest)));
+    for (int k = 0; k < lines; ++k) {
+      const double a = 2 * 3.14159265358979323846 * (k + 0.5) / lines;
+      const int n = TraceFieldLine(m, c.x_m + start_m * std::cos(a), c.y_m + start_m * std::sin(a),
+                                   any_positive, step_m, kMaxLinePoints, xs, ys);
+      for (int p = 1; p < n; ++p)
+        Line(ScreenX(xs[p - 1]), ScreenY(ys[p - 1]), ScreenX(xs[p]), ScreenY(ys[p]));
+      if (n < 4) continue;
+      // The arrowhead, along E at the line's middle.
+      const int mid = n / 2;
+      double dx = ScreenX(xs[mid + 1]) - ScreenX(xs[mid - 1]);
+      double dy = ScreenY(ys[mid + 1]) - ScreenY(ys[mid - 1]);
+      if (!any_positive) {
+        dx = -dx;
+        dy = -dy;
+      }
+      const double len = std::hypot(dx, dy);
+      if (len <= 0) continue;
+      const double ux = dx / len, uy = dy / len;
+      const int tx = ScreenX(xs[mid]), ty = ScreenY(ys[mid]);
+      for (double side : {-1.0, 1.0})
+        Line(tx, ty, static_cast<int>(std::lround(tx - 6 * ux - 3 * uy * side)),
+             static_cast<int>(std::lround(ty - 6 * uy + 3 * ux * side)));
+    }
   }
 }
 
@@ -304,6 +472,7 @@ void PanelRule(int row) {
 
 // The characters that fit on a line of the panel after the selection mark.
 constexpr std::size_t kPanelChars = 27;
+constexpr int kScaleRow = 18;  // the arrows' scale bar
 
 std::string PlaceText(const ChargeSlot& c) {
   ReadoutStyle style{4, ReadoutForm::kPlain, false, true};
@@ -361,26 +530,36 @@ void DrawPanel(const Forces& f) {
   PanelRule(row);
   PanelLine(row, Yellow, ResultantText());
   PanelLine(row, Yellow, DirectionText());
-  PanelLine(row, LightGreen, FieldText());
-  if (!f.total.coincident && !f.balanced)
-    PanelLine(row, LightGreen,
-              "verso di E: " + FormatQuantity(f.total.field_angle_deg, "", kAngleStyle) + "\xF8");
+  // E with its direction where the line holds both.
+  std::string field = FieldText();
+  if (!f.total.coincident && !f.balanced) {
+    std::string with =
+        field + "  " + FormatQuantity(f.total.field_angle_deg, "", kAngleStyle) + "\xF8";
+    if (with.size() <= kPanelChars) field = with;
+  }
+  PanelLine(row, LightGreen, field);
+  PanelLine(row, LightGreen, PotentialText());
   if (released)
     PanelLine(row, LightGray,
               "t = " + FormatQuantity(motion.time_s, "s", {4}) +
                   (motion.stop == StopReason::kNone && !timed_out ? " (in moto)" : ""));
   else
     PanelLine(row, LightCyan, "q0 ferma: Invio la lascia");
-  std::string stop = StopText();
+  // What stopped the test charge, on the message line under the keys.
+  const std::string stop = StopText();
   if (!stop.empty()) {
-    // Two lines at most, cut where a blank falls.
-    std::size_t cut = stop.size() > kPanelChars ? stop.rfind(' ', kPanelChars) : std::string::npos;
-    if (cut == std::string::npos) {
-      PanelLine(row, kSimWarningColor, stop);
-    } else {
-      PanelLine(row, kSimWarningColor, stop.substr(0, cut));
-      PanelLine(row, kSimWarningColor, stop.substr(cut + 1));
-    }
+    SimText(16, kSimMessageY, kSimWarningColor, stop);
+  } else if (!arrows_fit && !f.total.coincident) {
+    SimText(16, kSimMessageY, kSimNoteColor,
+            "Qui le frecce uscirebbero dalla griglia: le forze si leggono nel pannello.");
+  }
+  // The arrows' scale on the row above the formulas, where it is free:
+  // the field's while its grid is shown, else the forces'.
+  if (row <= kScaleRow) {
+    if (setup.field_grid)
+      SimArrowScaleBar(kPanelX + 14, SimRowY(kScaleRow), shown_field_scale, "N/C", Cyan);
+    else if (force_scale_shown)
+      SimArrowScaleBar(kPanelX + 14, SimRowY(kScaleRow), shown_force_scale, "N", Yellow);
   }
   SimText(kPanelX + 14, SimRowY(19), LightCyan, "F = k\xFAQ\xFAq0/r\xFD    E = F/q0");
   SimText(kPanelX + 14, SimRowY(20), LightGray,
@@ -391,7 +570,7 @@ void DrawPanel(const Forces& f) {
 void DrawKeys() {
   static constexpr std::string_view kLines[] = {
       "F2: carica, valore, posto   Tab/0-4: scegli   frecce: sposta   F1: massa q0",
-      "G: griglia 10 cm/1 m  R: Registra  T: Tabella  frecce in scala logaritmica",
+      "G: griglia 10 cm/1 m  E: campo  L: linee di campo  R: Registra  T: Tabella",
   };
   // Two lines on the rows above the message line; Enter and ESC are in the
   // help line below and Enter also in the panel.
@@ -407,6 +586,9 @@ void Draw() {
   origin_x = kGridX - kGridHalfPx;
   origin_y = kGridY - kGridHalfPx;
   SetViewPort(origin_x, origin_y, kGridX + kGridHalfPx, kGridY + kGridHalfPx, ClipOn);
+  label_count = 0;
+  if (setup.field_lines) DrawFieldLines();
+  if (setup.field_grid) DrawFieldGrid();
   DrawCharges();
   DrawTestCharge(f);
   SetViewPort(0, 0, GetMaxX(), GetMaxY(), ClipOn);
@@ -453,8 +635,9 @@ std::string EditCharge() {
   Draw();
   ChargeSlot& c = Selected();
   const bool test = setup.selected == kTestSlot;
+  // An empty slot has no value to show: the box says so.
   double q = c.present ? c.q_uc : 1;
-  if (!SimInputBox(test ? kTestCharge : kFixedCharge, q)) return {};
+  if (!SimInputBox(test ? kTestCharge : kFixedCharge, q, c.present)) return {};
   if (test && std::abs(q) < kTestChargeMin_uc)
     return "La carica di prova va da 1 pC a 1 mC in valore assoluto, con il segno.";
   if (!test && q == 0) {
@@ -582,6 +765,14 @@ void Run() {
       case 'G':
         note = SwitchGrid();
         break;
+      case 'e':
+      case 'E':
+        setup.field_grid = !setup.field_grid;
+        break;
+      case 'l':
+      case 'L':
+        setup.field_lines = !setup.field_lines;
+        break;
       case kSimExtended + Scan::kF1:
         Draw();
         if (SimInputBox(kMass, setup.test_mass_g)) Changed();
@@ -702,6 +893,20 @@ std::string FieldText() {
   const Forces f = PresentForces();
   if (f.total.coincident) return "E: non definito";
   return FormatReadout("E", f.balanced ? 0.0 : f.total.field_n_c, "N/C", kFieldStyle);
+}
+
+std::string PotentialText() {
+  const Setup m = ModelSetup();
+  bool on_charge = false;
+  const double v = PotentialAt(m, m.test.x_m, m.test.y_m, &on_charge);
+  if (on_charge) return "V: non definito";
+  // Where the charges' potentials cancel (to rounding) it is written 0.
+  double sum = 0;
+  for (const FixedCharge& c : m.fixed)
+    if (c.present)
+      sum += std::fabs(c.charge_c) / std::hypot(m.test.x_m - c.x_m, m.test.y_m - c.y_m);
+  if (std::fabs(v) <= 1e-12 * physics::kCoulomb * sum) return "V = 0 V";
+  return FormatReadout("V", v, "V", {5, ReadoutForm::kPower});
 }
 
 std::string StopText() {

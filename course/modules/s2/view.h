@@ -27,8 +27,10 @@ struct StudentSetup {
   std::array<ChargeSlot, kMaxCharges> fixed;
   ChargeSlot test;  // always present
   double test_mass_g;
-  bool wide;     // the grid from -100 to 100 cm instead of -10 to 10 cm
-  int selected;  // 0 to 3 a fixed charge, kTestSlot the test charge
+  bool wide;                 // the grid from -100 to 100 cm instead of -10 to 10 cm
+  int selected;              // 0 to 3 a fixed charge, kTestSlot the test charge
+  bool field_grid = false;   // E: the field as a grid of arrows
+  bool field_lines = false;  // L: the field lines
 };
 
 const StudentSetup& CurrentSetup();
@@ -48,6 +50,8 @@ std::string ComponentsText(int i);
 std::string ResultantText();
 std::string DirectionText();
 std::string FieldText();
+// The potential of the fixed charges at the test charge: "V = 11225 V".
+std::string PotentialText();
 // What stopped the released test charge, empty while it moves or waits.
 std::string StopText();
 

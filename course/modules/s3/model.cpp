@@ -51,6 +51,11 @@ double ImpliedArea_m2(const Setup& setup) {
   return Capacitance_f(setup) * setup.distance_m / (physics::kEpsilon0 * setup.epsilon_r);
 }
 
+double VoltageForCharge_v(const Setup& setup, double charge_c) {
+  const double c = Capacitance_f(setup);
+  return c > 0.0 ? charge_c / c : 0.0;
+}
+
 double VoltageForField_v(double field_v_m, double distance_m) {
   return field_v_m * distance_m;
 }

@@ -7,6 +7,10 @@
 //   E = V / d            (uniform between the plates)
 //   Q = C V              U = C V^2 / 2
 //   F = q E              on a test charge q between the plates.
+// Disconnected from the generator, the plates keep their charge Q: the
+// voltage then follows the capacitance, V = Q / C, so that pulling the
+// plates apart raises V (E = Q / (e0 er S) stays) and an insulator lowers
+// V and E by er; the energy Q^2 / (2 C) changes by the work done.
 // Released at rest from the plate that repels it, the test charge (mass m)
 // crosses the gap with the constant acceleration qE/m and arrives with the
 // speed sqrt(2 |q| V / m) after the time sqrt(2 d m / (|q| E)).
@@ -39,7 +43,9 @@ struct Insulator {
 };
 inline constexpr std::array<Insulator, 6> kInsulators = {{
     {"vuoto", 1.0, 1.0, 1.0},
-    {"aria", 1.0006, 1.0006, 1.0006},
+    // Air is 1 as the course text takes it; 1.0006, its measured value,
+    // may be typed.
+    {"aria", 1.0, 1.0, 1.0006},
     {"carta", 3.0, 2.0, 4.0},
     {"vetro", 7.0, 4.0, 10.0},
     {"mica", 6.0, 5.0, 7.0},
@@ -67,6 +73,9 @@ double ArrivalSpeed_m_s(const Setup& setup);  // sqrt(2 |q| V / m)
 double FlightTime_s(const Setup& setup);      // 0 when nothing pushes it
 // The area that a given capacitance would need with the set insulator.
 double ImpliedArea_m2(const Setup& setup);
+// The voltage of plates that keep the charge Q (the generator
+// disconnected): Q / C; 0 for no capacitance.
+double VoltageForCharge_v(const Setup& setup, double charge_c);
 // The voltage that gives the field E across the gap d (E d).
 double VoltageForField_v(double field_v_m, double distance_m);
 

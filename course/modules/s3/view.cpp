@@ -10,7 +10,12 @@
 // Up/Down choose a value in the panel, Left/Right or +/- step it (PgUp,
 // PgDn ten steps); R records a row; E chooses what the experiment sweeps;
 // Enter releases the test charge, which crosses to the other plate, and
-// puts it back; ESC back to the bar.
+// puts it back; G takes the generator off (the plates keep their charge,
+// V = Q/C follows d and the insulator) and on again; ESC back to the bar.
+//
+// The field lines are as many as E asks at a scale (V/m a line) that stays
+// while the student changes the set-up, so that their density follows E;
+// the scale is said on the title's row.
 //
 // The plates are drawn to scale where the screen allows: a square plate's
 // side and the gap at one scale. A gap too thin to show the charge is
@@ -30,6 +35,7 @@
 #include "common/pc_key_codes.h"
 #include "course/graph/graph.h"
 #include "course/modules/plot/graph_screen.h"
+#include "course/modules/simkit/arrows.h"
 #include "course/modules/simkit/kit.h"
 #include "course/modules/simkit/physics.h"
 #include "course/modules/table/sheet.h"
@@ -54,7 +60,7 @@ constexpr SimParam kMass{
     "Massa della carica di prova", "m", "kg", 1e-31, 1e-2, 0, kPowerParamStyle};
 constexpr SimParam kField{"Campo voluto tra le armature", "E", "V/m", 0, 1e7, 0, kParamStyle};
 
-constexpr Controls kDefaults{false, 100, 2, 0.01, 100, 1, 1.0006, 1e-6, 1e-6, SweepOf::kVoltage};
+constexpr Controls kDefaults{false, 100, 2, 0.01, 100, 1, 1.0, 1e-6, 1e-6, SweepOf::kVoltage};
 Controls controls = kDefaults;
 
 // The rows of the panel that the arrows choose from.
@@ -77,6 +83,28 @@ constexpr int kFrameMs = 40;
 constexpr int kStepsPerFrame = 10;  // of the model's 500 steps: two seconds in all
 bool flight_started = false;
 Flight flight;
+
+// The field lines' scale: so many V/m a line. It stays while the student
+// changes the set-up, so that the lines thin out as E falls and crowd as it
+// grows; it is chosen again (about 8 lines) only when the lines would be
+// fewer than one or more than kMostLines.
+double field_per_line_v_m = 0.0;
+constexpr int kMostLines = 24;
+
+double LineScaleFor(double field_v_m) {
+  const double at_least = field_v_m / 8;
+  const double p = std::pow(10.0, std::floor(std::log10(at_least)));
+  for (double m : {1.0, 2.0, 5.0, 10.0})
+    if (m * p >= at_least * (1 - 1e-9)) return m * p;
+  return 10 * p;
+}
+
+void UpdateLineScale() {
+  const double e = Field_v_m(CurrentModelSetup());
+  if (!(e > 0)) return;
+  const double n = field_per_line_v_m > 0 ? e / field_per_line_v_m : 0;
+  if (n < 0.5 || n > kMostLines + 0.5) field_per_line_v_m = LineScaleFor(e);
+}
 
 // The last message of the message line, drawn again with the scene.
 std::string note;
@@ -196,18 +224,29 @@ int SignCount(const Geometry& g) {
 void DrawGenerator(const Geometry& g) {
   int lx = g.left - kPlateWidth / 2, rx = g.right + kPlateWidth / 2;
   SetColor(White);
-  Line(lx, g.top, lx, kBatteryY);
+  // Disconnected, both wires end short of the plates.
+  const int wire_end = controls.disconnected ? kBatteryY + 6 : g.top;
+  Line(lx, wire_end, lx, kBatteryY);
   Line(lx, kBatteryY, kCx - 4, kBatteryY);
-  Line(rx, g.top, rx, kBatteryY);
+  Line(rx, wire_end, rx, kBatteryY);
   Line(kCx + 4, kBatteryY, rx, kBatteryY);
+  if (controls.disconnected) {
+    // The open ends, and the plates' own short leads.
+    SimDisc(lx, wire_end, 2, White);
+    SimDisc(rx, wire_end, 2, White);
+    SetColor(DarkGray);
+    Line(lx, g.top, lx, g.top - 4);
+    Line(rx, g.top, rx, g.top - 4);
+  }
   // The + pole is the long stroke, on the side of the left plate.
   Line(kCx - 4, kBatteryY - 11, kCx - 4, kBatteryY + 11);
   SetFillStyle(SolidFill, White);
   Bar(kCx + 3, kBatteryY - 6, kCx + 5, kBatteryY + 6);
   SimText(kCx - 16, SimRowY(3), LightRed, "+");
   SimText(kCx + 10, SimRowY(3), LightCyan, "-");
-  SimCenteredText(kCx, SimRowY(2), White,
-                  "generatore  " + SimParamText(kVoltage, controls.voltage_v));
+  SimCenteredText(kCx, SimRowY(2), controls.disconnected ? DarkGray : White,
+                  (controls.disconnected ? "generatore staccato  " : "generatore  ") +
+                      SimParamText(kVoltage, controls.voltage_v));
 }
 
 void DrawPlates(const Geometry& g) {
@@ -230,21 +269,21 @@ void DrawPlates(const Geometry& g) {
 }
 
 // The force's arrow from the charge at x, towards the negative plate for
-// a positive charge; its length grows with |F| on a logarithmic scale.
+// a positive charge, on the kit's fixed logarithmic scale (it grows with
+// |F| at every setting: 10 pixels at 10 pN, 4.5 more for each factor of
+// ten), within the gap; too little room for it, no arrow.
+const ArrowScale kForceArrows = FixedLogScale(1e-11, 4.5, 10, 100);
+
 void DrawForceArrow(const Geometry& g, int x, double force_n) {
   if (force_n == 0) return;
   int dir = force_n > 0 ? 1 : -1;
-  int length = 10 + static_cast<int>(std::lround(4.5 * (std::log10(std::fabs(force_n)) + 11)));
+  int length = static_cast<int>(std::lround(ArrowLength_px(kForceArrows, force_n)));
   int start = x + dir * (kChargeRadius + 2);
   int room = dir > 0 ? g.right - 3 - start : start - (g.left + 3);
   length = std::clamp(length, 0, room);
   if (length < 8) return;
-  int end = start + dir * length;
-  SetColor(Yellow);
-  Line(start, kCy, end, kCy);
-  Line(end, kCy, end - dir * 5, kCy - 4);
-  Line(end, kCy, end - dir * 5, kCy + 4);
-  SimText(end - dir * 4 - 4, kForceLabelY, Yellow, "F");
+  SimArrow(start, kCy, dir * length, 0, Yellow, force_n);
+  SimText(start + dir * length / 2 - 4, kForceLabelY, Yellow, "F");
 }
 
 // The inside of the gap: the field lines, the test charge and its force.
@@ -252,8 +291,9 @@ void DrawGap(const Geometry& g) {
   SetFillStyle(SolidFill, Black);
   Bar(g.left, g.top, g.right, g.bottom);
   Setup setup = CurrentModelSetup();
-  if (controls.voltage_v > 0) {
-    int lines = std::clamp(g.plate_px / 22, 3, 9);
+  if (setup.voltage_v > 0) {
+    // As many lines as E asks at the present scale: their density follows E.
+    const int lines = FieldLineCount();
     SetColor(DarkGray);
     for (int i = 0; i < lines; ++i) {
       int y = g.top + (2 * i + 1) * g.plate_px / (2 * lines);
@@ -290,6 +330,9 @@ void DrawScaleNote(const Geometry& g) {
             FormatQuantity(ImpliedArea_m2(setup), "m²"_cp437, {4, ReadoutForm::kPlain}) + ")");
     return;
   }
+  if (controls.epsilon_r == 1.0 && CurrentInsulator().name == "aria")
+    SimCenteredText(kCx, SimRowY(kNoteRow + 1), DarkGray,
+                    "aria: \xEEr = 1 (misurato: 1.0006, con F9)");
   if (!g.to_scale) {
     SimCenteredText(kCx, y, LightGray, "Non in scala: la distanza d è ingrandita"_cp437);
     return;
@@ -367,7 +410,7 @@ void DrawPanel() {
     int y = SimRowY(2 + i);
     switch (RowAt(i)) {
       case Row::kVoltage:
-        ParamLine(y, chosen, SimParamText(kVoltage, controls.voltage_v));
+        ParamLine(y, chosen, VoltageText());
         break;
       case Row::kDistance:
         ParamLine(y, chosen, SimParamText(kDistance, controls.distance_mm));
@@ -434,7 +477,7 @@ void DrawPanel() {
 void DrawKeys() {
   static constexpr std::string_view kLines[] = {
       "F1: tensione  F2: distanza  F3: area (o capacità)  F4: isolante  F9: εr"_cp437,
-      "F5: armature o C data   F6: carica q   F7: massa m   F8: campo E voluto",
+      "F5: armature/C data  F6: carica q  F7: massa m  F8: E voluto  G: generatore",
       "Su/Giù: scegli  Sin/Des +/- PgSu/PgGiù: cambia  R: Registra  E: esperimento"_cp437,
   };
   SimPanel(8, kKeysTop, 632, SimRowY(kKeysRow + 2) + 13);
@@ -444,6 +487,7 @@ void DrawKeys() {
 void Draw() {
   SimClearScene();
   SimText(16, SimRowY(1), Yellow, "S3  Il condensatore piano");
+  if (Field_v_m(CurrentModelSetup()) > 0) SimText(232, SimRowY(1), DarkGray, FieldLineScaleText());
   DrawScene();
   DrawPanel();
   DrawKeys();
@@ -589,6 +633,7 @@ void Record() {
 void Init() {
   controls = kDefaults;
   selected = 0;
+  field_per_line_v_m = 0.0;
   ResetFlight();
   note.clear();
   SheetSetTitle(0, "V [V]");
@@ -603,14 +648,48 @@ void Init() {
   SheetSetTitle(9, "S [m²]"_cp437);
 }
 
+// G: the generator off (the plates keep the charge they have) or on again
+// (the voltage is the generator's again). With the capacitance given there
+// are no plates to move: the generator stays on.
+void ToggleGenerator() {
+  if (controls.capacitance_given) {
+    SetNote(
+        std::string(
+            "Con la capacità data il generatore resta collegato: F5 torna alle armature."_cp437),
+        kSimNoteColor);
+    return;
+  }
+  if (!controls.disconnected) {
+    controls.held_charge_c = Charge_c(CurrentModelSetup());
+    controls.disconnected = true;
+    SetNote("Generatore staccato: Q resta, V = Q/C cambia con d e con l'isolante.", kSimNoteColor);
+  } else {
+    controls.disconnected = false;
+    SetNote(std::string("Generatore collegato: V è di nuovo la sua, Q = C·V."_cp437),
+            kSimNoteColor);
+  }
+  Choose(Row::kDistance);
+}
+
 // The keys that change the set-up; false for a key that is none of them.
 // The test charge goes back to its plate whatever the key changes.
 bool SetupKey(int key) {
   bool plates = !controls.capacitance_given;
   constexpr std::string_view kNoInsulator =
       "Con la capacità data l'isolante è già nella C: F5 torna alle armature."_cp437;
+  constexpr std::string_view kOff =
+      "Il generatore è staccato: V = Q/C segue d e l'isolante. G lo ricollega."_cp437;
   switch (key) {
+    case 'g':
+    case 'G':
+      ResetFlight();
+      ToggleGenerator();
+      return true;
     case kSimExtended + Scan::kF1:
+      if (controls.disconnected) {
+        SetNote(std::string(kOff), kSimNoteColor);
+        return true;
+      }
       ResetFlight();
       Edit(Row::kVoltage);
       return true;
@@ -632,6 +711,13 @@ bool SetupKey(int key) {
       Choose(Row::kInsulator);
       return true;
     case kSimExtended + Scan::kF5:
+      if (controls.disconnected) {
+        SetNote(
+            std::string(
+                "Con la capacità data il generatore resta collegato: prima G lo ricollega."_cp437),
+            kSimNoteColor);
+        return true;
+      }
       ResetFlight();
       controls.capacitance_given = !controls.capacitance_given;
       selected = 0;
@@ -645,6 +731,10 @@ bool SetupKey(int key) {
       Edit(Row::kMass);
       return true;
     case kSimExtended + Scan::kF8:
+      if (controls.disconnected) {
+        SetNote(std::string(kOff), kSimNoteColor);
+        return true;
+      }
       ResetFlight();
       EditField();
       return true;
@@ -658,6 +748,10 @@ bool SetupKey(int key) {
       return true;
     default:
       if (SimStepKey(key) == 0) return false;
+      if (controls.disconnected && RowAt(selected) == Row::kVoltage) {
+        SetNote(std::string(kOff), kSimNoteColor);
+        return true;
+      }
       ResetFlight();
       StepSelected(SimStepKey(key));
       return true;
@@ -672,6 +766,8 @@ bool KnownKey(int key) {
     case 'R':
     case 'e':
     case 'E':
+    case 'g':
+    case 'G':
     case kSimExtended + Scan::kUp:
     case kSimExtended + Scan::kDown:
       return true;
@@ -682,6 +778,7 @@ bool KnownKey(int key) {
 }
 
 void Run() {
+  UpdateLineScale();
   Draw();
   for (;;) {
     int key = Moving() ? SimFrameKey(kFrameMs) : SimWaitKey();
@@ -732,6 +829,7 @@ void Run() {
         SetupKey(key);
         break;
     }
+    UpdateLineScale();
     Draw();
   }
 }
@@ -800,7 +898,27 @@ Setup CurrentModelSetup() {
   s.capacitance_f = controls.capacitance_uf * 1e-6;
   s.test_charge_c = controls.charge_c;
   s.test_mass_kg = controls.mass_kg;
+  // Off the generator the plates keep their charge: V follows C.
+  if (controls.disconnected) s.voltage_v = VoltageForCharge_v(s, controls.held_charge_c);
   return s;
+}
+
+int FieldLineCount() {
+  const double e = Field_v_m(CurrentModelSetup());
+  if (!(e > 0)) return 0;
+  const double per_line = field_per_line_v_m > 0 ? field_per_line_v_m : LineScaleFor(e);
+  return std::clamp(static_cast<int>(std::lround(e / per_line)), 1, kMostLines);
+}
+
+std::string FieldLineScaleText() {
+  const double e = Field_v_m(CurrentModelSetup());
+  const double per_line = field_per_line_v_m > 0 ? field_per_line_v_m : LineScaleFor(e);
+  return "1 linea: " + FormatQuantity(per_line, "V/m", {3, ReadoutForm::kPrefix, false, true});
+}
+
+std::string VoltageText() {
+  if (!controls.disconnected) return SimParamText(kVoltage, controls.voltage_v);
+  return FormatReadout("V = Q/C", CurrentModelSetup().voltage_v, "V", {4, ReadoutForm::kPlain});
 }
 
 bool FlightStarted() {

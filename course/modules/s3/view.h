@@ -24,6 +24,9 @@ struct Controls {
   double charge_c;
   double mass_kg;
   SweepOf sweep;  // what the experiment sweeps
+  // G: the generator taken off; the plates then keep held_charge_c.
+  bool disconnected = false;
+  double held_charge_c = 0.0;
 };
 
 const Controls& CurrentControls();
@@ -50,5 +53,12 @@ std::string ArrivalSpeedText();
 std::string ExpectedSpeedText();
 // Whether the plates are drawn to scale for the set-up as it is.
 bool DrawnToScale();
+// The field lines drawn between the plates, as many as E asks at the
+// scene's present scale of so many V/m a line ("1 linea: 20 kV/m").
+int FieldLineCount();
+std::string FieldLineScaleText();
+// The capacitor's voltage as the panel writes it: "V = 100 V", or with
+// the generator off "V = Q/C = 200.0 V".
+std::string VoltageText();
 
 }  // namespace s3

@@ -44,14 +44,14 @@ constexpr ReadoutStyle kParamStyle{5, ReadoutForm::kPlain, false, true};
 constexpr ReadoutStyle kSignedParamStyle{5, ReadoutForm::kPlain, true, true};
 constexpr SimParam kAccelerating{
     "Tensione di accelerazione", "Va", "V", 500, 20000, 100, kParamStyle};
-constexpr SimParam kPlateVoltage{"Tensione fra le placche", "Vp", "V", -300, 300, 1,
+constexpr SimParam kPlateVoltage{"Tensione fra le placche", "Vd", "V", -300, 300, 1,
                                  kSignedParamStyle};
-constexpr SimParam kLength{"Lunghezza delle placche", "L", "cm", 1, 10, 0.5, kParamStyle};
+constexpr SimParam kLength{"Lunghezza delle placche", "l", "cm", 1, 10, 0.5, kParamStyle};
 constexpr SimParam kGap{"Distanza fra le placche", "d", "cm", 0.5, 3, 0.1, kParamStyle};
 constexpr SimParam kScreen{
     "Distanza dello schermo dal bordo delle placche", "D", "cm", 5, 30, 1, kParamStyle};
 constexpr SimParam kWanted{
-    "Deflessione voluta sullo schermo", "Y", "mm", -500, 500, 0.1, kSignedParamStyle};
+    "Deflessione voluta sullo schermo", "y", "mm", -500, 500, 0.1, kSignedParamStyle};
 
 constexpr Controls kDefaults{5000, 100, 5, 1.5, 15, false, 5};
 Controls controls = kDefaults;
@@ -237,7 +237,7 @@ void DrawScreen(const Params& p) {
   if (y >= kTop && y <= kBottom) return;
   // On the drawing's first or last row, a row further in where the plates'
   // label takes the first one in the same columns.
-  std::string text = "Y = " + Millimetres(deflection) + ": fuori dal disegno";
+  std::string text = "y = " + Millimetres(deflection) + ": fuori dal disegno";
   int tx = x - 8 - 8 * static_cast<int>(text.size());
   int row = y < kTop ? RowOfY(kTop) + 1 : kDimensionRow - 1;
   int label_x = PixelX(0), label_end = label_x + 8 * static_cast<int>(PlateLabel(p).size());
@@ -338,8 +338,8 @@ void DrawReadouts() {
           ExitDeflectionText() + ", " + AngleText() + " all'uscita");
   SimText(x, SimRowY(kPanelsRow + 3), LightGreen, ScreenDeflectionText() + " sullo schermo");
   SimRowRule(x - 2, kSplitX - 12, kPanelsRow + 3);
-  SimText(x, SimRowY(kPanelsRow + 4), LightCyan, "v = √(2·e·Va/m)   y = Vp·L²/(4·d·Va)"_cp437);
-  SimText(x, SimRowY(kPanelsRow + 5), LightCyan, "t = L/v   Y = Vp·L·(L/2+D)/(2·d·Va)"_cp437);
+  SimText(x, SimRowY(kPanelsRow + 4), LightCyan, "v = √(2·e·Va/m)   y1 = Vd·l²/(4·d·Va)"_cp437);
+  SimText(x, SimRowY(kPanelsRow + 5), LightCyan, "t = l/v   y = Vd·l·(l/2+D)/(2·d·Va)"_cp437);
   SimText(x, SimRowY(kPanelsRow + 6), DarkGray, "e = 1.6022·10^-19 C  m = 9.11·10^-31 kg"_cp437);
 }
 
@@ -350,7 +350,7 @@ void DrawControls() {
   const int x = kSplitX + 4;
   SimPanel(kSplitX, kPanelsY, 632, kPanelsBottom);
   SimText(x + 12, SimRowY(kPanelsRow), LightCyan,
-          controls.inverse ? "Modo inverso: Vp dalla Y voluta" : "Modo: diretto");
+          controls.inverse ? "Modo inverso: Vd dalla y voluta" : "Modo: diretto");
   int y = SimRowY(kPanelsRow + 1);
   ParamLine(x, y, Row::kAccelerating, SimParamText(kAccelerating, controls.accelerating_v));
   y = SimRowY(kPanelsRow + 2);
@@ -369,16 +369,16 @@ void DrawControls() {
   if (controls.inverse) {
     std::string answer = InversePlateVoltageText();
     SimText(x + 12, y, AnswerUsable(InverseAnswer()) ? LightGreen : kSimWarningColor,
-            answer + " per la Y voluta");
+            answer + " per la y voluta");
   } else {
-    SimText(x + 12, y, LightGray, "Esperimento: Y contro Vp");
+    SimText(x + 12, y, LightGray, "Esperimento: y contro Vd");
   }
 }
 
 // The keys beyond the help line, a row each, across the screen.
 void DrawKeys() {
   static constexpr std::string_view kLines[] = {
-      "F1: Va  F2: Vp (Y voluta)  F3: L  F4: d  F5: D  F6: modo diretto o inverso",
+      "F1: Va  F2: Vd (y voluta)  F3: l  F4: d  F5: D  F6: modo diretto o inverso",
       "Su/Giù: scegli  Sin/Des +/- PgSu/PgGiù: cambia  R: Registra  C: pulisci"_cp437,
   };
   SimPanel(8, kPanelsBottom, 632, SimRowY(kKeysRow + 1) + 13);
@@ -455,10 +455,10 @@ void Advance() {
   }
   if (electron.stage == Stage::kOnScreen) {
     AddSpot(electron.y_m);
-    SetNote("Il fascio arriva sullo schermo: Y = " + Millimetres(electron.y_m) + ".",
+    SetNote("Il fascio arriva sullo schermo: y = " + Millimetres(electron.y_m) + ".",
             kSimNoteColor);
   } else {
-    SetNote("Nessun punto sullo schermo: abbassa Vp, oppure aumenta d o Va.", kSimWarningColor);
+    SetNote("Nessun punto sullo schermo: abbassa Vd, oppure aumenta d o Va.", kSimWarningColor);
   }
   Draw();
 }
@@ -709,14 +709,14 @@ std::string TimeText() {
 
 std::string ExitDeflectionText() {
   Params p = CurrentParams();
-  if (FindPlateHit(p).hits) return "y = ---";
-  return "y = " + Millimetres(ExitDeflection_m(p));
+  if (FindPlateHit(p).hits) return "y1 = ---";
+  return "y1 = " + Millimetres(ExitDeflection_m(p));
 }
 
 std::string ScreenDeflectionText() {
   Params p = CurrentParams();
-  if (FindPlateHit(p).hits) return "Y = ---";
-  return "Y = " + Millimetres(ScreenDeflection_m(p));
+  if (FindPlateHit(p).hits) return "y = ---";
+  return "y = " + Millimetres(ScreenDeflection_m(p));
 }
 
 std::string AngleText() {
@@ -729,7 +729,7 @@ std::string AngleText() {
 }
 
 std::string InversePlateVoltageText() {
-  return FormatReadout("Vp", InverseAnswer().plate_V, "V", {4, ReadoutForm::kPlain, true});
+  return FormatReadout("Vd", InverseAnswer().plate_V, "V", {4, ReadoutForm::kPlain, true});
 }
 
 std::string PlateHitText() {
@@ -757,16 +757,16 @@ std::string InverseRefusalText() {
   PlateVoltageAnswer answer = InverseAnswer();
   std::string needed = FormatQuantity(answer.plate_V, "V", {4, ReadoutForm::kPlain, true});
   if (!answer.within_range)
-    return "Per questa Y servirebbe Vp = " + needed + ": le placche arrivano a 300 V.";
+    return "Per questa y servirebbe Vd = " + needed + ": le placche arrivano a 300 V.";
   if (answer.hits_plate)
-    return "Con Vp = " + needed + " il fascio colpirebbe una placca: Y non si raggiunge.";
+    return "Con Vd = " + needed + " il fascio colpirebbe una placca: y non si raggiunge.";
   return {};
 }
 
 }  // namespace s4
 
 const SimSection kSimSection4{
-    4,        "Start/Reset: <┘  Va: F1  Vp: F2  L: F3  d: F4  D: F5  Inverso: F6  ESC: Menu"_cp437,
+    4,        "Start/Reset: <┘  Va: F1  Vd: F2  l: F3  d: F4  D: F5  Inverso: F6  ESC: Menu"_cp437,
     s4::Init, s4::Draw,
     s4::Run,  s4::Experiment,
     0,        1,

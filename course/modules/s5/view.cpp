@@ -59,18 +59,13 @@ constexpr int kWireY = (kWireTop + kWireBottom) / 2;
 constexpr int kSectionX = (kWireX1 + kWireX2) / 2;
 constexpr int kDotRows[3] = {kWireY - 16, kWireY, kWireY + 16};
 // The panels under the wire.
-constexpr int kCounterX = 8, kPanelTop = 206, kPanelBottom = 362, kDataX = 432;
+constexpr int kCounterX = 8, kPanelTop = 206, kPanelBottom = 362, kDataX = 400;
 
 // The stop time's parameter: its step is one unit of the scale, so that the
 // arrows move it by what one real second shows.
 SimParam StopParam() {
-  return {"Tempo di arresto del contatore (0: nessuno)",
-          "t",
-          "ms",
-          0,
-          kMaxStopMs,
-          ScaleSeconds(params.scale) * 1000,
-          kParamStyle};
+  return {"Tempo di arresto (0: nessuno)",   "t",        "ms", 0, kMaxStopMs,
+          ScaleSeconds(params.scale) * 1000, kParamStyle};
 }
 
 double StopSeconds() {
@@ -81,7 +76,7 @@ double StopSeconds() {
 // the current to Q/t, so its range and step are the current's times t.
 SimParam ChargeParam() {
   double t = StopSeconds();
-  return {"Carica che attraversa la sezione nel tempo t",
+  return {"Carica che passa nel tempo t",
           "Q",
           "C",
           0,
@@ -156,7 +151,7 @@ std::string StatusText() {
     case Motion::kRunning:
       return "In moto: P pausa, S un passo, Invio azzera.";
     case Motion::kPaused:
-      return "In pausa: P riprende, S un passo, Invio azzera.";
+      return "In pausa: P riprende, S passo, Invio azzera";
     case Motion::kDone:
       return "Arrivato al tempo di arresto: Invio azzera.";
   }
@@ -189,7 +184,9 @@ std::string RowText(Row row) {
     case Row::kCurrent:
       return SimParamText(kCurrent, params.current_A);
     case Row::kScale:
-      return "Scala: 1 s = " + std::string(kScaleNames[static_cast<int>(params.scale)]);
+      // What one second of the screen's motion stands for (not an
+      // equation between seconds and milliseconds).
+      return "1 s sullo schermo = " + std::string(kScaleNames[static_cast<int>(params.scale)]);
     case Row::kStop:
       if (stop_ms <= 0) return "t: senza arresto";
       return SimParamText(StopParam(), stop_ms);
@@ -442,6 +439,8 @@ std::string CurrentText() {
 }
 
 std::string ElectronsText() {
+  // No charge yet: no electron, written as the count it is.
+  if (ElectronCount(counter) == 0) return "N = Q/e = 0 elettroni";
   return FormatReadout("N = Q/e", ElectronCount(counter), "elettroni", {5, ReadoutForm::kPower});
 }
 

@@ -55,6 +55,17 @@ constexpr int kAmmeterY = 220, kVoltmeterX = 220, kVoltmeterY = 78;
 constexpr int kBatteryY = 205;
 constexpr int kPanelX = 432;
 
+// The wire's drawing: 1 m is kShortestWirePx long, 500 m the whole span.
+constexpr int kShortestWirePx = 24;
+constexpr double kPxPerMm = 4;
+
+int WireEndX() {
+  if (setup.mode != CircuitMode::kWire) return kWireX2;
+  const double share = std::log10(std::clamp(setup.length_m, 1.0, 500.0)) / std::log10(500.0);
+  return kWireX1 + kShortestWirePx +
+         static_cast<int>(std::lround(share * (kWireX2 - kWireX1 - kShortestWirePx)));
+}
+
 int RowCount() {
   return setup.mode == CircuitMode::kWire ? 4 : 2;
 }
@@ -115,14 +126,23 @@ void DrawWire() {
     SimText(220 - 4 * static_cast<int>(label.size()), kTop + 16, LightCyan, label);
     return;
   }
-  // The wire as a bar, thicker for a bigger section.
-  int half = 1 + static_cast<int>(std::lround(std::sqrt(setup.section_mm2 / 10) * 5));
+  // The wire drawn to its length and section: its length on a logarithmic
+  // scale from kShortestWirePx for 1 m to the whole span for 500 m (every
+  // length its own, longer for a longer wire), its diameter at
+  // kPxPerMm pixels a millimetre (2 sqrt(S / pi), enlarged beside the
+  // length); copper leads join it to the circuit.
+  const int wire_x2 = WireEndX();
+  const double diameter_mm = 2 * std::sqrt(setup.section_mm2 / 3.14159265358979323846);
+  const int half = std::max(1, static_cast<int>(std::lround(diameter_mm * kPxPerMm / 2)));
+  SetColor(White);
+  Line(wire_x2, kTop, kWireX2, kTop);
   SetFillStyle(SolidFill, MaterialColor(setup.material));
-  Bar(kWireX1, kTop - half, kWireX2, kTop + half);
+  Bar(kWireX1, kTop - half, wire_x2, kTop + half);
   std::string label = std::string(kMaterials[setup.material].name) + ", " +
                       SimParamText(kLength, setup.length_m) + ", " +
                       SimParamText(kSection, setup.section_mm2);
   SimText(220 - 4 * static_cast<int>(label.size()), kTop + 14, White, label);
+  SimText(220 - 4 * 37, kTop + 28, DarkGray, "(L in scala log., diametro 4 px/mm)");
 }
 
 void DrawBattery() {
@@ -150,10 +170,10 @@ void DrawCircuit() {
   SetColor(LightGray);
   Line(kWireX1, kTop, kWireX1, kVoltmeterY);
   Line(kWireX1, kVoltmeterY, kVoltmeterX, kVoltmeterY);
-  Line(kWireX2, kTop, kWireX2, kVoltmeterY);
-  Line(kVoltmeterX, kVoltmeterY, kWireX2, kVoltmeterY);
+  Line(WireEndX(), kTop, WireEndX(), kVoltmeterY);
+  Line(kVoltmeterX, kVoltmeterY, WireEndX(), kVoltmeterY);
   SimDisc(kWireX1, kTop, 3, White);
-  SimDisc(kWireX2, kTop, 3, White);
+  SimDisc(WireEndX(), kTop, 3, White);
   Meter(kVoltmeterX, kVoltmeterY, 'V', kVoltmeterX - 45, kVoltmeterY + 26,
         FormatQuantity(setup.voltage_v, "V", {4, ReadoutForm::kPrefix}));
   // The ammeter in series on the right-hand side.
@@ -191,8 +211,9 @@ void DrawPanel() {
                       "Materiale: " + std::string(kMaterials[setup.material].name), White);
         y += 14;
         SimText(kPanelX + 16, y, LightGray,
-                "p = " + FormatQuantity(kMaterials[setup.material].rho_ohm_mm2_per_m,
-                                        "Ω·mm²/m"_cp437, kParamStyle));
+                std::string(1, kSimRho) + " = " +
+                    FormatQuantity(kMaterials[setup.material].rho_ohm_mm2_per_m, "Ω·mm²/m"_cp437,
+                                   kParamStyle));
         break;
       case Row::kLength:
         SimChoiceLine(kPanelX + 4, y, chosen, SimParamText(kLength, setup.length_m), White);
@@ -218,9 +239,12 @@ void DrawPanel() {
   SimText(
       kPanelX + 16, y + 46, LightGreen,
       FormatReadout("P", Power(setup.voltage_v, CircuitCurrent()), "W", {4, ReadoutForm::kPrefix}));
-  SimText(kPanelX + 16, 272, LightCyan, wire ? "R = p·L / S"_cp437 : "I = V / R");
+  SimText(kPanelX + 16, 272, LightCyan,
+          wire ? "R = " + std::string(1, kSimRho) + "\xFAL / S" : std::string("I = V / R"));
   SimText(kPanelX + 16, 286, LightCyan, wire ? "I = V / R" : "V = R·I"_cp437);
-  if (wire) SimText(kPanelX + 16, 300, DarkGray, "p: Ω·mm²/m  S: mm²"_cp437);
+  if (wire)
+    SimText(kPanelX + 16, 300, DarkGray,
+            std::string(1, kSimRho) + std::string(": Ω·mm²/m  S: mm²"_cp437));
 }
 
 void DrawKeys() {

@@ -10,6 +10,7 @@
 #include "common/cp437_literal.h"
 #include "common/pc_key_codes.h"
 #include "course/graph/graph.h"
+#include "course/modules/simkit/arrows.h"
 #include "course/modules/table/sheet.h"
 
 using namespace cp437_literal;
@@ -85,7 +86,7 @@ std::string SimCheckInput(const SimParam& param, std::string_view text, double& 
   return {};
 }
 
-bool SimInputBox(const SimParam& param, double& value) {
+bool SimInputBox(const SimParam& param, double& value, bool has_value) {
   constexpr int x1 = 60, y1 = 180, x2 = 579, y2 = 280;
   std::vector<unsigned char> under(ImageSize(x1, y1, x2, y2));
   GetImage(x1, y1, x2, y2, under.data());
@@ -107,7 +108,8 @@ bool SimInputBox(const SimParam& param, double& value) {
     else
       SimText(x1 + 12, y1 + 68, kSimWarningColor, message);
     SimText(x1 + 12, y1 + 84, LightGray,
-            "Valore attuale: " + FormatQuantity(value, param.unit, RangeStyle(param)));
+            has_value ? "Valore attuale: " + FormatQuantity(value, param.unit, RangeStyle(param))
+                      : std::string("Valore attuale: nessuno"));
     int key = SimWaitKey();
     if (key == Key::kEsc) break;
     if (key == Key::kEnter) {
@@ -141,6 +143,7 @@ int SimFrameKey(int frame_ms) {
 }
 
 void SimClearScene() {
+  SimForgetArrows();
   FilledBar(1, kSimSceneTop, GetMaxX() - 1, kSimSceneBottom, Black);
 }
 
@@ -150,11 +153,45 @@ void SimPanel(int x1, int y1, int x2, int y2) {
   Rectangle(x1, y1, x2, y2);
 }
 
+namespace {
+
+// Our own 8 x 8 glyph for rho (code page 437 has none), bit 7 leftmost.
+constexpr std::uint8_t kRhoGlyph[8] = {0x00, 0x00, 0x3C, 0x66, 0x66, 0x7C, 0x60, 0x60};
+
+}  // namespace
+
 void SimText(int x, int y, int color, std::string_view cp437) {
   SetTextStyle(DefaultFont, HorizDir, 1);
   SetTextJustify(LeftText, TopText);
   SetColor(color);
-  OutTextXY(x, y, cp437);
+  if (cp437.find(kSimRho) == std::string_view::npos) {
+    OutTextXY(x, y, cp437);
+    return;
+  }
+  // Each rho is written as a "p" (what a terminal showing the text as
+  // characters reads, as the course text writes it), whose pixels are then
+  // put back as they were and our own rho drawn in its cell.
+  std::string text(cp437);
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == kSimRho) {
+      text[i] = 'p';
+      at.push_back(i);
+    }
+  std::vector<int> under;
+  for (std::size_t i : at)
+    for (int row = 0; row < 8; ++row)
+      for (int col = 0; col < 8; ++col)
+        under.push_back(GetPixel(x + 8 * static_cast<int>(i) + col, y + row));
+  OutTextXY(x, y, text);
+  std::size_t k = 0;
+  for (std::size_t i : at)
+    for (int row = 0; row < 8; ++row)
+      for (int col = 0; col < 8; ++col) {
+        const int px = x + 8 * static_cast<int>(i) + col, py = y + row;
+        PutPixel(px, py, (kRhoGlyph[row] & (0x80 >> col)) ? color : under[k]);
+        ++k;
+      }
 }
 
 void SimChoiceLine(int x, int y, bool chosen, std::string_view cp437, int color) {

@@ -75,7 +75,12 @@
 // 8. Texts: CP437, written with the "..."_cp437 literal of
 //    common/cp437_literal.h ("Ω" is 234, "²" 253, "·" 250).
 //
-// 9. Tests: the model's as tables of cases; the view's through the
+// 9. Arrows of forces and fields: simkit/arrows.h, one rule for all the
+//    scenes (ChooseArrowScale or FixedLogScale, ArrowLength_px, SimArrow,
+//    SimArrowScaleBar); SimArrow notes each arrow for the tests.
+//    Rho, which code page 437 lacks, is kSimRho in SimText's texts.
+//
+// 10. Tests: the model's as tables of cases; the view's through the
 //    headless presenter with scripted keys (StartHeadlessConsole("{F2}200
 //    {Enter}r{Esc}"), then init(), draw(), run()) and the section's state
 //    or readout texts checked afterwards; to look at the screen while the
@@ -142,12 +147,18 @@ int SimStepKey(int key);
 // number in `value`, or the Italian message (value unchanged).
 std::string SimCheckInput(const SimParam& param, std::string_view text, double& value);
 // The input box in graphics mode (see the overview); true when `value`
-// took a new number.
-bool SimInputBox(const SimParam& param, double& value);
+// took a new number. Without `has_value` (an empty slot) the box says the
+// present value is none.
+bool SimInputBox(const SimParam& param, double& value, bool has_value = true);
 
 // Keys (see the overview).
 int SimWaitKey();
 int SimFrameKey(int frame_ms);
+
+// Rho, which code page 437 lacks, written as this code in the texts of
+// SimText: graphics mode draws our own glyph for it, while a terminal that
+// shows the text as characters reads "p", as the course text writes it.
+inline constexpr char kSimRho = '\x9E';
 
 // Drawing helpers, the 8 x 8 font, CP437.
 void SimClearScene();                           // black between the bars

@@ -94,6 +94,10 @@ TEST_F(TextTest, EveryCodePageCharacterHasABitmapGlyph) {
     bool blank = code == 0 || code == 32 || code == 255;
     EXPECT_EQ(bits == 0, blank) << "code " << code;
   }
+  // The epsilon is a small one, with no bar across its width (which would
+  // read as the euro sign).
+  for (int row = 0; row < 8; ++row) EXPECT_NE(kGlyphs8x8[0xEE][row], 0x7E) << row;
+  EXPECT_EQ(kGlyphs8x8[0xEE][0] | kGlyphs8x8[0xEE][1], 0);
   // The full block fills its cell; the lower half block its lower half.
   for (int row = 0; row < 8; ++row) {
     EXPECT_EQ(kGlyphs8x8[0xDB][row], 0xFF);

@@ -44,6 +44,107 @@ TEST_F(S1ViewTest, ProblemOneOnTheTableReadsItsForce) {
   EXPECT_TRUE(MatchesReference("s1_problem1"));
 }
 
+// Whether the segments a-b and c-d cross.
+bool Cross(const DrawnArrow& a, const DrawnArrow& b) {
+  auto side = [](double ax, double ay, double bx, double by, double px, double py) {
+    return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+  };
+  const double d1 = side(a.x1, a.y1, a.x2, a.y2, b.x1, b.y1);
+  const double d2 = side(a.x1, a.y1, a.x2, a.y2, b.x2, b.y2);
+  const double d3 = side(b.x1, b.y1, b.x2, b.y2, a.x1, a.y1);
+  const double d4 = side(b.x1, b.y1, b.x2, b.y2, a.x2, a.y2);
+  return d1 * d2 < 0 && d3 * d4 < 0;
+}
+
+TEST_F(S1ViewTest, TheArrowsTellTheTruthAtEverySetting) {
+  // F (yellow) and m·g (green) on the pendulums, F on the table: longer for
+  // a larger force, F and m·g in one linear scale where they fit (the
+  // triangle tan α = F/(m·g) then closes), F on each sphere's outer side
+  // (attracting it points at the other sphere and ends at its own, so the
+  // two never cross), and everything in the scene or, where it cannot be,
+  // a sentence instead.
+  struct Case {
+    const char* what;
+    const char* keys;
+    bool linear;  // F and m·g
+    bool drawn;   // else the scene says why not
+  };
+  const Case cases[] = {
+      {"the defaults, hanging", "", true, true},
+      {"attracting, hanging", "{F2}0,2{Enter}-0,2{Enter}", true, true},
+      {"a weak force beside m·g", "{F2}0,01{Enter}0,01{Enter}", false, true},
+      {"a strong one", "{F2}2{Enter}2{Enter}", false, true},
+      {"the threads 1 m long, zoom 2x", "L1{Enter}+", true, true},
+      {"in water", "M{F2}0,5{Enter}0,5{Enter}", true, true},
+      {"zoom 16x, 30 cm apart", "d30{Enter}++++", true, false},
+      {"problem 1 on the table", "{F5}{F2}500{Enter}-2{Enter}d12,5{Enter}", false, true},
+      {"the table at 1 m, repelling", "{F5}{F2}1000{Enter}1000{Enter}d100{Enter}", false, true},
+      {"the table at 1 cm, zoom 16x", "{F5}{F2}0,001{Enter}-0,001{Enter}d1{Enter}++++", false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunKeys(std::string(c.keys) + "{Esc}");
+    const auto forces = sim_view_test::ArrowsDrawn({Yellow});
+    const auto all = sim_view_test::ArrowsDrawn();
+    EXPECT_TRUE(sim_view_test::ArrowsInside(1, 32, 403, 400));
+    // The labels as a terminal shows them: each whole on its row.
+    EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
+    const std::string screen = TextRunsScreen(Video());
+    if (!c.drawn) {
+      EXPECT_TRUE(all.empty());
+      EXPECT_NE(screen.find("uscirebbero dalla scena"), std::string::npos) << screen;
+      CloseGraph();
+      continue;
+    }
+    ASSERT_EQ(forces.size(), 2u);
+    EXPECT_TRUE(sim_view_test::LengthsGrowWithMagnitude(all));
+    EXPECT_FALSE(Cross(forces[0], forces[1]));
+    if (s1::CurrentSetup().arrangement == s1::Arrangement::kPendulums) {
+      EXPECT_EQ(sim_view_test::OneLinearScale(all), c.linear);
+      EXPECT_NE(screen.find(c.linear ? "(lineare)" : "a tacca"), std::string::npos);
+    }
+    if (std::string_view(c.what) == "attracting, hanging") {
+      EXPECT_TRUE(MatchesReference("s1_attracting"));
+    }
+    if (std::string_view(c.what) == "in water") {
+      EXPECT_TRUE(MatchesReference("s1_water"));
+    }
+    if (std::string_view(c.what) == "a weak force beside m·g") {
+      EXPECT_TRUE(MatchesReference("s1_weak_force"));
+    }
+    // Attracting, each arrow points at the other sphere.
+    const bool attracting = s1::ShownForce_n() < 0;
+    const bool left_points_right = forces[0].x2 > forces[0].x1;
+    EXPECT_EQ(left_points_right, attracting);
+    CloseGraph();
+  }
+  // On the table the same charges closer pull harder: a longer arrow.
+  RunKeys("{F5}{F2}500{Enter}-2{Enter}d12,5{Enter}{Esc}");
+  const double at_12_5_cm = sim_view_test::ArrowLength(sim_view_test::ArrowsDrawn({Yellow})[0]);
+  CloseGraph();
+  RunKeys("{F5}{F2}500{Enter}-2{Enter}d8{Enter}{Esc}");
+  EXPECT_NEAR(s1::ShownForce_n(), -1403.1, 0.1);
+  EXPECT_GT(sim_view_test::ArrowLength(sim_view_test::ArrowsDrawn({Yellow})[0]), at_12_5_cm);
+}
+
+TEST_F(S1ViewTest, ASwingThatWouldLeaveTheSceneStopsAndSaysWhy) {
+  // +5 µC and -1 µC 2 cm apart: they meet, share +2 µC each and fly apart
+  // over the horizontal. The swing stops where the picture would leave the
+  // scene, and the scene says why.
+  RunKeys("d2{Enter}{F2}5{Enter}-1{Enter}{Enter}{Esc}");
+  SwingToRest();
+  EXPECT_GE(s1::CurrentState().contacts, 1);
+  EXPECT_EQ(s1::CurrentSwing(), s1::Swing::kStopped);
+  kSimSection1.draw();
+  EXPECT_TRUE(sim_view_test::ArrowsDrawn().empty());
+  const std::string screen = TextRunsScreen(Video());
+  EXPECT_NE(screen.find("oltre l'orizzontale"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("fermati: fuori dalla scena"), std::string::npos);
+  EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
+  EXPECT_TRUE(MatchesReference("s1_beyond_scene"));
+}
+
 TEST_F(S1ViewTest, KeysSetTheValuesWithinTheirRanges) {
   struct Case {
     const char* keys;

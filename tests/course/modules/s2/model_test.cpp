@@ -77,6 +77,80 @@ TEST(S2Force, FinalTestProblemThreeTheFieldAtEightyCentimetres) {
   }
 }
 
+TEST(S2Field, FieldAndPotentialAgainstTheClosedForms) {
+  struct Case {
+    const char* what;
+    s2::Setup setup;
+    double x_cm, y_cm;
+    double ex, ey, v;
+  };
+  const double q = 1e-6;
+  const Case cases[] = {
+      // The final test's problem 3: 1 µC, 0.80 m away: 14031.25 N/C, 11225 V.
+      {"problem 3", WithCharges({At(0, 0, q)}), 80, 0, 14031.25, 0, 11225},
+      {"below a negative charge", WithCharges({At(0, 0, -q)}), 0, -50, 0, kK * q / 0.25,
+       -kK * q / 0.5},
+      // Midway between equal charges: no field, twice the potential.
+      {"between equal charges", WithCharges({At(-5, 0, q), At(5, 0, q)}), 0, 0, 0, 0,
+       2 * kK * q / 0.05},
+      // Midway in a dipole: the field of both towards the negative one, no
+      // potential.
+      {"between + and -", WithCharges({At(-5, 0, q), At(5, 0, -q)}), 0, 0, 2 * kK * q / 0.0025, 0,
+       0},
+      // Problem 2's charges at O: the field is the force over 1e-8 C.
+      {"problem 2", WithCharges({At(0, 4, 1e-4), At(5, 0, 2e-4)}), 0, 0, -kK * 2e-4 / 0.0025,
+       -kK * 1e-4 / 0.0016, kK * 1e-4 / 0.04 + kK * 2e-4 / 0.05},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const s2::Field f = s2::FieldAt(c.setup, c.x_cm / 100, c.y_cm / 100);
+    const double scale = 1e-12 * (1 + std::hypot(c.ex, c.ey));
+    EXPECT_NEAR(f.ex_n_c, c.ex, scale);
+    EXPECT_NEAR(f.ey_n_c, c.ey, scale);
+    EXPECT_NEAR(f.magnitude_n_c, std::hypot(c.ex, c.ey), scale);
+    EXPECT_FALSE(f.coincident);
+    bool on_charge = true;
+    EXPECT_NEAR(s2::PotentialAt(c.setup, c.x_cm / 100, c.y_cm / 100, &on_charge), c.v,
+                1e-9 * (1 + std::fabs(c.v)));
+    EXPECT_FALSE(on_charge);
+  }
+  // The field is the force on a test charge over its charge.
+  s2::Setup two = WithCharges({At(0, 4, 1e-4), At(5, 0, 2e-4)});
+  two.test = {0.0, 0.0, 1e-8, 0.001};
+  EXPECT_NEAR(s2::FieldAt(two, 0, 0).magnitude_n_c * 1e-8, s2::ResultantOn(two).magnitude_n, 1e-12);
+  // On a charge neither is defined.
+  bool on_charge = false;
+  EXPECT_TRUE(s2::FieldAt(two, 0, 0.04).coincident);
+  s2::PotentialAt(two, 0, 0.04, &on_charge);
+  EXPECT_TRUE(on_charge);
+}
+
+TEST(S2Field, FieldLinesRunFromPlusToMinus) {
+  double xs[400], ys[400];
+  // From a lone positive charge the line runs straight out to the edge.
+  s2::Setup one = WithCharges({At(0, 0, 1e-6)});
+  int n = s2::TraceFieldLine(one, 0.005, 0.005, true, 0.002, 400, xs, ys);
+  ASSERT_GT(n, 2);
+  for (int i = 0; i < n; ++i) EXPECT_NEAR(xs[i], ys[i], 1e-9);
+  EXPECT_NEAR(std::max(std::fabs(xs[n - 1]), std::fabs(ys[n - 1])), one.grid_half_m, 1e-12);
+  // In a dipole a line leaving + ends on -, and the line traced against E
+  // from near - ends on +.
+  s2::Setup dipole = WithCharges({At(-4, 0, 1e-6), At(4, 0, -1e-6)});
+  n = s2::TraceFieldLine(dipole, -0.035, 0.003, true, 0.001, 400, xs, ys);
+  EXPECT_DOUBLE_EQ(xs[n - 1], 0.04);
+  EXPECT_DOUBLE_EQ(ys[n - 1], 0.0);
+  // Along the line, E is tangent: each step goes where E points.
+  for (int i = 1; i + 1 < n; ++i) {
+    const s2::Field f = s2::FieldAt(dipole, xs[i], ys[i]);
+    const double dx = xs[i + 1] - xs[i - 1], dy = ys[i + 1] - ys[i - 1];
+    EXPECT_GT((dx * f.ex_n_c + dy * f.ey_n_c) / (std::hypot(dx, dy) * f.magnitude_n_c), 0.99);
+  }
+  n = s2::TraceFieldLine(dipole, 0.035, 0.003, false, 0.001, 400, xs, ys);
+  EXPECT_DOUBLE_EQ(xs[n - 1], -0.04);
+  // The length limit holds.
+  EXPECT_EQ(s2::TraceFieldLine(dipole, -0.035, 0.003, true, 0.0001, 10, xs, ys), 10);
+}
+
 TEST(S2Force, ZeroForceWhereEqualChargesBalance) {
   struct Case {
     s2::Setup setup;
@@ -109,18 +183,6 @@ TEST(S2Force, AbsentChargesAndTheTestChargeOnACharge) {
   EXPECT_TRUE(r.coincident);
   EXPECT_EQ(r.magnitude_n, 0.0);
   EXPECT_EQ(s2::Start(setup).stop, s2::StopReason::kOnCharge);
-}
-
-TEST(S2Arrow, LogarithmicLengths) {
-  struct Case {
-    double magnitude, expected;
-  };
-  // 10 px at 1 mN and below, 30 px more per decade, at most 120 px.
-  const Case cases[] = {{0.0, 0.0},   {-1.0, 0.0},  {1e-5, 10.0}, {1e-3, 10.0},
-                        {1e-2, 40.0}, {1.0, 100.0}, {1e3, 120.0}, {std::sqrt(10.0) * 1e-3, 25.0}};
-  for (const Case& c : cases)
-    EXPECT_NEAR(s2::ArrowLength(c.magnitude, 1e-3, 10.0, 30.0, 120.0), c.expected, 1e-9)
-        << c.magnitude;
 }
 
 TEST(S2Sweep, FifteenPointsAlongALine) {

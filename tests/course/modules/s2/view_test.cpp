@@ -88,6 +88,114 @@ TEST_F(S2ViewTest, ArrowsNearTheGridsEdgeStayOnItWithTheirLabels) {
   EXPECT_GT(yellow, 100);  // the resultant is there, and thick
 }
 
+TEST_F(S2ViewTest, TheArrowsTellTheTruthAtEverySetting) {
+  // The forces on q0 and their resultant: longer for a larger force, one
+  // linear scale where they fit (then the forces laid head to tail end on
+  // the resultant's tip), and every arrow on the grid.
+  struct Case {
+    const char* what;
+    const char* keys;
+    bool linear;
+  };
+  const Case cases[] = {
+      {"the defaults", "", true},
+      {"problem 2", kProblemTwo, true},
+      {"four charges, q0 near the top edge",
+       "{F2}3{Enter}1{Enter}0{Enter}-5{Enter}{F2}4{Enter}-3{Enter}-8{Enter}8{Enter}", true},
+      {"q0 near the left edge", "0{Left}{Left}{Left}{Left}{Left}{Left}{Left}{Left}", true},
+      {"problem 3 on the wide grid",
+       "G{F2}1{Enter}1{Enter}0{Enter}0{Enter}{F2}2{Enter}0{Enter}"
+       "{F2}0{Enter}0,01{Enter}0{Enter}80{Enter}",
+       true},
+      {"1 µC beside 100 µC", "{F2}2{Enter}-100{Enter}9{Enter}0{Enter}", false},
+      {"three charges, one far weaker",
+       "{F2}3{Enter}0,001{Enter}0{Enter}9{Enter}{F2}2{Enter}-3{Enter}5{Enter}0{Enter}", false},
+  };
+  constexpr int kGrid[] = {32, 44, 372, 384};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunKeys(std::string(c.keys) + "{Esc}");
+    const auto forces = sim_view_test::ArrowsDrawn({LightRed, LightMagenta, LightGreen, LightBlue});
+    const auto resultant = sim_view_test::ArrowsDrawn({Yellow});
+    auto all = forces;
+    all.insert(all.end(), resultant.begin(), resultant.end());
+    ASSERT_FALSE(forces.empty());
+    EXPECT_TRUE(sim_view_test::ArrowsInside(kGrid[0], kGrid[1], kGrid[2], kGrid[3]));
+    EXPECT_TRUE(sim_view_test::TextKeepsItsRows());  // the labels, as a terminal shows them
+    EXPECT_TRUE(sim_view_test::LengthsGrowWithMagnitude(all));
+    EXPECT_EQ(sim_view_test::OneLinearScale(all), c.linear);
+    if (c.linear && resultant.size() == 1) {
+      double sx = 0, sy = 0;
+      for (const DrawnArrow& a : forces) {
+        sx += a.x2 - a.x1;
+        sy += a.y2 - a.y1;
+      }
+      EXPECT_NEAR(sx, resultant[0].x2 - resultant[0].x1, 1.0);
+      EXPECT_NEAR(sy, resultant[0].y2 - resultant[0].y1, 1.0);
+    }
+    // The scale bar says which scale.
+    const std::string screen = TextRunsScreen(Video());
+    EXPECT_NE(screen.find(c.linear ? "(lineare)" : "a tacca"), std::string::npos);
+    CloseGraph();
+  }
+  // On the left edge the forces point out of the grid: no arrow could
+  // stay on it, and the scene says so instead.
+  RunKeys("0{Left}{Left}{Left}{Left}{Left}{Left}{Left}{Left}{Left}{Left}{Esc}");
+  EXPECT_TRUE(sim_view_test::ArrowsDrawn().empty());
+  EXPECT_NE(TextRunsScreen(Video()).find("uscirebbero dalla griglia"), std::string::npos);
+}
+
+TEST_F(S2ViewTest, TheFieldAsArrowsAndLinesAndThePotential) {
+  // Problem 3 on the wide grid: E and V at q0 against the closed forms
+  // (14031.25 N/C, k Q / r = 11225 V), then the field's grid of arrows and
+  // its lines.
+  const std::string problem3 =
+      "G{F2}1{Enter}1{Enter}0{Enter}0{Enter}{F2}2{Enter}0{Enter}"
+      "{F2}0{Enter}0,01{Enter}0{Enter}80{Enter}";
+  RunKeys(problem3 + "{Esc}");
+  EXPECT_EQ(s2::FieldText(), "E = 14031.25 N/C");
+  EXPECT_EQ(s2::PotentialText(), "V = 11225 V");
+  CloseGraph();
+  // The defaults' dipole with both views: each field arrow longer where E
+  // is stronger, all on the grid.
+  RunKeys("EL{Esc}");
+  EXPECT_TRUE(s2::CurrentSetup().field_grid);
+  EXPECT_TRUE(s2::CurrentSetup().field_lines);
+  const auto field = sim_view_test::ArrowsDrawn({Cyan});
+  EXPECT_EQ(field.size(), 100u);
+  EXPECT_TRUE(sim_view_test::LengthsGrowWithMagnitude(field));
+  EXPECT_TRUE(sim_view_test::ArrowsInside(32, 44, 372, 384));
+  EXPECT_EQ(s2::PotentialText(), "V = 0 V");  // on the dipole's middle line
+  EXPECT_TRUE(MatchesReference("s2_field"));
+  EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
+  CloseGraph();
+  // E and L again take them away; the potential between two equal charges
+  // is twice one's.
+  RunKeys("ELEL{F2}2{Enter}2{Enter}5{Enter}0{Enter}{F2}0{Enter}0,01{Enter}0{Enter}0{Enter}{Esc}");
+  EXPECT_FALSE(s2::CurrentSetup().field_grid);
+  EXPECT_FALSE(s2::CurrentSetup().field_lines);
+  EXPECT_TRUE(sim_view_test::ArrowsDrawn({Cyan}).empty());
+  EXPECT_EQ(s2::PotentialText(), ToCp437("V = 7.1840·10^5 V"));
+  EXPECT_EQ(s2::ResultantText(), "F = 0.000 N");
+}
+
+TEST_F(S2ViewTest, AnEmptySlotShowsNoValueInItsBox) {
+  // Q3 is empty: its value box says so; Q1's shows its 2 µC.
+  for (auto [keys, shown] : {std::pair{"{F2}3{Enter}", "Valore attuale: nessuno"},
+                             std::pair{"{F2}1{Enter}", "Valore attuale: 2"}}) {
+    SCOPED_TRACE(keys);
+    HeadlessPresenter* p = Start(keys);
+    OpenFresh();
+    kSimSection2.draw();
+    p->set_exhausted_handler([p, shown = std::string(shown)] {
+      EXPECT_NE(TextRunsScreen(Video()).find(shown), std::string::npos) << TextRunsScreen(Video());
+      p->AddKeys("{Esc}{Esc}");
+    });
+    kSimSection2.run();
+    CloseGraph();
+  }
+}
+
 TEST_F(S2ViewTest, KeysSelectMoveAndSetTheCharges) {
   struct Case {
     const char* keys;

@@ -87,6 +87,64 @@ TEST(S3Insulators, TheCourseTextsTable) {
   EXPECT_NEAR(s3::Capacitance_f(glass), 7.0 * s3::Capacitance_f(air), 1e-20);
 }
 
+TEST(S3Capacitor, DisconnectedThePlatesKeepTheirCharge) {
+  // The course text's example: 10 nF in air charged to 100 V, then taken
+  // off the generator (Q = 1 µC) and the plates pulled to twice the
+  // distance: 5 nF, 200 V, E the same, the energy from 5·10^-5 to 10^-4 J.
+  s3::Setup s;
+  s.distance_m = 0.0005;
+  s.area_m2 = 10e-9 * 0.0005 / 8.854e-12;  // 10 nF
+  s.epsilon_r = 1.0;
+  s.voltage_v = 100;
+  const double q = s3::Charge_c(s);
+  EXPECT_NEAR(q, 1e-6, 1e-18);
+  const double field = s3::Field_v_m(s);
+  struct Case {
+    const char* what;
+    double distance_m, epsilon_r;
+    double c_f, v, energy_j;
+  };
+  const Case cases[] = {
+      {"as charged", 0.0005, 1, 10e-9, 100, 5e-5},
+      {"twice the distance", 0.001, 1, 5e-9, 200, 1e-4},
+      {"half the distance", 0.00025, 1, 20e-9, 50, 2.5e-5},
+      {"glass slid in", 0.0005, 7, 70e-9, 100.0 / 7, 5e-5 / 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s3::Setup moved = s;
+    moved.distance_m = c.distance_m;
+    moved.epsilon_r = c.epsilon_r;
+    moved.voltage_v = s3::VoltageForCharge_v(moved, q);
+    EXPECT_NEAR(s3::Capacitance_f(moved), c.c_f, c.c_f * 1e-12);
+    EXPECT_NEAR(moved.voltage_v, c.v, c.v * 1e-12);
+    EXPECT_NEAR(s3::Charge_c(moved), q, 1e-18);  // Q stays
+    EXPECT_NEAR(s3::Energy_j(moved), c.energy_j, c.energy_j * 1e-12);
+    EXPECT_NEAR(s3::Energy_j(moved), q * q / (2 * s3::Capacitance_f(moved)), 1e-15);
+    // E = Q / (e0 er S): the same at any distance, er times weaker.
+    EXPECT_NEAR(s3::Field_v_m(moved), field / c.epsilon_r, field * 1e-12);
+  }
+  s3::Setup none = s;
+  none.capacitance_given = true;
+  none.capacitance_f = 0;
+  EXPECT_EQ(s3::VoltageForCharge_v(none, q), 0);
+}
+
+TEST(S3Capacitor, AirIsOneAsTheCourseTextTakesIt) {
+  // The text's example 3: 0.02 m² in air at 1 mm, 500 V: 177.1 pF.
+  s3::Setup s;
+  s.area_m2 = 0.02;
+  s.distance_m = 0.001;
+  s.voltage_v = 500;
+  s.epsilon_r = s3::kInsulators[1].epsilon_r;
+  EXPECT_EQ(s3::kInsulators[1].name, "aria");
+  EXPECT_EQ(s3::kInsulators[1].epsilon_r, 1.0);
+  EXPECT_EQ(s3::kInsulators[1].epsilon_max, 1.0006);  // the measured value may be typed
+  EXPECT_NEAR(s3::Capacitance_f(s), 1.7708e-10, 1e-14);
+  EXPECT_NEAR(s3::Charge_c(s), 8.854e-8, 1e-12);
+  EXPECT_NEAR(s3::Field_v_m(s), 500000, 1e-6);
+}
+
 TEST(S3Flight, ArrivesWithTheClosedFormSpeed) {
   struct Case {
     double v, d, q, m;

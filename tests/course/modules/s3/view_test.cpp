@@ -56,7 +56,7 @@ TEST_F(S3ViewTest, ProblemsFourAndFiveAreReadOffThePanel) {
   EXPECT_NEAR(SheetValue(1, 1), 0.002, 1e-14);
   EXPECT_NEAR(SheetValue(2, 1), 200000, 1e-6);
   EXPECT_NEAR(SheetValue(5, 1), 0.2, 1e-12);
-  EXPECT_NEAR(SheetValue(3, 1), 8.854e-12 * 1.0006 * 0.01 / 0.002, 1e-20);
+  EXPECT_NEAR(SheetValue(3, 1), 8.854e-12 * 1.0 * 0.01 / 0.002, 1e-20);
   EXPECT_EQ(SheetKind(0, 2), SheetCellKind::kEmpty);
   // Its own help line stood in the bar, naming the real keys.
   EXPECT_EQ(MenuItems[1].HelpLine.view(), kSimSection3.help_line);
@@ -126,24 +126,26 @@ TEST_F(S3ViewTest, KeysStepAndTypeTheValuesWithinTheirRanges) {
     double epsilon_r;
   };
   const Case cases[] = {
-      {"{Esc}", 100, 2, 0.01, "aria", 1.0006},
-      {"{Right}{Right}{Esc}", 102, 2, 0.01, "aria", 1.0006},
+      {"{Esc}", 100, 2, 0.01, "aria", 1.0},
+      {"{Right}{Right}{Esc}", 102, 2, 0.01, "aria", 1.0},
       {"{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{Esc}", 0, 2, 0.01,
-       "aria", 1.0006},
-      {"{Down}-{Esc}", 100, 1.9, 0.01, "aria", 1.0006},
-      {"{Down}{Down}{PgUp}{Esc}", 100, 2, 0.11, "aria", 1.0006},
-      {"{F1}1001{Enter}{Esc}{Esc}", 100, 2, 0.01, "aria", 1.0006},  // out of range
-      {"{F2}0,05{Enter}{Esc}{Esc}", 100, 2, 0.01, "aria", 1.0006},  // below 0.1 mm
-      {"{F2}abc{Enter}{Esc}{Esc}", 100, 2, 0.01, "aria", 1.0006},   // not a number
-      {"{F2}2E1{Enter}{Esc}", 100, 20, 0.01, "aria", 1.0006},
-      {"{F3}1,5E-4{Enter}{Esc}", 100, 2, 1.5e-4, "aria", 1.0006},
+       "aria", 1.0},
+      {"{Down}-{Esc}", 100, 1.9, 0.01, "aria", 1.0},
+      {"{Down}{Down}{PgUp}{Esc}", 100, 2, 0.11, "aria", 1.0},
+      {"{F1}1001{Enter}{Esc}{Esc}", 100, 2, 0.01, "aria", 1.0},  // out of range
+      {"{F2}0,05{Enter}{Esc}{Esc}", 100, 2, 0.01, "aria", 1.0},  // below 0.1 mm
+      {"{F2}abc{Enter}{Esc}{Esc}", 100, 2, 0.01, "aria", 1.0},   // not a number
+      {"{F2}2E1{Enter}{Esc}", 100, 20, 0.01, "aria", 1.0},
+      {"{F3}1,5E-4{Enter}{Esc}", 100, 2, 1.5e-4, "aria", 1.0},
       {"{F4}{Esc}", 100, 2, 0.01, "carta", 3},
       {"{F4}{F9}2,5{Enter}{Esc}", 100, 2, 0.01, "carta", 2.5},
       {"{F4}{F9}5{Enter}{Esc}{Esc}", 100, 2, 0.01, "carta", 3},  // beyond paper's 2 to 4
       {"{F4}{F4}{F4}{F4}{Esc}", 100, 2, 0.01, "acqua", 80},
       {"{F4}{F4}{F4}{F4}{F4}{Esc}", 100, 2, 0.01, "vuoto", 1},
-      {"{F9}{Esc}", 100, 2, 0.01, "aria", 1.0006},            // air has one value only
-      {"{Enter}{Right}{Esc}", 101, 2, 0.01, "aria", 1.0006},  // stepping puts the charge back
+      {"{F9}1,0006{Enter}{Esc}", 100, 2, 0.01, "aria", 1.0006},     // air as measured
+      {"{F9}1,1{Enter}{Esc}{Esc}", 100, 2, 0.01, "aria", 1.0},      // beyond it
+      {"{F4}{F4}{F4}{F4}{F4}{F9}{Esc}", 100, 2, 0.01, "vuoto", 1},  // one value only
+      {"{Enter}{Right}{Esc}", 101, 2, 0.01, "aria", 1.0},           // stepping puts the charge back
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -159,14 +161,59 @@ TEST_F(S3ViewTest, KeysStepAndTypeTheValuesWithinTheirRanges) {
   }
 }
 
+TEST_F(S3ViewTest, OffTheGeneratorThePlatesKeepTheirCharge) {
+  // 100 V on 2 mm (E = 50000 V/m, 5 lines of 10 kV/m). G takes the
+  // generator off: pulling the plates to 4 mm doubles V and the energy,
+  // E and its lines stay; glass (er 7) slid in divides V and E by 7.
+  struct Case {
+    const char* keys;
+    const char* voltage;
+    const char* field;
+    const char* energy;
+    int lines;
+  };
+  const Case cases[] = {
+      {"", "V = 100 V", "E = 50000 V/m", "U = 221.3 nJ", 5},
+      {"G", "V = Q/C = 100.0 V", "E = 50000 V/m", "U = 221.3 nJ", 5},
+      {"G{F2}4{Enter}", "V = Q/C = 200.0 V", "E = 50000 V/m", "U = 442.7 nJ", 5},
+      {"G{F2}1{Enter}", "V = Q/C = 50.00 V", "E = 50000 V/m", "U = 110.7 nJ", 5},
+      {"G{F4}{F4}", "V = Q/C = 14.29 V", "E = 7143 V/m", "U = 31.62 nJ", 1},
+      // Still on the generator: V stays, E and the lines follow d.
+      {"{F2}1{Enter}", "V = 100 V", "E = 100000 V/m", "U = 442.7 nJ", 10},
+      {"{F2}4{Enter}", "V = 100 V", "E = 25000 V/m", "U = 110.7 nJ", 3},
+      // Off, the voltage is not the student's to set; G puts it back.
+      {"G{F2}4{Enter}{F1}", "V = Q/C = 200.0 V", "E = 50000 V/m", "U = 442.7 nJ", 5},
+      {"G{F2}4{Enter}G", "V = 100 V", "E = 25000 V/m", "U = 110.7 nJ", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    RunKeys(std::string(c.keys) + "{Esc}");
+    EXPECT_EQ(s3::VoltageText(), c.voltage);
+    EXPECT_EQ(s3::FieldText(), c.field);
+    EXPECT_EQ(s3::EnergyText(), c.energy);
+    EXPECT_EQ(s3::FieldLineCount(), c.lines);
+    EXPECT_EQ(s3::FieldLineScaleText(), "1 linea: 10 kV/m");
+    EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
+    CloseGraph();
+  }
+  RunKeys("G{F2}4{Enter}{Esc}");
+  EXPECT_TRUE(s3::CurrentControls().disconnected);
+  EXPECT_NEAR(s3::Charge_c(s3::CurrentModelSetup()), 100 * 8.854e-12 * 0.01 / 0.002, 1e-20);
+  EXPECT_TRUE(MatchesReference("s3_disconnected"));
+  CloseGraph();
+  // With the capacitance given there are no plates to pull: G says so.
+  RunKeys("{F5}G{Esc}");
+  EXPECT_FALSE(s3::CurrentControls().disconnected);
+}
+
 TEST_F(S3ViewTest, TheReadoutsChooseTheirUnits) {
   // 1 cm² at 2 cm in vacuum is below a picofarad, written with its power
   // of ten; 1 m² at 0,1 mm in water is 7 µF.
   RunKeys("{F3}1E-4{Enter}{F2}20{Enter}{F4}{F4}{F4}{F4}{F4}{Esc}");
   EXPECT_EQ(s3::CapacitanceText(), ToCp437("C = 4.427·10^-14 F"));
   RunKeys("{F3}0,5{Enter}{F2}5{Enter}{Esc}");
-  EXPECT_EQ(s3::CapacitanceText(), "C = 885.9 pF");
-  EXPECT_EQ(s3::ChargePrefixText(), "Q = 88.59 nC");
+  EXPECT_EQ(s3::CapacitanceText(), "C = 885.4 pF");
+  EXPECT_EQ(s3::ChargePrefixText(), "Q = 88.54 nC");
   RunKeys("{F3}1{Enter}{F2}1{Enter}{F4}{F4}{Esc}");
   EXPECT_EQ(s3::CapacitanceText(), "C = 61.98 nF");
   RunKeys("{F3}1{Enter}{F2}0,1{Enter}{F4}{F4}{F4}{F4}{Esc}");
@@ -183,7 +230,7 @@ TEST_F(S3ViewTest, TheVoltageSweepPlotsQAgainstVAsAStraightLine) {
   UseSimSectionForTests(&kSimSection3);
   CurrentGraphSettings() = GraphSettings{};
   kSimSection3.experiment();
-  const double c = 8.854e-12 * 1.0006 * 0.01 / 0.002;
+  const double c = 8.854e-12 * 1.0 * 0.01 / 0.002;
   for (int row = 1; row <= 15; ++row) {
     SCOPED_TRACE(row);
     EXPECT_NEAR(SheetValue(0, row), 20.0 * row, 1e-9);
@@ -197,7 +244,7 @@ TEST_F(S3ViewTest, TheVoltageSweepPlotsQAgainstVAsAStraightLine) {
   EXPECT_EQ(g.y_column, 4);
   // The least-squares line through Q against V has the capacitance as its
   // slope, and the formula C·X goes through every point.
-  ASSERT_TRUE(AddGraphCurve("X*4.4294/10^11"));
+  ASSERT_TRUE(AddGraphCurve("X*4.427/10^11"));
   ASSERT_TRUE(AddGraphCurve("R"));
   for (int row = 1; row <= 15; ++row) {
     double on_formula = 0, on_line = 0;
@@ -220,7 +267,7 @@ TEST_F(S3ViewTest, TheDistanceSweepPlotsTheCapacitanceAsAHyperbola) {
     EXPECT_NEAR(SheetValue(1, row), 0.001 * row, 1e-12);
     EXPECT_EQ(SheetValue(0, row), 100);
     // Twice the gap, half the capacitance: C·d stays ε0·εr·S.
-    EXPECT_NEAR(SheetValue(3, row) * SheetValue(1, row), 8.854e-12 * 1.0006 * 0.01, 1e-24);
+    EXPECT_NEAR(SheetValue(3, row) * SheetValue(1, row), 8.854e-12 * 1.0 * 0.01, 1e-24);
   }
   EXPECT_EQ(CurrentGraphSettings().x_column, 1);
   EXPECT_EQ(CurrentGraphSettings().y_column, 3);
@@ -243,7 +290,7 @@ TEST_F(S3ViewTest, InATerminalEveryLineKeepsItsOwnRow) {
     const char* shows;
   };
   const Case cases[] = {
-      {"", "U = 221.5 nJ"},  // the defaults
+      {"", "U = 221.3 nJ"},  // the defaults
       {"{F5}", "Modo: capacità data"},
       {"{F5}{F3}100{Enter}{F2}0,1{Enter}{F8}40000{Enter}", "= 0.4000 mC = 400.0 µC"},  // 20
       {"{F1}400{Enter}{F2}2{Enter}{F6}1E-6{Enter}r", "F = +0.2000 N  verso -Q"},       // 4, 5
@@ -295,7 +342,7 @@ class S3TableTest : public table_test::ScreenTest {};
 TEST_F(S3TableTest, TheDistanceSweepOnTheTableAndItsHyperbolaOnTheGraph) {
   // E in the simulation chooses the distance; Enter on the table's titles
   // runs the sweep; the graph gets C = ε0·εr·S / d typed as a function.
-  Start("e{Esc}{Up}{Enter}{Esc}{F3}8.8593/10^14/X{Enter}{Esc}", &kSimSection3);
+  Start("e{Esc}{Up}{Enter}{Esc}{F3}8.854/10^14/X{Enter}{Esc}", &kSimSection3);
   CurrentGraphSettings() = GraphSettings{};
   kSimSection3.draw();
   kSimSection3.run();

@@ -69,14 +69,14 @@ TEST_F(S4ViewTest, ProblemSixReadsTheSpeedAndSaysHowFarTheClassicalValueIsOff) {
 TEST_F(S4ViewTest, ProblemSevenForwardsAndInTheInverseMode) {
   // Forwards: 200 V on the plates puts the spot 4.8 mm off the axis.
   RunKeys(std::string(kProblemSevenTube) + "{F2}200{Enter}{Esc}");
-  EXPECT_EQ(s4::ScreenDeflectionText(), "Y = +4.8 mm");
-  EXPECT_EQ(s4::ExitDeflectionText(), "y = +0.8 mm");
+  EXPECT_EQ(s4::ScreenDeflectionText(), "y = +4.8 mm");
+  EXPECT_EQ(s4::ExitDeflectionText(), "y1 = +0.8 mm");
   EXPECT_EQ(s4::AngleText(), ToCp437("α = +2.291°"));
   EXPECT_EQ(s4::TimeText(), "t = 674.44 ps");
   // Inverse: the deflection measured, 4,8 mm, gives the plates' 200 V.
   RunKeys("{F6}" + std::string(kProblemSevenTube) + "{F2}4,8{Enter}{Esc}");
   EXPECT_TRUE(s4::CurrentControls().inverse);
-  EXPECT_EQ(s4::InversePlateVoltageText(), "Vp = +200.0 V");
+  EXPECT_EQ(s4::InversePlateVoltageText(), "Vd = +200.0 V");
   EXPECT_TRUE(QuizAccepts(7, s4::InversePlateVoltageText()));
   EXPECT_NEAR(s4::CurrentParams().plate_V, 200, 1e-9);
   EXPECT_EQ(s4::InverseRefusalText(), "");
@@ -85,7 +85,7 @@ TEST_F(S4ViewTest, ProblemSevenForwardsAndInTheInverseMode) {
   RunKeys("{F6}" + std::string(kProblemSevenTube) + "{F2}-2,4{Enter}{F6}{Esc}");
   EXPECT_FALSE(s4::CurrentControls().inverse);
   EXPECT_NEAR(s4::CurrentControls().plate_v, -100, 1e-9);
-  EXPECT_EQ(s4::ScreenDeflectionText(), "Y = -2.4 mm");
+  EXPECT_EQ(s4::ScreenDeflectionText(), "y = -2.4 mm");
 }
 
 TEST_F(S4ViewTest, TheInverseModeSaysWhatThePlatesCannotGive) {
@@ -96,15 +96,15 @@ TEST_F(S4ViewTest, TheInverseModeSaysWhatThePlatesCannotGive) {
   EXPECT_EQ(s4::InverseRefusalText(), "");
   RunKeys(std::string(kProblemSevenTube) + "{F2}200{Enter}{F6}{F2}10{Enter}{Esc}");
   EXPECT_EQ(s4::InverseRefusalText(),
-            "Per questa Y servirebbe Vp = +416.7 V: le placche arrivano a 300 V.");
+            "Per questa y servirebbe Vd = +416.7 V: le placche arrivano a 300 V.");
   // The plates keep the last voltage that worked, and the beam with it.
   EXPECT_EQ(s4::CurrentParams().plate_V, 200);
-  EXPECT_EQ(s4::ScreenDeflectionText(), "Y = +4.8 mm");
+  EXPECT_EQ(s4::ScreenDeflectionText(), "y = +4.8 mm");
   // At 500 V, plates 10 cm long and 0,5 cm apart, 100 mm on a screen 30 cm
   // away asks for 14.3 V, and the beam reaches a plate from 2.5 V on.
   RunKeys("{F6}{F1}500{Enter}{F3}10{Enter}{F4}0,5{Enter}{F5}30{Enter}{F2}100{Enter}{Esc}");
   EXPECT_EQ(s4::InverseRefusalText(),
-            "Con Vp = +14.29 V il fascio colpirebbe una placca: Y non si raggiunge.");
+            "Con Vd = +14.29 V il fascio colpirebbe una placca: y non si raggiunge.");
 }
 
 TEST_F(S4ViewTest, FiredElectronsLeaveTheirSpotsOnTheScreen) {
@@ -176,7 +176,7 @@ TEST_F(S4ViewTest, ABeamThatHitsAPlateStopsThereWithAMessage) {
   EXPECT_NEAR(x, 0.005 * std::sqrt(2 * 500.0 / 300), 1e-12);
   EXPECT_EQ(message, "Il fascio si ferma sulla placca superiore, a 0.9 cm dall'ingresso.");
   EXPECT_EQ(s4::SpotCount(), 0);
-  EXPECT_EQ(s4::ScreenDeflectionText(), "Y = ---");
+  EXPECT_EQ(s4::ScreenDeflectionText(), "y = ---");
   // Recorded, the row has no deflection.
   RunKeys("{F1}500{Enter}{F2}-300{Enter}{F3}10{Enter}{F4}0,5{Enter}r{Esc}");
   EXPECT_NE(s4::PlateHitText().find("inferiore"), std::string::npos);
@@ -230,20 +230,20 @@ TEST_F(S4ViewTest, InATerminalEveryLineKeepsItsOwnRow) {
     const char* shows;
   };
   const Case cases[] = {
-      {"", "Y = +5.8 mm"},  // the defaults
+      {"", "y = +5.8 mm"},  // the defaults
       {tube + "{F2}200{Enter}", "t = 674.44 ps"},
-      {tube + "{F2}200{Enter}{Enter}", "Il fascio arriva sullo schermo: Y = +4.8 mm."},
-      {"{F6}" + tube + "{F2}4,8{Enter}", "Vp = +200.0 V"},
-      {"{F6}" + tube + "{F2}4,8{Enter}{Enter}", "Vp = +200.0 V"},
+      {tube + "{F2}200{Enter}{Enter}", "Il fascio arriva sullo schermo: y = +4.8 mm."},
+      {"{F6}" + tube + "{F2}4,8{Enter}", "Vd = +200.0 V"},
+      {"{F6}" + tube + "{F2}4,8{Enter}{Enter}", "Vd = +200.0 V"},
       {tube + "{F2}200{Enter}{F6}{F2}10{Enter}", "le placche arrivano a 300 V."},
       {"{F1}500{Enter}{F2}300{Enter}{F3}10{Enter}{F4}0,5{Enter}{Enter}",
        "Il fascio si ferma sulla placca superiore, a 0.9 cm dall'ingresso."},
       {"{F1}500{Enter}{F2}-240{Enter}{F3}2{Enter}{F4}1{Enter}{F5}30{Enter}{Enter}",
        "fuori dal disegno"},
       {"{F1}500{Enter}{F2}100{Enter}{F3}9{Enter}{F4}3{Enter}{F5}5{Enter}{Enter}",
-       "Y = +28.5 mm: fuori dal disegno"},  // above, beside the plates' label
-      {"{F3}1{Enter}{F4}3{Enter}{F5}5{Enter}", "Vp = +100 V   d = 3 cm"},  // the widest
-      {"{F3}10{Enter}{F4}0,5{Enter}{F5}30{Enter}{F2}-1{Enter}", "Vp = -1 V   d = 0.5 cm"},
+       "y = +28.5 mm: fuori dal disegno"},  // above, beside the plates' label
+      {"{F3}1{Enter}{F4}3{Enter}{F5}5{Enter}", "Vd = +100 V   d = 3 cm"},  // the widest
+      {"{F3}10{Enter}{F4}0,5{Enter}{F5}30{Enter}{F2}-1{Enter}", "Vd = -1 V   d = 0.5 cm"},
       {"{F1}15000{Enter}r", "= 72637 km/s"},
       {"{F1}20000{Enter}{F2}-300{Enter}{F6}{Enter}", "Velocità classica"},
       {"{F1}500{Enter}{F2}300{Enter}{F3}10{Enter}{F4}0,5{Enter}{F6}{F2}100{Enter}",
@@ -271,7 +271,7 @@ TEST_F(S4ViewTest, TheScenesOfProblemSeven) {
   // A spot beyond the drawing (149 mm below the axis) is said at its edge.
   RunKeys("{F1}500{Enter}{F2}-240{Enter}{F3}2{Enter}{F4}1{Enter}{F5}30{Enter}{Enter}",
           [] { EXPECT_TRUE(MatchesReference("s4_off_drawing")); });
-  EXPECT_EQ(s4::ScreenDeflectionText(), "Y = -148.8 mm");
+  EXPECT_EQ(s4::ScreenDeflectionText(), "y = -148.8 mm");
   CloseGraph();
   // The inverse mode: the measured 4,8 mm, and the plates' voltage found.
   RunKeys("{F6}" + std::string(kProblemSevenTube) + "{F2}4,8{Enter}{Enter}",

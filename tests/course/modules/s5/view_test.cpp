@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/screen_text.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/table/sheet.h"
@@ -73,6 +74,42 @@ TEST_F(S5ViewTest, TheStudentCountsProblemEightAtTheSectionAndRecordsIt) {
   EXPECT_EQ(s5::ChargeText(), "Q = 0.03000 C");
   SheetLoadForSection(5);
   EXPECT_NEAR(SheetValue(1, 1), 0.03, 1e-12);
+}
+
+TEST_F(S5ViewTest, TheTextsSayWhatTheyMean) {
+  // At rest no electron has passed: a count, "0", not "0.0000". The time
+  // scale is said as what a second on the screen stands for.
+  RunKeys("{Esc}");
+  EXPECT_EQ(s5::ElectronsText(), "N = Q/e = 0 elettroni");
+  std::string screen = TextRunsScreen(Video());
+  EXPECT_NE(screen.find("1 s sullo schermo = 1 ms"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("1 s = 1 ms"), std::string::npos);
+  EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
+  CloseGraph();
+  RunKeys("{F2}{F2}{F2}{F2}{F2}{Esc}");
+  screen = TextRunsScreen(Video());
+  EXPECT_NE(screen.find("1 s sullo schermo = 1 min"), std::string::npos) << screen;
+  CloseGraph();
+  // The boxes of t and Q: their first line ends inside the box (x 60 to
+  // 579, 12 pixels in).
+  for (const char* keys : {"{F3}", "{F3}15{Enter}{F4}"}) {
+    SCOPED_TRACE(keys);
+    HeadlessPresenter* p = Start(keys);
+    OpenFresh();
+    kSimSection5.draw();
+    p->set_exhausted_handler([p] {
+      const VideoMemory& v = Video();
+      int widest = 0;
+      for (int i = 0; i < v.text_run_count; ++i)
+        if (v.text_runs[i].y == 192)
+          widest = std::max(widest, v.text_runs[i].x + v.text_runs[i].width);
+      EXPECT_GT(widest, 72);
+      EXPECT_LE(widest, 579 - 12);
+      p->AddKeys("{Esc}{Esc}");
+    });
+    kSimSection5.run();
+    CloseGraph();
+  }
 }
 
 TEST_F(S5ViewTest, EnterPauseAndStepDriveTheCounter) {

@@ -7,6 +7,7 @@
 #include "common/console.h"
 #include "common/cp437.h"
 #include "common/headless_presenter.h"
+#include "common/screen_text.h"
 #include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
@@ -154,6 +155,64 @@ TEST_F(S6ViewTest, TheSceneOfProblemNine) {
   // left behind.
   RunKeys("{F2}200{Enter}{F3}1,5{Enter}{Enter}{Esc}");
   EXPECT_TRUE(MatchesReference("s6_problem9"));
+}
+
+TEST_F(S6ViewTest, TheWireIsDrawnToItsLengthAndSection) {
+  // The wire's bar in the material's colour (copper light red) on the top
+  // side of the circuit: how far it runs and how thick it is.
+  auto measure = [](int& length_px, int& thickness_px) {
+    length_px = thickness_px = 0;
+    for (int x = 120; x < 330; ++x) length_px += Video().framebuffer[150][x] == LightRed;
+    for (int y = 120; y < 180; ++y) thickness_px += Video().framebuffer[y][140] == LightRed;
+  };
+  int last_length = 0;
+  for (const char* length : {"1", "10", "100", "200", "500"}) {
+    SCOPED_TRACE(length);
+    RunKeys(std::string("{F2}") + length + "{Enter}{Esc}");
+    int l = 0, t = 0;
+    measure(l, t);
+    EXPECT_GT(l, last_length);  // a longer wire, a longer drawing
+    EXPECT_LE(l, 181);
+    last_length = l;
+    CloseGraph();
+  }
+  int last_thickness = 0;
+  for (const char* section : {"0,5", "2,5", "10"}) {
+    SCOPED_TRACE(section);
+    RunKeys(std::string("{F3}") + section + "{Enter}{Esc}");
+    int l = 0, t = 0;
+    measure(l, t);
+    EXPECT_GT(t, last_thickness);  // a thicker wire, a thicker drawing
+    last_thickness = t;
+    CloseGraph();
+  }
+  // 4 pixels a millimetre of diameter: 10 mm² is 3.57 mm across.
+  EXPECT_NEAR(last_thickness, 15, 1);
+}
+
+TEST_F(S6ViewTest, ResistivityIsWrittenRho) {
+  // Our own glyph in graphics mode; "p" where a terminal reads the text.
+  RunKeys("{Esc}");
+  const std::string screen = TextRunsScreen(Video());
+  EXPECT_NE(screen.find("p = 0.0178"), std::string::npos) << screen;
+  // The rho's cell in the panel: the "p" glyph's pixels are not there, a
+  // rho's are (its bowl closed at the top, row 2 of the cell).
+  int x = 0, y = 0;
+  const VideoMemory& v = Video();
+  for (int i = 0; i < v.text_run_count; ++i) {
+    const TextRun& r = v.text_runs[i];
+    // A run keeps the characters without the blanks between them.
+    if (std::string(r.text, r.length).rfind("p=0.0178", 0) == 0) {
+      x = r.x;
+      y = r.y;
+    }
+  }
+  ASSERT_GT(x, 0);
+  const std::uint8_t rho[8] = {0x00, 0x00, 0x3C, 0x66, 0x66, 0x7C, 0x60, 0x60};
+  for (int row = 0; row < 8; ++row)
+    for (int col = 0; col < 8; ++col)
+      EXPECT_EQ(v.framebuffer[y + row][x + col] != 0, (rho[row] & (0x80 >> col)) != 0)
+          << row << ", " << col;
 }
 
 TEST_F(S6ViewTest, EveryLineKeepsItsOwnRowInATerminal) {

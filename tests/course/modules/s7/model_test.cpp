@@ -1,11 +1,14 @@
-// The two-resistor circuit against the textbook formulas and the final
-// test's problems 11 to 18, the known-current mode, the energy, the moving
-// charges and the sweep of R2.
+// The circuits against the textbook formulas and the final test's problems
+// 11 to 19: series, parallel and R1 in series with R2 and R3 in parallel
+// (the course text's worked examples), the generator's internal
+// resistance, the known-current mode, the energy, the ideal motor, the
+// moving charges and the sweep of R2.
 #include "course/modules/s7/model.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string_view>
 
 #include "common/real48.h"
 #include "quiz/question_bank.h"
@@ -119,6 +122,148 @@ TEST(S7Model, FinalTestProblems11To18) {
   }
 }
 
+Params Mixed(double r1, double r2, double r3, double v) {
+  Params p = Voltage(Connection::kMixed, r1, r2, 0);
+  p.r3_ohm = r3;
+  p.voltage_V = v;
+  return p;
+}
+
+TEST(S7Model, R1InSeriesWithR2AndR3InParallel) {
+  // The course text's worked examples 5 and 8 of the mixed circuit, then
+  // the same circuits with one current known instead of the fem.
+  struct Case {
+    const char* what;
+    Params p;
+    double req, i, v1, v23, i2, i3;
+  };
+  auto known = [](Params p, Branch branch, double i) {
+    p.source = Source::kKnownCurrent;
+    p.known_branch = branch;
+    p.known_current_A = i;
+    return p;
+  };
+  const Case cases[] = {
+      {"12 V on 2 + 3 // 6", Mixed(2, 3, 6, 12), 4, 3, 6, 6, 2, 1},
+      {"90 V on 10 + 30 // 60", Mixed(10, 30, 60, 90), 30, 3, 30, 60, 2, 1},
+      {"I = 3 A known", known(Mixed(10, 30, 60, 0), Branch::kTotal, 3), 30, 3, 30, 60, 2, 1},
+      {"I2 = 2 A known", known(Mixed(10, 30, 60, 0), Branch::kR2, 2), 30, 3, 30, 60, 2, 1},
+      {"I3 = 1 A known", known(Mixed(10, 30, 60, 0), Branch::kR3, 1), 30, 3, 30, 60, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(s7::ParamsValid(c.p));
+    const Readings r = s7::Solve(c.p);
+    EXPECT_NEAR(r.req_ohm, c.req, 1e-12);
+    EXPECT_NEAR(r.current_A, c.i, 1e-12);
+    EXPECT_NEAR(r.i1_A, c.i, 1e-12);
+    EXPECT_NEAR(r.v1_V, c.v1, 1e-12);
+    EXPECT_NEAR(r.v2_V, c.v23, 1e-12);
+    EXPECT_NEAR(r.v3_V, c.v23, 1e-12);
+    EXPECT_NEAR(r.i2_A, c.i2, 1e-12);
+    EXPECT_NEAR(r.i3_A, c.i3, 1e-12);
+    EXPECT_NEAR(r.voltage_V, c.v1 + c.v23, 1e-12);
+    // Kirchhoff's checks: the node (I2 + I3 = I) and the loop (V1 + V2 = V).
+    EXPECT_NEAR(r.i_sum_A, r.current_A, 1e-12);
+    EXPECT_NEAR(r.v_sum_V, r.voltage_V, 1e-12);
+    EXPECT_NEAR(r.p1_W + r.p2_W + r.p3_W, r.power_W, 1e-9);
+  }
+  EXPECT_DOUBLE_EQ(s7::EquivalentResistance_ohm(Connection::kMixed, 2, 3, 6), 4);
+}
+
+TEST(S7Model, TheInternalResistanceTakesItsShareOfTheFem) {
+  // The course text's battery: fem 9 V, r = 1.5 ohm on 16.5 ohm (here
+  // 10 + 6.5 in series): 0.5 A, 8.25 V at the terminals, 0.75 V lost.
+  struct Case {
+    const char* what;
+    Params p;
+    double r_int, i, v, fem;
+  };
+  auto with_r = [](Params p, double r_int) {
+    p.internal_ohm = r_int;
+    return p;
+  };
+  Params known = with_r(Voltage(kParallel, 30, 60, 0), 1);
+  known.source = Source::kKnownCurrent;
+  known.known_branch = Branch::kR2;
+  known.known_current_A = 2;  // 120 V across the parallel, 6 A through r
+  const Case cases[] = {
+      {"battery", with_r(Voltage(kSeries, 10, 6.5, 9), 1.5), 1.5, 0.5, 8.25, 9},
+      {"ideal", Voltage(kSeries, 10, 6.5, 9), 0, 9 / 16.5, 9, 9},
+      {"parallel 30 // 60 on 21 V, r = 1", with_r(Voltage(kParallel, 30, 60, 21), 1), 1, 1, 20, 21},
+      {"mixed 2 + 3 // 6 on 12 V, r = 2", with_r(Mixed(2, 3, 6, 12), 2), 2, 2, 8, 12},
+      {"known I2 = 2 A: the fem follows", known, 1, 6, 120, 126},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(s7::ParamsValid(c.p));
+    const Readings r = s7::Solve(c.p);
+    EXPECT_NEAR(r.current_A, c.i, 1e-12);
+    EXPECT_NEAR(r.voltage_V, c.v, 1e-12);
+    EXPECT_NEAR(r.fem_V, c.fem, 1e-12);
+    EXPECT_NEAR(r.internal_drop_V, c.r_int * c.i, 1e-12);
+    EXPECT_NEAR(r.voltage_V, r.fem_V - c.r_int * r.current_A, 1e-12);  // V = fem - r I
+    EXPECT_NEAR(r.current_A, r.fem_V / (r.req_ohm + c.r_int), 1e-12);  // I = fem / (R + r)
+    EXPECT_NEAR(r.generator_power_W, r.power_W + r.internal_loss_W, 1e-9);
+  }
+}
+
+TEST(S7Model, TheIdealMotorLiftsTheMass) {
+  struct Case {
+    const char* what;
+    double fem, r_int, i, m, h;
+    double v, work, time;
+  };
+  const Case cases[] = {
+      // The final test's problem 19: 200 V, 20 A, 200 kg by 10 m.
+      {"problem 19", 200, 0, 20, 200, 10, 200, 19620, 4.905},
+      // The course text's example: 100 V, 12 A, 80 kg by 6 m.
+      {"the text's example", 100, 0, 12, 80, 6, 100, 4708.8, 3.924},
+      // The same motor on a generator with 1 ohm inside: 220 - 20 = 200 V.
+      {"problem 19 from a real generator", 220, 1, 20, 200, 10, 200, 19620, 4.905},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Params p;
+    p.connection = Connection::kMotor;
+    p.voltage_V = c.fem;
+    p.internal_ohm = c.r_int;
+    p.motor_current_A = c.i;
+    p.mass_kg = c.m;
+    p.height_m = c.h;
+    ASSERT_TRUE(s7::ParamsValid(p));
+    const Readings r = s7::Solve(p);
+    EXPECT_NEAR(r.voltage_V, c.v, 1e-12);
+    EXPECT_NEAR(r.current_A, c.i, 1e-12);
+    EXPECT_NEAR(r.power_W, c.v * c.i, 1e-9);
+    EXPECT_NEAR(r.lift_work_J, c.work, 1e-9);
+    ASSERT_TRUE(r.has_lift_time);
+    EXPECT_NEAR(r.lift_time_s, c.time, 1e-12);
+    EXPECT_NEAR(r.lift_speed_m_s, c.h / c.time, 1e-12);
+    EXPECT_FALSE(r.motor_beyond_generator);
+    // The mass rises steadily and stops at h.
+    EXPECT_NEAR(s7::LiftedHeight_m(p, r, c.time / 2), c.h / 2, 1e-9);
+    EXPECT_DOUBLE_EQ(s7::LiftedHeight_m(p, r, 2 * c.time), c.h);
+    EXPECT_EQ(s7::LiftedHeight_m(p, r, 0), 0);
+    if (std::string_view(c.what) == "problem 19") {
+      EXPECT_TRUE(QuizAccepts(19, r.lift_time_s));
+    }
+  }
+  // No current, no power: the mass never rises. More current than the
+  // generator drives through its own 10 ohm: said, and no time given.
+  Params p;
+  p.connection = Connection::kMotor;
+  p.motor_current_A = 0;
+  EXPECT_FALSE(s7::Solve(p).has_lift_time);
+  p.motor_current_A = 30;
+  p.internal_ohm = 10;
+  p.voltage_V = 200;
+  const Readings r = s7::Solve(p);
+  EXPECT_TRUE(r.motor_beyond_generator);
+  EXPECT_EQ(r.voltage_V, 0);
+  EXPECT_FALSE(r.has_lift_time);
+}
+
 TEST(S7Model, AKnownCurrentSetsTheGeneratorsVoltage) {
   struct Case {
     Params p;
@@ -222,6 +367,13 @@ TEST(S7Model, RangesOfTheParams) {
   EXPECT_FALSE(s7::ParamsValid(Voltage(kSeries, 10, 10, 251)));
   EXPECT_FALSE(s7::ParamsValid(Voltage(kSeries, 10, 10, -1)));
   EXPECT_FALSE(s7::ParamsValid(Known(kSeries, 10, 10, Branch::kR1, -1)));
+  EXPECT_FALSE(s7::ParamsValid(Mixed(10, 10, 0.5, 10)));
+  Params bad;
+  bad.internal_ohm = -0.1;
+  EXPECT_FALSE(s7::ParamsValid(bad));
+  bad = Params{};
+  bad.mass_kg = 0;
+  EXPECT_FALSE(s7::ParamsValid(bad));
   // With a known current the voltage field plays no part.
   Params p = Known(kParallel, 10, 10, Branch::kR1, 2);
   p.voltage_V = 999;

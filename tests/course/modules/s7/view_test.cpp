@@ -1,11 +1,13 @@
 // The section S7 followed through its keys, headless: the final test's
-// problems 11 to 18 set up and read on the screen, the values within their
+// problems 11 to 19 set up and read on the screen, the course text's mixed
+// circuit and battery with its internal resistance, the values within their
 // ranges, the sweep of R2 in the table and on the graph with a typed
 // formula, and the scenes as pictures.
 #include "course/modules/s7/view.h"
 
 #include <gtest/gtest.h>
 
+#include "common/screen_text.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/table/sheet.h"
@@ -89,6 +91,108 @@ TEST_F(S7ViewTest, TheFinalTestsProblemsReadOnTheScreen) {
   EXPECT_EQ(p.known_current_A, 2.5);
   EXPECT_EQ(s7::ReadoutText(Readout::kVoltage), "V = 200.0 V");
   EXPECT_EQ(s7::ReadoutText(Readout::kCheck), "I1 + I2 = 4.500 A = I");
+}
+
+TEST_F(S7ViewTest, Problem19TheMotorLiftsTheMassIn4905Seconds) {
+  // F5 three times: series, parallel, mixed, the motor. The generator's
+  // 200 V, the motor's 20 A, 200 kg lifted by 10 m.
+  RunKeys("{F5}{F5}{F5}{F3}200{Enter}{F1}20{Enter}{F2}200{Enter}{F6}10{Enter}{Esc}");
+  EXPECT_EQ(s7::CurrentParams().connection, Connection::kMotor);
+  const std::pair<Readout, const char*> expected[] = {
+      {Readout::kTerminal, "V = fem - r·I = 200.0 V"},
+      {Readout::kPower, "P = V·I = 4000 W"},
+      {Readout::kGravity, "g = 9.81 m/s²"},
+      {Readout::kLiftWork, "L = m·g·h = 19620 J"},
+      {Readout::kLiftTime, "t = L/P = 4.905 s"},
+      {Readout::kLiftSpeed, "v = P/(m·g) = 2.039 m/s"},
+  };
+  for (const auto& [readout, text] : expected) EXPECT_EQ(s7::ReadoutText(readout), ToCp437(text));
+  EXPECT_TRUE(QuizAccepts(19, s7::Solve(s7::CurrentParams()).lift_time_s));
+  // The number the student reads after the last "= ".
+  const std::string shown = s7::ReadoutText(Readout::kLiftTime);
+  EXPECT_TRUE(sim_view_test::QuizAccepts(19, shown.substr(shown.rfind("= ") - 2)));
+  EXPECT_TRUE(MatchesReference("s7_motor"));
+  EXPECT_TRUE(KeyLinesFit());
+  EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
+  // Enter lifts the mass: in real time (the lift takes under 8 s), the
+  // motor stopping when it is up, the time it took on the screen.
+  CloseGraph();
+  HeadlessPresenter* p =
+      Start("{F5}{F5}{F5}{F3}200{Enter}{F1}20{Enter}{F2}200{Enter}{F6}10{Enter}{Enter}");
+  OpenFresh();
+  kSimSection7.draw();
+  p->set_exhausted_handler([p] {
+    EXPECT_TRUE(s7::LiftArrived());
+    EXPECT_FALSE(s7::ChargesFlowing());
+    EXPECT_NEAR(s7::LiftElapsed_s(), 4.905, 1e-9);
+    EXPECT_NE(TextRunsScreen(Video()).find("Arrivata: t = 4.905 s"), std::string::npos)
+        << TextRunsScreen(Video());
+    EXPECT_TRUE(MatchesReference("s7_motor_lifted"));
+    p->AddKeys("{Esc}");
+  });
+  kSimSection7.run();
+  EXPECT_GE(p->elapsed_ms(), 4900);
+  EXPECT_LT(p->elapsed_ms(), 6000);
+  // 100 m take 49.05 s: shown six times faster, and said.
+  CloseGraph();
+  p = Start("{F5}{F5}{F5}{F3}200{Enter}{F1}20{Enter}{F2}200{Enter}{F6}100{Enter}{Enter}");
+  OpenFresh();
+  kSimSection7.draw();
+  p->set_exhausted_handler([p] {
+    EXPECT_TRUE(s7::LiftArrived());
+    const std::string screen = TextRunsScreen(Video());
+    EXPECT_NE(screen.find("Arrivata: t = 49.05 s"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("(tempo 6.13 volte pi"), std::string::npos) << screen;
+    EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
+    p->AddKeys("{Esc}");
+  });
+  kSimSection7.run();
+  EXPECT_LT(p->elapsed_ms(), 9000);
+  // A generator with 1 ohm inside needs 220 V for the same 200 V at the
+  // motor; with 10 ohm the motor's 30 A cannot flow, and that is said.
+  CloseGraph();
+  RunKeys("{F5}{F5}{F5}{F9}1{Enter}{F3}220{Enter}{F1}20{Enter}{F2}200{Enter}{F6}10{Enter}{Esc}");
+  EXPECT_EQ(s7::ReadoutText(Readout::kLiftTime), "t = L/P = 4.905 s");
+  CloseGraph();
+  RunKeys("{F5}{F5}{F5}{F9}10{Enter}{F3}200{Enter}{F1}30{Enter}{Esc}");
+  EXPECT_TRUE(s7::Solve(s7::CurrentParams()).motor_beyond_generator);
+  EXPECT_EQ(s7::ReadoutText(Readout::kLiftTime), "t = L/P: nessuna potenza");
+  EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
+}
+
+TEST_F(S7ViewTest, TheMixedCircuitAndTheBatteryOfTheCourseText) {
+  // R1 = 10 ohm in series with 30 // 60 ohm on 90 V: 3 A, 2 A and 1 A.
+  RunKeys("{F5}{F5}{F1}10{Enter}{F2}30{Enter}{F8}60{Enter}{F3}90{Enter}{Esc}");
+  EXPECT_EQ(s7::CurrentParams().connection, Connection::kMixed);
+  const std::pair<Readout, const char*> mixed[] = {
+      {Readout::kReq, "Req = 30.00 Ω"},
+      {Readout::kI1, "I1 = 3.000 A"},
+      {Readout::kV1, "V1 = 30.00 V"},
+      {Readout::kV2, "V2 = 60.00 V"},
+      {Readout::kV3, "V3 = 60.00 V"},
+      {Readout::kI2, "I2 = 2.000 A"},
+      {Readout::kI3, "I3 = 1.000 A"},
+      {Readout::kCheck, "I2 + I3 = 3.000 A = I"},
+      {Readout::kCheckLoop, "V1 + V2 = 90.00 V = V"},
+  };
+  for (const auto& [readout, text] : mixed) EXPECT_EQ(s7::ReadoutText(readout), ToCp437(text));
+  EXPECT_TRUE(MatchesReference("s7_mixed"));
+  EXPECT_TRUE(KeyLinesFit());
+  EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
+  // The same circuit from the 2 A known through R2 (F4: I, then I2).
+  CloseGraph();
+  RunKeys("{F5}{F5}{F1}10{Enter}{F2}30{Enter}{F8}60{Enter}{F4}{F4}{F3}2{Enter}{Esc}");
+  EXPECT_EQ(s7::CurrentParams().known_branch, Branch::kR2);
+  EXPECT_EQ(s7::ReadoutText(Readout::kFem), "fem = 90.00 V");
+  EXPECT_EQ(s7::ReadoutText(Readout::kI3), "I3 = 1.000 A");
+  // The battery of fem 9 V and r = 1.5 ohm on 16.5 ohm (10 + 6.5 in series).
+  CloseGraph();
+  RunKeys("{F9}1,5{Enter}{F3}9{Enter}{F1}10{Enter}{F2}6,5{Enter}{Esc}");
+  EXPECT_EQ(s7::ReadoutText(Readout::kInternal), ToCp437("r = 1.5 Ω"));
+  EXPECT_EQ(s7::ReadoutText(Readout::kFem), "fem = 9.000 V");
+  EXPECT_EQ(s7::ReadoutText(Readout::kCurrent), "I = 0.5000 A");
+  EXPECT_EQ(s7::ReadoutText(Readout::kTerminal), ToCp437("V = fem - r·I = 8.250 V"));
+  EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
 }
 
 TEST_F(S7ViewTest, TheChecksAndTheEnergyOfTheDefaultCircuit) {
@@ -209,7 +313,8 @@ TEST_F(S7ViewTest, RRecordsTheCircuitInEveryColumn) {
 TEST_F(S7ViewTest, TheChargesFlowAndLeaveNothingBehind) {
   // Enter starts them, and the scene left with them flowing is the one a
   // fresh drawing gives (the XOR drawing erases them), in both circuits.
-  for (const char* keys : {"{Enter}{Esc}", "{F5}{Enter}{Esc}", "{Enter}{F5}{Esc}"}) {
+  for (const char* keys : {"{Enter}{Esc}", "{F5}{Enter}{Esc}", "{Enter}{F5}{Esc}",
+                           "{F5}{F5}{Enter}{Esc}", "{F5}{F5}{F5}{Enter}{Esc}"}) {
     SCOPED_TRACE(keys);
     RunKeys(keys);
     EXPECT_FALSE(s7::ChargesFlowing());
@@ -263,6 +368,10 @@ TEST_F(S7ViewTest, EveryLineKeepsItsOwnRowInATerminal) {
       "{F1}1000{Enter}{F4}{F3}20{Enter}{F6}1E7{Enter}{F7}3,6E10{Enter}",
       "{F5}{F1}1000{Enter}{F4}{F3}20{Enter}",
       "{F3}0{Enter}",
+      "{F5}{F5}",
+      "{F5}{F5}{F4}{F4}{F4}{F3}20{Enter}",
+      "{F5}{F5}{F9}100{Enter}",
+      "{F5}{F5}{F5}{F9}100{Enter}",
   };
   for (const char* keys : scripts) {
     SCOPED_TRACE(keys);
@@ -272,7 +381,8 @@ TEST_F(S7ViewTest, EveryLineKeepsItsOwnRowInATerminal) {
   // The charges flow for as long as the student lets them: the scene as it
   // is drawn while they flow, looked at from F1's input box (the only wait
   // for a key while they move).
-  for (const char* keys : {"{Enter}{F1}", "{F5}{Enter}{F1}"}) {
+  for (const char* keys :
+       {"{Enter}{F1}", "{F5}{Enter}{F1}", "{F5}{F5}{Enter}{F1}", "{F5}{F5}{F5}{Enter}{F1}"}) {
     SCOPED_TRACE(keys);
     HeadlessPresenter* p = Start(keys);
     OpenFresh();

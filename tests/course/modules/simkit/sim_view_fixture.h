@@ -20,9 +20,10 @@
 #include "common/console.h"
 #include "common/cp437.h"
 #include "common/headless_presenter.h"
-#include "common/screen_text.h"
 #include "common/real48.h"
+#include "common/screen_text.h"
 #include "course/graph/graph.h"
+#include "course/modules/simkit/arrows.h"
 #include "course/modules/simkit/kit.h"
 #include "course/modules/simkit/readout.h"
 #include "course/modules/simkit/section.h"
@@ -108,13 +109,65 @@ inline testing::AssertionResult TextKeepsItsRows() {
       const TextRun& other = video.text_runs[o];
       bool apart = other.y + other.height <= run.y || run.y + run.height <= other.y;
       if (apart)
-        return testing::AssertionFailure() << "\"" << text(i) << "\" (y " << run.y << ") and \""
-                                           << text(o) << "\" (y " << other.y << ") share row "
-                                           << int(rows[i]) << "\n"
-                                           << TextRunsScreen(video);
+        return testing::AssertionFailure()
+               << "\"" << text(i) << "\" (y " << run.y << ") and \"" << text(o) << "\" (y "
+               << other.y << ") share row " << int(rows[i]) << "\n"
+               << TextRunsScreen(video);
     }
   }
   return testing::AssertionSuccess();
+}
+
+// The arrows the scene drew (the kit's notes), those of the given colours
+// (all of them when none is given).
+inline std::vector<DrawnArrow> ArrowsDrawn(std::vector<int> colors = {}) {
+  std::vector<DrawnArrow> out;
+  for (int i = 0; i < SimDrawnArrowCount(); ++i) {
+    const DrawnArrow& a = SimDrawnArrow(i);
+    if (colors.empty() || std::find(colors.begin(), colors.end(), a.color) != colors.end())
+      out.push_back(a);
+  }
+  return out;
+}
+
+inline double ArrowLength(const DrawnArrow& a) {
+  return std::hypot(a.x2 - a.x1, a.y2 - a.y1);
+}
+
+// Every arrow drawn lies inside the rectangle (screen coordinates).
+inline testing::AssertionResult ArrowsInside(int x1, int y1, int x2, int y2) {
+  for (const DrawnArrow& a : ArrowsDrawn())
+    for (auto [x, y] : {std::pair{a.x1, a.y1}, std::pair{a.x2, a.y2}})
+      if (x < x1 - 0.5 || x > x2 + 0.5 || y < y1 - 0.5 || y > y2 + 0.5)
+        return testing::AssertionFailure()
+               << "an arrow of " << a.magnitude << " reaches (" << x << ", " << y << "), outside ("
+               << x1 << ", " << y1 << ")-(" << x2 << ", " << y2 << ")";
+  return testing::AssertionSuccess();
+}
+
+// Among these arrows a larger magnitude (its size: signs do not count)
+// never has a shorter arrow (within a pixel's rounding).
+inline testing::AssertionResult LengthsGrowWithMagnitude(const std::vector<DrawnArrow>& arrows) {
+  for (const DrawnArrow& a : arrows)
+    for (const DrawnArrow& b : arrows)
+      if (std::fabs(a.magnitude) > std::fabs(b.magnitude) * (1 + 1e-9) &&
+          ArrowLength(a) < ArrowLength(b) - 1)
+        return testing::AssertionFailure()
+               << a.magnitude << " drawn " << ArrowLength(a) << " px, shorter than " << b.magnitude
+               << " drawn " << ArrowLength(b) << " px";
+  return testing::AssertionSuccess();
+}
+
+// The arrows are to one linear scale: length over magnitude the same for
+// all (within a pixel).
+inline bool OneLinearScale(const std::vector<DrawnArrow>& arrows) {
+  if (arrows.empty()) return true;
+  double px_per_unit = 0;
+  for (const DrawnArrow& a : arrows)
+    px_per_unit = std::max(px_per_unit, ArrowLength(a) / std::fabs(a.magnitude));
+  for (const DrawnArrow& a : arrows)
+    if (std::fabs(ArrowLength(a) - std::fabs(a.magnitude) * px_per_unit) > 1.0) return false;
+  return true;
 }
 
 // The rows of the screen between the two bars: what the section draws.

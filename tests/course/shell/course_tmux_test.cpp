@@ -243,6 +243,11 @@ TEST_F(CourseTmuxTest, AStudentsVisit) {
   ASSERT_TRUE(WaitFor("Scrivi il tuo nome e cognome")) << Pane();
   Keys("Mario Enter");
   ASSERT_TRUE(WaitFor("1) Determina")) << Pane();
+  // The right answer written with the decimal comma.
+  Keys("-- -574,72 Enter");
+  ASSERT_TRUE(WaitFor("Risposta Esatta!")) << Pane();
+  Keys("x");
+  ASSERT_TRUE(WaitFor("2) Due cariche")) << Pane();
   Keys("ESCI Enter");
   ASSERT_TRUE(WaitFor("Menu principale", "TEST FINALE")) << Pane();
 
@@ -287,6 +292,11 @@ TEST_F(CourseTmuxTest, StartedFromAnotherFolderItWorksFromItsOwn) {
   ASSERT_TRUE(WaitFor("Scrivi il tuo nome e cognome")) << Pane();
   Keys("Mario Enter");
   ASSERT_TRUE(WaitFor("1) Determina")) << Pane();
+  // The right answer written with the decimal comma.
+  Keys("-- -574,72 Enter");
+  ASSERT_TRUE(WaitFor("Risposta Esatta!")) << Pane();
+  Keys("x");
+  ASSERT_TRUE(WaitFor("2) Due cariche")) << Pane();
   Keys("ESCI Enter");
   ASSERT_TRUE(WaitFor("Menu principale", "TEST FINALE")) << Pane();
   Keys("0");

@@ -10,6 +10,8 @@
 #include "common/cp437_literal.h"
 #include "common/pc_key_codes.h"
 #include "course/graph/graph.h"
+#include "course/modules/table/bar.h"
+#include "course/modules/table/line_edit.h"
 #include "course/modules/table/sheet.h"
 
 using namespace cp437_literal;
@@ -89,7 +91,8 @@ bool SimInputBox(const SimParam& param, double& value) {
   constexpr int x1 = 60, y1 = 180, x2 = 579, y2 = 280;
   std::vector<unsigned char> under(ImageSize(x1, y1, x2, y2));
   GetImage(x1, y1, x2, y2, under.data());
-  std::string typed;
+  // The box opens with the value in use, selected: typing replaces it.
+  LineEdit typed = LineEditOpen(TypedForm(value), kMaxTyped);
   std::string message;
   bool accepted = false;
   for (;;) {
@@ -101,26 +104,25 @@ bool SimInputBox(const SimParam& param, double& value) {
     SimText(x1 + 12, y1 + 28, LightCyan,
             "Decimali con la virgola o il punto (2,5); esponente: 1,5E-6");
     FilledBar(x1 + 12, y1 + 44, x2 - 12, y1 + 58, Black);
-    SimText(x1 + 16, y1 + 48, Yellow, std::string(param.symbol) + " = " + typed + "_");
+    const std::string lead = std::string(param.symbol) + " = ";
+    SimText(x1 + 16, y1 + 48, Yellow, lead);
+    DrawLineEdit(x1 + 16 + 8 * static_cast<int>(lead.size()), y1 + 48, typed, Yellow, Black);
     if (message.empty())
       SimText(x1 + 12, y1 + 68, LightGray, "Invio: conferma     Esc: annulla     <-: cancella");
     else
       SimText(x1 + 12, y1 + 68, kSimWarningColor, message);
     SimText(x1 + 12, y1 + 84, LightGray,
             "Valore attuale: " + FormatQuantity(value, param.unit, RangeStyle(param)));
-    int key = SimWaitKey();
-    if (key == Key::kEsc) break;
-    if (key == Key::kEnter) {
-      message = SimCheckInput(param, typed, value);
+    const std::string before = typed.text;
+    LineEditResult result = LineEditKey(typed, LineEditReadKey());
+    if (result == LineEditResult::kCancel) break;
+    if (result == LineEditResult::kAccept) {
+      message = SimCheckInput(param, typed.text, value);
       if (message.empty()) {
         accepted = true;
         break;
       }
-    } else if (key == Key::kBackspace) {
-      if (!typed.empty()) typed.pop_back();
-      message.clear();
-    } else if (key >= 32 && key < 127 && typed.size() < kMaxTyped) {
-      typed += static_cast<char>(key);
+    } else if (typed.text != before) {
       message.clear();
     }
   }

@@ -12,6 +12,7 @@
 #include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/sections.h"
+#include "course/modules/table/line_edit.h"
 
 namespace {
 
@@ -73,26 +74,20 @@ void ShowBarText(std::string_view cp437, int color) {
 
 bool ReadBarLine(std::string_view prompt, std::string_view initial, int max_length,
                  std::string& line) {
-  line.assign(initial.substr(0, static_cast<std::size_t>(max_length)));
+  LineEdit edit = LineEditOpen(initial, static_cast<std::size_t>(std::max(0, max_length)));
   for (;;) {
     ClearBar();
     SetColor(Yellow);
     OutTextXY(8, BarTextY(), prompt);
-    SetColor(White);
-    const int x = 8 + TextWidth(prompt);
-    OutTextXY(x, BarTextY(), line + "_");
-    char key = ReadKey();
-    auto code = static_cast<unsigned char>(key);
-    if (key == 0) {
-      ReadKey();  // the scan code of an extended key, not used here
-    } else if (code == Key::kEnter) {
-      return true;
-    } else if (code == Key::kEsc) {
-      return false;
-    } else if (code == Key::kBackspace) {
-      if (!line.empty()) line.pop_back();
-    } else if (code >= 32 && code != 127 && static_cast<int>(line.size()) < max_length) {
-      line.push_back(key);
+    DrawLineEdit(8 + TextWidth(prompt), BarTextY(), edit, White, DarkGray);
+    switch (LineEditKey(edit, LineEditReadKey())) {
+      case LineEditResult::kAccept:
+        line = edit.text;
+        return true;
+      case LineEditResult::kCancel:
+        return false;
+      case LineEditResult::kGoOn:
+        break;
     }
   }
 }
@@ -126,6 +121,13 @@ bool ParseTypedNumber(std::string_view text, double& value) {
   if (!std::isfinite(v) || !Real48::TryFromDouble(v, r)) return false;
   value = r.ToDouble();
   return true;
+}
+
+std::string TypedForm(double value) {
+  if (!std::isfinite(value)) return {};
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.11g", value);
+  return ShortExponent(buffer);
 }
 
 std::string FormatFitted(double value, int width) {

@@ -113,8 +113,7 @@ void DrawCell(const Layout& l, int column, int row) {
 std::string CellDescription() {
   const int column = TableCursorColumn, row = TableCursorRow;
   std::string text = CellName(column, row) + ": ";
-  char value[40];
-  std::snprintf(value, sizeof value, "%.11g", SheetValue(column, row));
+  const std::string value = TypedForm(SheetValue(column, row));
   switch (SheetKind(column, row)) {
     case SheetCellKind::kTitle:
       return text + "titolo " + std::string(SheetTitle(column));
@@ -184,9 +183,7 @@ void EditCell() {
   if (SheetKind(column, row) == SheetCellKind::kFormula) {
     initial = SheetFormula(column, row);
   } else if (SheetKind(column, row) == SheetCellKind::kNumber) {
-    char value[40];
-    std::snprintf(value, sizeof value, "%.11g", SheetValue(column, row));
-    initial = value;
+    initial = TypedForm(SheetValue(column, row));
   }
   std::string line;
   if (!ReadBarLine(CellName(column, row) + " (numero o formula): ", initial, kMaxFormulaLength,

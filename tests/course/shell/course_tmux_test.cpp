@@ -197,6 +197,16 @@ TEST_F(CourseTmuxTest, AStudentsVisit) {
   Keys("2.5 Enter");
   ASSERT_TRUE(WaitFor("A1: numero 2.5")) << Pane();
   EXPECT_NE(PaneRow(6).find(" 2.5"), std::string::npos) << Pane();
+  // The line opens with the cell's value selected: a formula typed over it
+  // replaces it (and goes into the cell it names).
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("A1 (numero o formula)")) << Pane();
+  Keys("J1=2*3 Enter");
+  ASSERT_TRUE(WaitFor("A1: numero 2.5", "A1 (numero")) << Pane();
+  Keys("End");
+  ASSERT_TRUE(WaitFor("J1: formula J1=2*3  = 6")) << Pane();
+  Keys("Home");
+  ASSERT_TRUE(WaitFor("A1: numero 2.5")) << Pane();
   Keys("Escape");
   ASSERT_TRUE(WaitFor("un altro tasto")) << Pane();
   Keys("x");

@@ -121,7 +121,15 @@ TEST_F(KitTest, TheInputBoxTakesATypedNumberAndRestoresTheScreen) {
       {"900{Enter}{Esc}", false, 100},             // out of range, then cancelled
       {"900{Enter}{Bksp}{Bksp}{Enter}", true, 9},  // mended after the message
       {"abc{Enter}{Bksp}{Bksp}{Bksp}3{Enter}", true, 3},
-      {"{Left}{F1}5{Enter}", true, 5},  // extended keys are ignored
+      // The box opens with 100 selected: a typed character replaces it,
+      // the editing keys edit it.
+      {"{Enter}", true, 100},
+      {"{Bksp}{Enter}", true, 10},
+      {"{Left}{Bksp}5{Enter}", true, 150},
+      {"{Home}{Del}2{Enter}", true, 200},
+      {"{End}{Bksp}{Bksp}5{Enter}", true, 15},
+      {"{Del}3{Enter}", true, 3},
+      {"{F1}5{Enter}", true, 5},  // a key of no use keeps the selection
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

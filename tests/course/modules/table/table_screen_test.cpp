@@ -149,6 +149,34 @@ TEST_F(TableScreenTest, EscCancelsTheInputLineAndTheCellStays) {
   EXPECT_DOUBLE_EQ(SheetValue(0, 1), 5);
 }
 
+TEST_F(TableScreenTest, TheInputLineOpensWithTheCellsContentSelected) {
+  struct Case {
+    const char* keys;
+    double a1;            // A1 afterwards
+    const char* formula;  // A1's formula afterwards
+    double j1;            // J1 afterwards
+  };
+  const Case cases[] = {
+      {"{Enter}J1=2*3{Enter}{Esc}", 0.8, "", 6},  // typed over the value
+      {"{Enter}{Bksp}5{Enter}{Esc}", 0.5, "", 0},
+      {"{Enter}{Home}-{Enter}{Esc}", -0.8, "", 0},
+      {"{Enter}{Enter}{Esc}", 0.8, "", 0},
+      {"{Enter}{Bksp}{Bksp}{Esc}{Esc}", 0.8, "", 0},
+      {"{Enter}J1{Enter}{Enter}{End}*2{Enter}{Esc}", 0, "J1*2", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    HeadlessPresenter* p = Start(c.keys);
+    SheetSetNumber(0, 1, 0.8);
+    OpenTable();
+    EXPECT_EQ(p->keys_left(), 0u);
+    EXPECT_NEAR(SheetValue(0, 1), c.a1, 1e-9);
+    EXPECT_EQ(SheetFormula(0, 1), c.formula);
+    EXPECT_DOUBLE_EQ(SheetValue(9, 1), c.j1);
+    CloseGraph();
+  }
+}
+
 TEST_F(TableScreenTest, EnterOnTheTitlesRunsTheExperiment) {
   HeadlessPresenter* p = Start("{Up}{Enter}{Esc}");
   OpenTable();

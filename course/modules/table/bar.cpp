@@ -92,6 +92,11 @@ bool ReadBarLine(std::string_view prompt, std::string_view initial, int max_leng
   }
 }
 
+int BarLineRoom(std::string_view prompt) {
+  // One column is left for the cursor after the last character.
+  return std::max(1, kBarColumns - static_cast<int>(prompt.size()) - 1);
+}
+
 bool ParseTypedNumber(std::string_view text, double& value) {
   std::size_t begin = 0, end = text.size();
   while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;

@@ -19,6 +19,8 @@ void ShowBarText(std::string_view cp437, int color);
 // the line, Esc cancels (false, `line` untouched).
 bool ReadBarLine(std::string_view prompt, std::string_view initial, int max_length,
                  std::string& line);
+// The characters a line typed after `prompt` can show in the bottom bar.
+int BarLineRoom(std::string_view prompt);
 
 // A number as typed: blanks around it, an optional sign, digits with at most
 // one decimal point or comma, an optional exponent (E or e, an optional

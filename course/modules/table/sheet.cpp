@@ -19,6 +19,7 @@
 #include "course/formula/cells.h"
 #include "course/formula/evaluator.h"
 #include "course/formula/tokenizer.h"
+#include "course/modules/table/formula_numbers.h"
 
 namespace {
 
@@ -155,7 +156,14 @@ int SheetRecordRow(const double* values, int count) {
 // formula that names another cell as its target stores its value there too,
 // as the evaluator does for an assignment.
 static bool ComputeFormula(CellRecord& cell) {
-  std::string_view text = StoredText(cell);
+  // The formula is kept as typed; the evaluator reads its numbers in its
+  // own form (formula_numbers.h).
+  std::string text, message;
+  if (!TranslateNumbers(StoredText(cell), text, message) ||
+      text.size() > static_cast<std::size_t>(kMaxFormulaLength)) {
+    cell.Rest[kErrorByte] = 5;
+    return false;
+  }
   Formula.Assign(text);
   Formula.Append("$");
   FormulaPos = 1;

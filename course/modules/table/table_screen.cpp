@@ -34,6 +34,7 @@
 #include "course/modules/simkit/section.h"
 #include "course/modules/table/bar.h"
 #include "course/modules/table/csv.h"
+#include "course/modules/table/formula_numbers.h"
 #include "course/modules/table/sheet.h"
 
 using namespace cp437_literal;
@@ -186,9 +187,10 @@ void EditCell() {
     initial = TypedForm(SheetValue(column, row));
   }
   std::string line;
-  if (!ReadBarLine(CellName(column, row) + " (numero o formula): ", initial, kMaxFormulaLength,
-                   line))
-    return;
+  // The line takes more than a formula may hold, so that a formula too long
+  // is refused with a message instead of being cut as it is typed.
+  const std::string prompt = CellName(column, row) + " (numero o formula): ";
+  if (!ReadBarLine(prompt, initial, BarLineRoom(prompt), line)) return;
   TableEnterText(column, row, line);
 }
 
@@ -270,9 +272,16 @@ bool TableEnterText(int column, int row, std::string_view cp437) {
     message = "Formula troppo lunga: al massimo 39 caratteri.";
     return false;
   }
+  // Numbers as the student writes them, in the evaluator's form.
+  std::string evaluated;
+  if (!TranslateNumbers(text, evaluated, message)) return false;
+  if (static_cast<int>(evaluated.size()) > kMaxFormulaLength) {
+    message = "Formula troppo lunga per il calcolo una volta scritti i numeri: accorciala.";
+    return false;
+  }
   // Where the formula goes: its own target when it begins "cell =".
   int target_column = column, target_row = row;
-  Formula.Assign(text);
+  Formula.Assign(evaluated);
   Formula.Append("$");
   FormulaPos = 1;
   ErrorFlag = false;
@@ -302,7 +311,7 @@ bool TableEnterText(int column, int row, std::string_view cp437) {
     }
   }
   // The evaluation itself, set up as the evaluator's callers set it up.
-  Formula.Assign(text);
+  Formula.Assign(evaluated);
   Formula.Append("$");
   FormulaPos = 1;
   ErrorFlag = false;

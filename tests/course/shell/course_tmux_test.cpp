@@ -207,6 +207,11 @@ TEST_F(CourseTmuxTest, AStudentsVisit) {
   ASSERT_TRUE(WaitFor("J1: formula J1=2*3  = 6")) << Pane();
   Keys("Home");
   ASSERT_TRUE(WaitFor("A1: numero 2.5")) << Pane();
+  // A formula with the decimal comma.
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("A1 (numero o formula)")) << Pane();
+  Keys("2,5*2 Enter");
+  ASSERT_TRUE(WaitFor("A1: formula 2,5*2  = 5")) << Pane();
   Keys("Escape");
   ASSERT_TRUE(WaitFor("un altro tasto")) << Pane();
   Keys("x");
@@ -230,6 +235,13 @@ TEST_F(CourseTmuxTest, AStudentsVisit) {
     along = PaneRow(19).find(value, along);
     EXPECT_NE(along, std::string::npos) << value << " in " << Pane();
   }
+  // A function with a number in exponent form is plotted, its text in the
+  // legend and no message in the bottom bar.
+  Keys("F3");
+  ASSERT_TRUE(WaitFor("f(X) (R: retta dei minimi quadrati) =")) << Pane();
+  Keys("8.98E-5/X^2 Enter");
+  ASSERT_TRUE(WaitFor("8.98E-5/X^2", "f(X) (R:")) << Pane();
+  EXPECT_EQ(Pane().find("Errore"), std::string::npos) << Pane();
   Keys("Escape");
   ASSERT_TRUE(WaitFor("S1  La legge di Coulomb: due sferette cariche")) << Pane();
   ASSERT_TRUE(

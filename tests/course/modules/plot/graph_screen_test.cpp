@@ -141,6 +141,29 @@ TEST_F(GraphScreenTest, WhatAFunctionTakes) {
   EXPECT_FALSE(GraphCurveValue(CurrentGraphSettings().curves[3], -1, y));
   ClearGraphCurves();
   EXPECT_EQ(CurrentGraphSettings().curves[0].kind, GraphCurveKind::kNone);
+
+  // Numbers as the student writes them: the exponent form and the comma.
+  const Case written[] = {
+      {"8.98E-5/X^2", true, ""},
+      {"2,5*X", true, ""},
+      {"X*1.5e999", false, "Numero troppo grande: 1.5e999 (al massimo 1.7E38)"},
+      {"X*2E-", false, "Esponente senza cifre in 2E-: scrivi 8.98E-5 oppure 8.98*10^-5"},
+      {"X+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1", false,
+       "Funzione troppo lunga: al massimo 39 caratteri."},
+      {"1,5E-6*X+1,5E-6*X+1,5E-6*X+1,5E-6*X", false,
+       "Funzione troppo lunga per il calcolo: accorciala."},
+  };
+  for (const Case& c : written) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(AddGraphCurve(c.text), c.ok);
+    EXPECT_EQ(std::string(GraphMessage()), c.message);
+  }
+  EXPECT_TRUE(GraphCurveValue(CurrentGraphSettings().curves[0], 2, y));
+  EXPECT_NEAR(y, 8.98e-5 / 4, 1e-16);
+  EXPECT_TRUE(GraphCurveValue(CurrentGraphSettings().curves[1], 2, y));
+  EXPECT_NEAR(y, 5, 1e-11);
+  EXPECT_EQ(CurrentGraphSettings().curves[0].text, "8.98E-5/X^2");
+  ClearGraphCurves();
 }
 
 TEST_F(GraphScreenTest, KeysSetTheWindowTheColumnsAndTheFunctions) {

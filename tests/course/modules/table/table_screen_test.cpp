@@ -11,6 +11,7 @@
 #include "common/cp437.h"
 #include "course/formula/cells.h"
 #include "course/modules/table/bar.h"
+#include "course/modules/table/formula_numbers.h"
 #include "tests/course/graph/reference_image.h"
 #include "tests/course/modules/table/table_fixture.h"
 
@@ -45,6 +46,11 @@ TEST(TableFormatTest, ValuesFitNineCharacters) {
     std::string text = FormatFitted(c.value, 9);
     EXPECT_EQ(text, c.text);
     EXPECT_LE(text.size(), 9u);
+    // What a cell shows can be typed back, as a number and in a formula.
+    double typed = 0;
+    EXPECT_TRUE(ParseTypedNumber(text, typed));
+    std::string translated, message;
+    EXPECT_TRUE(TranslateNumbers("2*" + text, translated, message)) << message;
   }
 }
 
@@ -103,11 +109,18 @@ TEST_F(TableScreenTest, WhatACellTakes) {
       {2, 3, "A0=1", false, 2, 3, 12.5,
        "La riga 0 contiene i titoli: scrivi le formule nelle righe da 1 a 15."},
       {2, 3, "K15=1", false, 2, 3, 12.5, "La cella K15 è fuori dalla tabella."},
+      // Numbers as the student writes them, in formulas too.
+      {2, 7, "J4=2,5*2", true, 9, 4, 5, ""},
+      {2, 7, "1/(2,5)", true, 2, 7, 0.4, ""},
+      {2, 8, "8.98E-5*1E5", true, 2, 8, 8.98, ""},
+      {2, 8, "1.5e999", false, 2, 8, 8.98, "Numero troppo grande: 1.5e999 (al massimo 1.7E38)"},
+      {2, 8, "1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1", false, 2, 8, 8.98,
+       "Formula troppo lunga: al massimo 39 caratteri."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(TableEnterText(c.column, c.row, c.text), c.ok);
-    EXPECT_DOUBLE_EQ(SheetValue(c.target_column, c.target_row), c.value);
+    EXPECT_NEAR(SheetValue(c.target_column, c.target_row), c.value, 1e-11 * std::fabs(c.value));
     EXPECT_EQ(std::string(TableMessage()), Cp437(c.message));
   }
   // The formula with its target is kept in the target cell and follows its

@@ -54,8 +54,7 @@ struct Points {
 };
 
 bool HasValue(int column, int row) {
-  SheetCellKind kind = SheetKind(column, row);
-  return kind == SheetCellKind::kNumber || kind == SheetCellKind::kFormula;
+  return SheetHasValue(column, row);
 }
 
 Points CollectPoints(const GraphSettings& s) {

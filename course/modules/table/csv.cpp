@@ -97,9 +97,9 @@ std::string SheetCsvText() {
   for (int row = 1; row <= last_row; ++row) {
     for (int column = 0; column <= last_column; ++column) {
       if (column > 0) text += ';';
-      SheetCellKind kind = SheetKind(column, row);
-      if (kind == SheetCellKind::kNumber || kind == SheetCellKind::kFormula)
-        text += CsvNumber(SheetValue(column, row));
+      // A formula in error is saved as an empty field, never with the
+      // value it had before it failed.
+      if (SheetHasValue(column, row)) text += CsvNumber(SheetValue(column, row));
     }
     text += "\r\n";
   }

@@ -96,13 +96,18 @@ void DrawCell(const Layout& l, int column, int row) {
   Rectangle(x, y, x + l.cell_width, y + kRowHeight);
   const int text_y = y + (kRowHeight - 8) / 2 + 1;
   SheetCellKind kind = SheetKind(column, row);
+  // A cell's text leaves its last character blank, so that two full cells
+  // side by side never touch (a terminal shows them on one character grid).
+  const int fits = l.chars - 1;
   if (kind == SheetCellKind::kTitle) {
     SetColor(Yellow);
-    OutTextXY(x + 3, text_y, SheetTitle(column).substr(0, static_cast<std::size_t>(l.chars)));
+    OutTextXY(x + 3, text_y, SheetTitle(column).substr(0, static_cast<std::size_t>(fits)));
   } else if (kind == SheetCellKind::kNumber || kind == SheetCellKind::kFormula) {
-    std::string text = FormatFitted(SheetValue(column, row), l.chars);
+    // A formula in error has no value: it shows so instead of a stale one.
+    const bool failed = !SheetHasValue(column, row);
+    std::string text = failed ? "errore" : FormatFitted(SheetValue(column, row), fits);
     int color = kind == SheetCellKind::kNumber ? White : LightCyan;
-    if (SheetFormulaError(column, row) != 0) color = LightRed;
+    if (failed) color = LightRed;
     SetColor(color);
     SetTextJustify(RightText, TopText);
     OutTextXY(x + l.cell_width - 3, text_y, text);
@@ -122,8 +127,8 @@ std::string CellDescription() {
       return text + "numero " + value;
     case SheetCellKind::kFormula: {
       text += "formula " + std::string(SheetFormula(column, row)) + "  = " + value;
-      if (int code = SheetFormulaError(column, row); code > 0 && code < 8)
-        text += std::string("  (") + std::string(ErrorMessages[code].view()) + ")";
+      if (int code = SheetFormulaError(column, row); code != 0)
+        text += std::string("  (") + std::string(SheetErrorText(code)) + ")";
       return text.substr(0, 74);
     }
     case SheetCellKind::kEmpty:
@@ -137,6 +142,18 @@ std::string Trimmed(std::string_view text) {
   if (b == std::string_view::npos) return {};
   std::size_t e = text.find_last_not_of(" \t");
   return std::string(text.substr(b, e - b + 1));
+}
+
+// A cell reference (a letter and a row number) past column J or row 15.
+bool OutsideTheSheet(std::string_view reference) {
+  if (reference.size() < 2 || !IsLetter(reference[0])) return false;
+  long row = 0;
+  for (char c : reference.substr(1)) {
+    if (!IsDigit(c)) return false;
+    if (row < 100000) row = row * 10 + (c - '0');
+  }
+  const int column = (reference[0] & ~0x20) - 'A';
+  return column >= kSheetColumns || row >= kSheetRows;
 }
 
 void ApplyCellFunction(int index) {
@@ -292,6 +309,14 @@ bool TableEnterText(int column, int row, std::string_view cp437) {
     ShortString<40> reference = Token;
     NextToken();
     if (!ErrorFlag && TokenKind == OperatorToken && Token.view() == "=") {
+      // A target outside the columns and rows shown is refused. (The
+      // evaluator's rule would take K of a row as A of the next one, and
+      // let a student overwrite A2 blindly with K1=99.)
+      if (OutsideTheSheet(reference.view())) {
+        message = "La cella " + std::string(reference.view()) +
+                  std::string(" è fuori dalla tabella: colonne da A a J, righe da 1 a 15."_cp437);
+        return false;
+      }
       int record = 0;
       if (!TestWriteTarget(reference, record)) {
         message = std::string(ErrorText.view());
@@ -324,6 +349,9 @@ bool TableEnterText(int column, int row, std::string_view cp437) {
     return false;
   }
   SheetSetFormula(target_column, target_row, text);
+  if (SheetFormulaError(target_column, target_row) == kCircularReference)
+    message = "Riferimento circolare: la formula di " + CellName(target_column, target_row) +
+              " legge il proprio risultato; il valore resta fermo.";
   return true;
 }
 

@@ -118,7 +118,7 @@ TEST_F(S6PathTmuxTest, FromTheLinkToTheSavedTableAndBackAgain) {
   Step(s6_path::kNextItem);
   Step(s6_path::kRunExperiment);
   const std::string table = Step(s6_path::FormulaColumnKeys());
-  EXPECT_TRUE(Shows({"V [V]", "I [A]", "R [Ω]", "G15: formula A15/B15  = 2.8", " 30 10.714286"}));
+  EXPECT_TRUE(Shows({"V [V]", "I [A]", "R [Ω]", "G15: formula A15/B15  = 2.8", " 10.71429"}));
   Step(s6_path::kSave);
   EXPECT_TRUE(Shows({"Tabella salvata nel file:", "tabella-S6-1.csv"}));
   ASSERT_TRUE(WaitForFile(Path("tabella-S6-1.csv"))) << Pane();

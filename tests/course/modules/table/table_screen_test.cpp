@@ -54,6 +54,22 @@ TEST(TableFormatTest, ValuesFitNineCharacters) {
   }
 }
 
+TEST(TableFormatTest, ValuesFitTheEightCharactersThatACellShows) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {601.6666666667, "601.6667"}, {-1.0 / 3, "-0.33333"},   {12345678, "12345678"},
+      {123456789, "1.2346E8"},      {-123456789, "-1.235E8"}, {0.00012346, "1.235E-4"},
+      {-1.60217e-19, "-1.6E-19"},   {8.98e9, "8.98E9"},       {2.373, "2.373"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(FormatFitted(c.value, 8), c.text);
+  }
+}
+
 TEST(TableFormatTest, TypedNumbersTakeAPointOrAComma) {
   struct Case {
     const char* text;
@@ -99,16 +115,23 @@ TEST_F(TableScreenTest, WhatACellTakes) {
       {2, 4, "C3*2", true, 2, 4, 25, ""},
       // A formula that names its target goes there, whatever the cursor.
       {2, 5, "A1=2*3", true, 0, 1, 6, ""},
-      {4, 9, "k3=4", true, 0, 4, 4, ""},  // K3 is A4
+      {4, 9, "k3=4", false, 0, 4, 0,
+       "La cella k3 è fuori dalla tabella: colonne da A a J, righe da 1 a 15."},  // not A4
+      {4, 9, "j3=4", true, 9, 3, 4, ""},
       {2, 6, "(2", false, 2, 6, 0, "Parentesi non Bilanciate"},
       {2, 3, "1/0", false, 2, 3, 12.5, "Divisione per 0"},
       {2, 3, "LN(0)", false, 2, 3, 12.5, "Argomento negativo"},
       {2, 3, "B16+1", false, 2, 3, 12.5, "Errore di sintassi"},
-      {2, 3, "L1=1", false, 2, 3, 12.5, "Errore di sintassi"},
+      {2, 3, "L1=1", false, 2, 3, 12.5,
+       "La cella L1 è fuori dalla tabella: colonne da A a J, righe da 1 a 15."},
+      {2, 3, "B16=1", false, 2, 3, 12.5,
+       "La cella B16 è fuori dalla tabella: colonne da A a J, righe da 1 a 15."},
+      {2, 3, "B3X=1", false, 2, 3, 12.5, "Errore di sintassi"},
       {2, 3, "2*-3", false, 2, 3, 12.5, "Errore di sintassi"},
       {2, 3, "A0=1", false, 2, 3, 12.5,
        "La riga 0 contiene i titoli: scrivi le formule nelle righe da 1 a 15."},
-      {2, 3, "K15=1", false, 2, 3, 12.5, "La cella K15 è fuori dalla tabella."},
+      {2, 3, "K15=1", false, 2, 3, 12.5,
+       "La cella K15 è fuori dalla tabella: colonne da A a J, righe da 1 a 15."},
       // Numbers as the student writes them, in formulas too.
       {2, 7, "J4=2,5*2", true, 9, 4, 5, ""},
       {2, 7, "1/(2,5)", true, 2, 7, 0.4, ""},

@@ -80,8 +80,10 @@ int SimStepKey(int key) {
 
 std::string SimCheckInput(const SimParam& param, std::string_view text, double& value) {
   double typed = 0;
-  if (!ParseNumber(text, typed))
+  if (!ParseNumber(text, typed)) {
+    if (TypedNumberTooLarge(text)) return "Numero troppo grande: " + RangeText(param);
     return std::string("Non è un numero: scrivi per esempio 2,5 oppure 1,5E-6"_cp437);
+  }
   if (typed < param.min || typed > param.max) return "Fuori dai limiti: " + RangeText(param);
   value = typed;
   return {};

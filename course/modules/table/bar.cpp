@@ -97,7 +97,11 @@ int BarLineRoom(std::string_view prompt) {
   return std::max(1, kBarColumns - static_cast<int>(prompt.size()) - 1);
 }
 
-bool ParseTypedNumber(std::string_view text, double& value) {
+namespace {
+
+enum class Typed { kNumber, kNotANumber, kTooLarge };
+
+Typed ReadTyped(std::string_view text, double& value) {
   std::size_t begin = 0, end = text.size();
   while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
   while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
@@ -112,20 +116,31 @@ bool ParseTypedNumber(std::string_view text, double& value) {
     ++i;
     while (digit(i)) plain.push_back(text[i++]), ++digits;
   }
-  if (digits == 0) return false;
+  if (digits == 0) return Typed::kNotANumber;
   if (i < end && (text[i] == 'e' || text[i] == 'E')) {
     plain.push_back('e');
     ++i;
     if (i < end && (text[i] == '+' || text[i] == '-')) plain.push_back(text[i++]);
-    if (!digit(i)) return false;
+    if (!digit(i)) return Typed::kNotANumber;
     while (digit(i)) plain.push_back(text[i++]);
   }
-  if (i != end) return false;
+  if (i != end) return Typed::kNotANumber;
   double v = std::strtod(plain.c_str(), nullptr);
   Real48 r;
-  if (!std::isfinite(v) || !Real48::TryFromDouble(v, r)) return false;
+  if (!std::isfinite(v) || !Real48::TryFromDouble(v, r)) return Typed::kTooLarge;
   value = r.ToDouble();
-  return true;
+  return Typed::kNumber;
+}
+
+}  // namespace
+
+bool ParseTypedNumber(std::string_view text, double& value) {
+  return ReadTyped(text, value) == Typed::kNumber;
+}
+
+bool TypedNumberTooLarge(std::string_view text) {
+  double value = 0;
+  return ReadTyped(text, value) == Typed::kTooLarge;
 }
 
 std::string TypedForm(double value) {

@@ -27,6 +27,8 @@ int BarLineRoom(std::string_view prompt);
 // sign, digits). False for anything else or beyond the range of the cells'
 // numbers.
 bool ParseTypedNumber(std::string_view text, double& value);
+// A number written as ParseTypedNumber takes it, but beyond that range.
+bool TypedNumberTooLarge(std::string_view text);
 
 // `value` as the student could type it back into a cell, a formula or a
 // box: up to 11 significant digits, a point, an exponent as "1.5E-6".

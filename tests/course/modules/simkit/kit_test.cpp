@@ -97,6 +97,9 @@ TEST(SimParamTest, CheckInputSaysWhatIsWrongInItalian) {
       {"501", "Fuori dai limiti: da 1 a 500 m", 7},
       {"-3", "Fuori dai limiti: da 1 a 500 m", 7},
       {"dieci", "Non è un numero: scrivi per esempio 2,5 oppure 1,5E-6", 7},
+      {"1.5e999", "Numero troppo grande: da 1 a 500 m", 7},
+      {"-2,5E+400", "Numero troppo grande: da 1 a 500 m", 7},
+      {"1E99", "Fuori dai limiti: da 1 a 500 m", 7},
       {"", "Non è un numero: scrivi per esempio 2,5 oppure 1,5E-6", 7},
   };
   for (const Case& c : cases) {

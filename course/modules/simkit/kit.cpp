@@ -43,6 +43,74 @@ void FilledBar(int x1, int y1, int x2, int y2, int color) {
 
 }  // namespace
 
+namespace {
+
+// The keys taken from the console while a scene moves, in order; a run of
+// the same stepping key is one entry with its count, so that a long
+// auto-repeat costs one step of the sum and Esc after it acts at once.
+struct TakenKey {
+  int key;
+  int count;
+};
+constexpr int kTakenMax = 64;
+TakenKey taken[kTakenMax];
+int taken_first = 0, taken_count = 0;
+int last_key = 0, last_count = 1;
+
+int ReadWholeKey() {
+  char key = ReadKey();
+  if (key == 0) return kSimExtended + static_cast<unsigned char>(ReadKey());
+  return static_cast<unsigned char>(key);
+}
+
+int PlainStepKey(int key) {
+  switch (key) {
+    case '+':
+    case kSimExtended + Scan::kRight:
+      return 1;
+    case '-':
+    case kSimExtended + Scan::kLeft:
+      return -1;
+    case kSimExtended + Scan::kPgUp:
+      return 10;
+    case kSimExtended + Scan::kPgDn:
+      return -10;
+    default:
+      return 0;
+  }
+}
+
+// Every key waiting in the console, up to an Esc: the keys after an Esc
+// belong to the screen the section returns to, and stay in the console.
+void TakeWaitingKeys() {
+  while (
+      taken_count < kTakenMax &&
+      !(taken_count > 0 && taken[(taken_first + taken_count - 1) % kTakenMax].key == Key::kEsc) &&
+      KeyPressed()) {
+    const int key = ReadWholeKey();
+    if (taken_count > 0) {
+      TakenKey& last = taken[(taken_first + taken_count - 1) % kTakenMax];
+      if (last.key == key && PlainStepKey(key) != 0) {
+        ++last.count;
+        continue;
+      }
+    }
+    taken[(taken_first + taken_count) % kTakenMax] = {key, 1};
+    ++taken_count;
+  }
+}
+
+int NextTakenKey() {
+  const TakenKey k = taken[taken_first];
+  taken_first = (taken_first + 1) % kTakenMax;
+  --taken_count;
+  last_key = k.key;
+  last_count = k.count;
+  return k.key;
+}
+
+}  // namespace
+
 std::string SimParamText(const SimParam& param, double value) {
   return FormatReadout(param.symbol, value, param.unit, param.style);
 }
@@ -62,20 +130,9 @@ double SimStep(const SimParam& param, double value, int steps) {
 }
 
 int SimStepKey(int key) {
-  switch (key) {
-    case '+':
-    case kSimExtended + Scan::kRight:
-      return 1;
-    case '-':
-    case kSimExtended + Scan::kLeft:
-      return -1;
-    case kSimExtended + Scan::kPgUp:
-      return 10;
-    case kSimExtended + Scan::kPgDn:
-      return -10;
-    default:
-      return 0;
-  }
+  const int steps = PlainStepKey(key);
+  // The key just taken counts every press it stands for.
+  return key == last_key ? steps * last_count : steps;
 }
 
 std::string SimCheckInput(const SimParam& param, std::string_view text, double& value) {
@@ -116,7 +173,7 @@ bool SimInputBox(const SimParam& param, double& value) {
     SimText(x1 + 12, y1 + 84, LightGray,
             "Valore attuale: " + FormatQuantity(value, param.unit, RangeStyle(param)));
     const std::string before = typed.text;
-    LineEditResult result = LineEditKey(typed, LineEditReadKey());
+    LineEditResult result = LineEditKey(typed, SimWaitKey());
     if (result == LineEditResult::kCancel) break;
     if (result == LineEditResult::kAccept) {
       message = SimCheckInput(param, typed.text, value);
@@ -133,15 +190,21 @@ bool SimInputBox(const SimParam& param, double& value) {
 }
 
 int SimWaitKey() {
-  char key = ReadKey();
-  if (key == 0) return kSimExtended + static_cast<unsigned char>(ReadKey());
-  return static_cast<unsigned char>(key);
+  if (taken_count > 0) return NextTakenKey();
+  last_key = ReadWholeKey();
+  last_count = 1;
+  return last_key;
 }
 
 int SimFrameKey(int frame_ms) {
-  Delay(frame_ms);
-  if (!KeyPressed()) return 0;
-  return SimWaitKey();
+  // Keys already waiting are taken without a frame's wait, all of them.
+  TakeWaitingKeys();
+  if (taken_count == 0) {
+    Delay(frame_ms);
+    TakeWaitingKeys();
+    if (taken_count == 0) return 0;
+  }
+  return NextTakenKey();
 }
 
 void SimClearScene() {

@@ -44,9 +44,13 @@
 //    while the scene is settled) and returns the character, or
 //    kSimExtended + scan code for an extended key (Scan::kF1 etc. of
 //    common/pc_key_codes.h). While something moves, SimFrameKey(frame_ms)
-//    paces one frame: it waits frame_ms through the console's Delay and
-//    returns a key if one is waiting, else 0; advance the model by one
-//    fixed time step per 0 and redraw only what moves. The loop:
+//    paces one frame: it takes every key waiting (up to an Esc) and returns
+//    the next of them at once; with none it waits frame_ms through the
+//    console's Delay and returns a key if one came, else 0. A run of the
+//    same stepping key comes as one key whose SimStepKey counts every
+//    press, so a long auto-repeat is one step of the sum and Esc acts
+//    right after it. Advance the model by one fixed time step per 0 and
+//    redraw only what moves. The loop:
 //        for (;;) {
 //          int key = moving ? SimFrameKey(kFrameMs) : SimWaitKey();
 //          if (key == 0) { Step(kDt); DrawMoving(); continue; }
@@ -136,7 +140,8 @@ std::string SimParamText(const SimParam& param, double value);
 // within the range.
 double SimStep(const SimParam& param, double value, int steps);
 // The steps that a key asks of the chosen parameter: Right and + one up,
-// Left and - one down, PgUp and PgDn ten; 0 for any other key.
+// Left and - one down, PgUp and PgDn ten; 0 for any other key. For the key
+// just taken by SimFrameKey or SimWaitKey, times the presses it stands for.
 int SimStepKey(int key);
 // The typed text checked against the parameter: an empty message and the
 // number in `value`, or the Italian message (value unchanged).

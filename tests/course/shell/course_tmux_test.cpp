@@ -180,10 +180,23 @@ TEST_F(CourseTmuxTest, AStudentsVisit) {
     at = captions.find(caption, at);
     EXPECT_NE(at, std::string::npos) << caption << " in " << captions;
   }
+  // The scene moving, and a long auto-repeat of the zoom key: every key
+  // waiting is taken at each frame, so Esc and the bar's next key act at
+  // once after them (one key a frame would take 24 s).
+  Keys("Enter");
+  Keys("Enter");
+  std::string repeat;
+  for (int i = 0; i < 600; ++i) repeat += " +";
+  Keys(repeat + " Escape");
+  const auto pressed = std::chrono::steady_clock::now();
+  // (Esc alone first: an Esc right before an arrow's sequence would read
+  // as one key.)
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Keys("Right");
   ASSERT_TRUE(
-      WaitFor("Start: <┘      Naviga: ←↑↑→     Invio: Scrivi     Canc: Cancella     Esc: Menu"))
+      WaitFor("Start: <┘      Naviga: ←↑↑→     Invio: Scrivi     Canc: Cancella     Esc: Menu", 6))
       << Pane();
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(4));
   // The table: its column letters, each row's number on a row of its own
   // (the rows are closer together than the terminal's), a number typed
   // into a cell.

@@ -179,10 +179,35 @@ TEST_F(KitTest, KeysComeWholeAndFramesArePacedByTheConsoleDelay) {
   EXPECT_EQ(SimWaitKey(), 'a');
   EXPECT_EQ(SimWaitKey(), kSimExtended + Scan::kF2);
   std::int64_t before = p->elapsed_ms();
+  // A key already waiting is taken without a frame's wait.
   EXPECT_EQ(SimFrameKey(20), kSimExtended + Scan::kUp);
   EXPECT_EQ(SimFrameKey(20), 0);
   EXPECT_EQ(SimFrameKey(20), 0);
-  EXPECT_EQ(p->elapsed_ms() - before, 60);
+  EXPECT_EQ(p->elapsed_ms() - before, 40);
+}
+
+TEST_F(KitTest, WhileASceneMovesEveryWaitingKeyIsTakenAndStepsAreSummed) {
+  // A thousand keys of auto-repeat, then Esc, then the menu bar's keys.
+  std::string keys;
+  for (int i = 0; i < 1000; ++i) keys += "+";
+  keys += "{Right}{Right}-{Up}{Up}{Esc}{Right}{Enter}";
+  HeadlessPresenter* p = Start(keys);
+  const std::int64_t before = p->elapsed_ms();
+  EXPECT_EQ(SimFrameKey(40), '+');
+  EXPECT_EQ(SimStepKey('+'), 1000);
+  EXPECT_EQ(SimFrameKey(40), kSimExtended + Scan::kRight);
+  EXPECT_EQ(SimStepKey(kSimExtended + Scan::kRight), 2);
+  EXPECT_EQ(SimFrameKey(40), '-');
+  EXPECT_EQ(SimStepKey('-'), -1);
+  // Keys that do not step come one by one.
+  EXPECT_EQ(SimFrameKey(40), kSimExtended + Scan::kUp);
+  EXPECT_EQ(SimWaitKey(), kSimExtended + Scan::kUp);
+  EXPECT_EQ(SimFrameKey(40), Key::kEsc);
+  EXPECT_EQ(p->elapsed_ms() - before, 0);  // no frame waited for them
+  // What follows Esc is left for the screen after the scene.
+  EXPECT_EQ(static_cast<unsigned char>(ReadKey()), 0);
+  EXPECT_EQ(static_cast<unsigned char>(ReadKey()), Scan::kRight);
+  EXPECT_EQ(static_cast<unsigned char>(ReadKey()), Key::kEnter);
 }
 
 TEST_F(KitTest, RecordingFillsTheSheetRowByRowAndSaysWhenItIsFull) {

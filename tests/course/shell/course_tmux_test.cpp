@@ -373,6 +373,24 @@ TEST_F(CourseTmuxTest, AFifoInPlaceOfTheCourseTextEndsWithError5) {
   EXPECT_NE(pane.find("EXIT=5"), std::string::npos) << pane;
 }
 
+TEST_F(CourseTmuxTest, AnEmptyCourseTextEndsWithError100) {
+  // Empty, or shorter than one record: no page to show.
+  for (const std::string& content : {std::string(), std::string(30, 'x')}) {
+    SCOPED_TRACE(content.size());
+    std::ofstream(Path("testo2.txt"), std::ios::binary | std::ios::trunc) << content;
+    StartCourse();
+    ASSERT_TRUE(WaitFor("Tabrelli - Voltaria - Quarnel", 20)) << Pane();
+    Keys("x");
+    ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
+    Keys("1");
+    ASSERT_TRUE(WaitFor("EXIT=")) << Pane();
+    std::string pane = Pane();
+    EXPECT_NE(pane.find("Runtime error 100 at "), std::string::npos) << pane;
+    EXPECT_NE(pane.find("EXIT=100"), std::string::npos) << pane;
+    KillServer();
+  }
+}
+
 // A quiz that no longer reads keys (one that also ignores being asked to
 // end, too): Ctrl-C three times within a second ends it, and the menu is
 // back, answering keys, with what was typed for the quiz dropped; the help

@@ -3,6 +3,7 @@
 // the recording of a row.
 #include "course/modules/simkit/kit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -272,4 +273,36 @@ int SimRecord(const double* values, int count) {
   int row = SheetRecordRow(values, count);
   SimMessage(SimRecordMessage(row), row > 0 ? kSimNoteColor : kSimWarningColor);
   return row;
+}
+
+double SimSweep::At(int i) const {
+  // step = mantissa × 10^power; k × mantissa is an exact integer, so the
+  // value is one rounding away from the decimal (0.3, not 0.30000000000000004).
+  const int power = static_cast<int>(std::floor(std::log10(step) + 1e-9));
+  const double mantissa = std::round(step / std::pow(10.0, power));
+  const double k = static_cast<double>(first + i) * mantissa;
+  return power >= 0 ? k * std::pow(10.0, power) : k / std::pow(10.0, -power);
+}
+
+SimSweep SimRoundSweep(double low, double high, int rows) {
+  SimSweep sweep;
+  if (!(high >= low) || rows <= 0 || !std::isfinite(low) || !std::isfinite(high)) return sweep;
+  const double span = high - low;
+  const double wanted = span > 0 ? span / rows : std::max(std::fabs(high), 1e-300);
+  int power = static_cast<int>(std::floor(std::log10(wanted))) - 1;
+  for (int tries = 0; tries < 12; ++power, ++tries)
+    for (double mantissa : {1.0, 2.0, 5.0}) {
+      const double step =
+          power >= 0 ? mantissa * std::pow(10.0, power) : mantissa / std::pow(10.0, -power);
+      const long first = static_cast<long>(std::ceil(low / step - 1e-9));
+      const long last = static_cast<long>(std::floor(high / step + 1e-9));
+      const long count = last - first + 1;
+      if (count <= rows) {
+        sweep.step = step;
+        sweep.first = first;
+        sweep.count = static_cast<int>(std::max(0L, count));
+        return sweep;
+      }
+    }
+  return sweep;
 }

@@ -22,8 +22,10 @@
 //              (SimPanel, SimText) and the key panel; never changes state;
 //      run()   the keys of "Simulazione" until ESC (see 4); the scene stays
 //              drawn on return;
-//      experiment()  rows 1 to 15 by SheetSetNumber, a sweep of the main
-//              parameter, the student's parameters left as they were;
+//      experiment(first_row, rows)  at most `rows` rows from `first_row`
+//              by SheetSetNumber, a sweep of the main parameter in round
+//              steps (SimRoundSweep) within its range, the student's
+//              parameters left as they were;
 //      help_line  the bottom bar's line for "Simulazione", CP437, at most
 //              78 characters, naming the real keys ("<┘" is "<" and 217);
 //      graph_x_column / graph_y_column  what the graph plots by default.
@@ -175,6 +177,18 @@ void SimKeysPanel(int x, int y, const std::string_view* lines, int count);
 void SimKeyRows(int x, int first_row, const std::string_view* lines, int count);
 void SimMessage(std::string_view cp437, int color);
 void SimClearMessage();
+
+// A sweep in round steps: the multiples of a step of 1, 2 or 5 × 10^n from
+// `low` up to `high` (both taken when they are multiples), at most `rows`
+// of them, with the smallest such step; `count` 0 when high < low.
+struct SimSweep {
+  double step = 0;
+  long first = 0;  // the first value is first × step
+  int count = 0;
+  // Value i (0 to count - 1), as exact as a decimal can be in a double.
+  double At(int i) const;
+};
+SimSweep SimRoundSweep(double low, double high, int rows);
 
 // The row as SimRecord reports it: "Registrato nella riga 3 della
 // tabella." or, for row 0, that the table is full.

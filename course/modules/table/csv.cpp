@@ -89,7 +89,13 @@ std::string SheetCsvText() {
   std::string text;
   for (int column = 0; column <= last_column; ++column) {
     if (column > 0) text += ';';
+    // A simulation's title does not name the student's formulas: a column
+    // of the simulation that holds one is named by its letter alone.
     std::string_view title = SheetTitle(column);
+    bool formulas = false;
+    for (int row = 1; row < kSheetRows; ++row)
+      formulas = formulas || SheetKind(column, row) == SheetCellKind::kFormula;
+    if (formulas && SheetSimulationColumn(column)) title = {};
     text +=
         title.empty() ? std::string(1, static_cast<char>('A' + column)) : Field(Cp437ToUtf8(title));
   }

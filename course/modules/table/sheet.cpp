@@ -27,6 +27,7 @@ namespace {
 constexpr int kKindByte = 0;
 constexpr int kTextByte = 1;
 constexpr int kErrorByte = 42;
+constexpr int kStudentsTitleByte = 43;  // 1: the student gave the title
 // Passes of a recompute: once the circles are left out the formulas read
 // each other without a loop, so one pass per formula is always enough.
 constexpr int kMaxPasses = kSheetRows * kSheetColumns + 1;
@@ -67,13 +68,20 @@ void SheetClear() {
     for (int column = 0; column < kSheetColumns; ++column) Record(column, row) = CellRecord{};
 }
 
-void SheetSetTitle(int column, std::string_view cp437) {
+void SheetSetTitle(int column, std::string_view cp437, bool students) {
   if (!InSheet(column, 0)) return;
   CellRecord& cell = Record(column, 0);
   cell = CellRecord{};
   if (cp437.empty()) return;
   cell.Rest[kKindByte] = static_cast<std::uint8_t>(SheetCellKind::kTitle);
+  cell.Rest[kStudentsTitleByte] = students ? 1 : 0;
   StoreText(cell, cp437);
+}
+
+bool SheetSimulationColumn(int column) {
+  if (!InSheet(column, 0)) return false;
+  const CellRecord& cell = Record(column, 0);
+  return KindOf(cell) == SheetCellKind::kTitle && cell.Rest[kStudentsTitleByte] == 0;
 }
 
 std::string_view SheetTitle(int column) {

@@ -21,9 +21,14 @@ enum class SheetCellKind : std::uint8_t { kEmpty = 0, kNumber = 1, kFormula = 2,
 
 // The whole sheet emptied (titles too).
 void SheetClear();
-// Titles of row 0, code page 437, "symbol [unit]", cut at 40 characters.
-void SheetSetTitle(int column, std::string_view cp437);
+// Titles of row 0, code page 437, "symbol [unit]", cut at 40 characters:
+// the simulation's own (its init sets them), or the student's, given on
+// row 0 of a column that the simulation does not fill.
+void SheetSetTitle(int column, std::string_view cp437, bool students = false);
 std::string_view SheetTitle(int column);  // empty when none
+// The column is the simulation's: it has a title that the student did not
+// give.
+bool SheetSimulationColumn(int column);
 // A number into a data cell (row 1 to 15); the formulas are computed again.
 void SheetSetNumber(int column, int row, double value);
 void SheetClearCell(int column, int row);

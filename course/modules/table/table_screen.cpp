@@ -122,7 +122,9 @@ std::string CellDescription() {
   const std::string value = TypedForm(SheetValue(column, row));
   switch (SheetKind(column, row)) {
     case SheetCellKind::kTitle:
-      return text + "titolo " + std::string(SheetTitle(column));
+      if (!SheetSimulationColumn(column))
+        return text + "titolo " + std::string(SheetTitle(column)) + "  (Invio lo cambia)";
+      return text + "titolo " + std::string(SheetTitle(column)) + "  (Invio avvia l'esperimento)";
     case SheetCellKind::kNumber:
       return text + "numero " + value;
     case SheetCellKind::kFormula: {
@@ -134,7 +136,8 @@ std::string CellDescription() {
     case SheetCellKind::kEmpty:
       break;
   }
-  return text + (row == 0 ? "Invio avvia l'esperimento" : "vuota: Invio per scrivere");
+  if (row == 0) return text + "colonna tua, senza titolo: Invio per dargliene uno";
+  return text + "vuota: Invio per scrivere";
 }
 
 std::string Trimmed(std::string_view text) {
@@ -186,13 +189,66 @@ void BindFunctionProcs() {
 // The table's module binds them as soon as it is loaded.
 [[maybe_unused]] const bool kFunctionProcsBound = (BindFunctionProcs(), true);
 
+// Asks on the bottom bar; true for Enter, false for Esc (any other key asks
+// again).
+bool Confirm(std::string_view question) {
+  for (;;) {
+    ShowBarText(question, Yellow);
+    char key = ReadKey();
+    if (key == 0) {
+      ReadKey();
+      continue;
+    }
+    if (static_cast<unsigned char>(key) == Key::kEnter) return true;
+    if (static_cast<unsigned char>(key) == Key::kEsc) return false;
+  }
+}
+
+// Fewer free rows than these are no experiment: the table asks to rewrite
+// it whole instead.
+constexpr int kMinExperimentRows = 3;
+
+// The experiment never overwrites recorded rows without asking: it fills
+// the rows after the last one that holds anything in the simulation's
+// columns, or, with too few of them left, asks to rewrite rows 1 to 15.
 void RunExperiment() {
   const SimSection* section = TableSection();
   if (section == nullptr || section->experiment == nullptr) {
     message = "Questa sezione non ha un esperimento automatico: registra i dati a mano.";
     return;
   }
-  section->experiment();
+  int last = 0;
+  for (int row = 1; row < kSheetRows; ++row)
+    for (int column = 0; column < kSheetColumns; ++column)
+      if (SheetSimulationColumn(column) && SheetKind(column, row) != SheetCellKind::kEmpty)
+        last = row;
+  const int room = kSheetRows - 1 - last;
+  if (room >= kMinExperimentRows) {
+    section->experiment(last + 1, room);
+    if (last > 0)
+      message = "Esperimento nelle righe da " + std::to_string(last + 1) +
+                " a 15: le righe registrate restano.";
+    return;
+  }
+  if (!Confirm("La prova riscrive le righe 1-15: Invio conferma, Esc annulla")) {
+    message = "Esperimento annullato: la tabella resta com'era.";
+    return;
+  }
+  for (int row = 1; row < kSheetRows; ++row)
+    for (int column = 0; column < kSheetColumns; ++column)
+      if (SheetSimulationColumn(column)) SheetClearCell(column, row);
+  section->experiment(1, kSheetRows - 1);
+}
+
+// A title of the student's own on row 0 of a column that the simulation
+// does not fill.
+void EditTitle() {
+  const int column = TableCursorColumn;
+  std::string line;
+  const std::string prompt = std::string("Titolo della colonna ") +
+                             static_cast<char>('A' + column) + " (es. R [" + "\xEA" + "]): ";
+  if (!ReadBarLine(prompt, SheetTitle(column), 20, line)) return;
+  SheetSetTitle(column, Trimmed(line), true);
 }
 
 void EditCell() {
@@ -439,14 +495,27 @@ void RunTableKeys() {
           TableCursorRow = l.rows;
           break;
         case Scan::kDel:
-          if (TableCursorRow >= 1) SheetClearCell(TableCursorColumn, TableCursorRow);
+          if (TableCursorRow >= 1) {
+            SheetClearCell(TableCursorColumn, TableCursorRow);
+          } else if (!SheetTitle(TableCursorColumn).empty()) {
+            // A title is what the whole column means: Canc asks first.
+            std::string question = std::string("Cancelli il titolo della colonna ") +
+                                   static_cast<char>('A' + TableCursorColumn) +
+                                   "? Invio conferma, Esc annulla";
+            if (Confirm(question)) SheetSetTitle(TableCursorColumn, "");
+            RestoreBar(2);
+          }
           break;
         default:
           break;
       }
     } else if (code == Key::kEnter) {
-      if (TableCursorRow == 0) {
+      if (TableCursorRow == 0 && SheetSimulationColumn(TableCursorColumn)) {
         RunExperiment();
+        RestoreBar(2);
+      } else if (TableCursorRow == 0) {
+        EditTitle();
+        RestoreBar(2);
       } else {
         EditCell();
         RestoreBar(2);

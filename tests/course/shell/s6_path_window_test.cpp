@@ -336,9 +336,17 @@ class S6PathWindowTest : public testing::Test {
                            : c == '/' ? "slash"
                            : c == '=' ? "equal"
                            : c == '.' ? "period"
+                           : c == '-' ? "minus"
+                           : c == '*' ? "asterisk"
+                           : c == '(' ? "parenleft"
+                           : c == ')' ? "parenright"
+                           : c == '^' ? "asciicircum"
+                           : c == '+' ? "plus"
                                       : nullptr;
         std::string letter(1, c);
-        Press(X()->string_to_keysym(name != nullptr ? name : letter.c_str()), c >= 'A' && c <= 'Z');
+        const bool shift =
+            (c >= 'A' && c <= 'Z') || std::string_view("*()^+").find(c) != std::string_view::npos;
+        Press(X()->string_to_keysym(name != nullptr ? name : letter.c_str()), shift);
       }
     }
   }
@@ -428,6 +436,7 @@ TEST_F(S6PathWindowTest, FromTheLinkToTheSavedTableAndBackAgain) {
   const Picture scene = Step(s6_path::kSetUpWire);
   EXPECT_TRUE(MatchesReference(scene, "s6_path_scene"));
   Step(s6_path::kRecord);
+  Step(s6_path::kSecondRecord);
   Send(s6_path::kEsc);
 
   // Tabella: the experiment, the formula column, Esc and T.
@@ -445,7 +454,7 @@ TEST_F(S6PathWindowTest, FromTheLinkToTheSavedTableAndBackAgain) {
   Step(s6_path::kCloseNotice);
 
   // Grafico: the function, then the cursor on the third point with its
-  // reading in the bottom bar (6 V, 2.1429 A).
+  // reading in the bottom bar (15 V, 5.3571 A).
   Step(s6_path::kNextItem);
   const Picture graph = Step(s6_path::kTypeFunction);
   EXPECT_TRUE(MatchesReference(Step(s6_path::kCursorOnThirdPoint), "s6_path_graph_cursor"));

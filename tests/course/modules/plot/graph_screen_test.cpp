@@ -50,7 +50,7 @@ TEST_F(GraphScreenTest, PointsAxesAndAFunction) {
   // The experiment's points of I against V, the function X/20 through them
   // and the least-squares line.
   Start("{F3}X/20{Enter}{F3}r{Enter}{Esc}");
-  Experiment();
+  Experiment(1, 15);
   RunGraph();
   EXPECT_TRUE(MatchesReference("ohm_graph"));
   const GraphSettings& s = CurrentGraphSettings();
@@ -175,7 +175,7 @@ TEST_F(GraphScreenTest, KeysSetTheWindowTheColumnsAndTheFunctions) {
       "{F1}-1{Enter}2,5{Enter}{Enter}1e1{Enter}"
       "{F3}X*2{Enter}{F3}X+{Enter}"
       "{F2}{Right}{Right}{Up}{Left}{Down}c{Bksp}{Bksp}AC{Enter}{Esc}{Esc}");
-  Experiment();
+  Experiment(1, 15);
   for (int row = 1; row <= 15; ++row) SheetSetNumber(2, row, 2.0 * row);
   RunGraph();
   EXPECT_EQ(p->keys_left(), 0u);

@@ -286,7 +286,7 @@ TEST_F(S4GraphTest, TheSweepPlotsYAgainstVpAsAStraightLine) {
   // slope L·(L/2 + D) / (2·d·Va) is 7/120 mm per volt.
   Start("{F3}X*7/120{Enter}{F3}r{Enter}{Esc}", &kSimSection4);
   CurrentGraphSettings() = GraphSettings{};
-  kSimSection4.experiment();
+  kSimSection4.experiment(1, 15);
   for (int row = 1; row <= 15; ++row) {
     SCOPED_TRACE(row);
     EXPECT_NEAR(SheetValue(0, row), 20.0 * (row - 1), 1e-9);

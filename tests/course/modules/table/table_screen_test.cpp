@@ -223,6 +223,68 @@ TEST_F(TableScreenTest, EnterOnTheTitlesRunsTheExperiment) {
   }
 }
 
+TEST_F(TableScreenTest, TheExperimentNeverOverwritesRecordedRowsWithoutAsking) {
+  // Two recorded rows: the experiment fills rows 3 to 15 and says so.
+  HeadlessPresenter* p = Start("{Up}{Enter}");
+  const double recorded[2] = {7, 0.7};
+  SheetRecordRow(recorded, 2);
+  SheetRecordRow(recorded, 2);
+  AtEndOfScript(
+      p,
+      [] {
+        EXPECT_EQ(std::string(TableMessage()),
+                  "Esperimento nelle righe da 3 a 15: le righe registrate restano.");
+      },
+      "{Esc}");
+  OpenTable();
+  EXPECT_EQ(SheetValue(0, 1), 7);
+  EXPECT_EQ(SheetValue(0, 2), 7);
+  for (int row = 3; row <= 15; ++row) EXPECT_DOUBLE_EQ(SheetValue(0, row), row - 2);
+  // Now the table is full: Enter asks on the bottom bar; Esc leaves it,
+  // Enter rewrites rows 1 to 15.
+  struct Case {
+    const char* keys;  // at the question
+    double row1;
+  };
+  const Case cases[] = {
+      {"{Esc}{Esc}", 7}, {"x{Enter}{Esc}", 1},  // a key of no use asks again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    CloseGraph();
+    p = Start("{Up}{Enter}");
+    for (int row = 1; row <= 15; ++row) SheetSetNumber(0, row, 7);
+    SheetSetFormula(7, 1, "A1*2");  // the student's column stays
+    bool asked = false;
+    AtEndOfScript(
+        p, [&] { asked = InBottomBar(Yellow) > 100; }, c.keys);
+    OpenTable();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(p->keys_left(), 0u);
+    EXPECT_DOUBLE_EQ(SheetValue(0, 1), c.row1);
+    EXPECT_EQ(SheetFormula(7, 1), "A1*2");
+    EXPECT_DOUBLE_EQ(SheetValue(7, 1), 2 * c.row1);
+  }
+}
+
+TEST_F(TableScreenTest, RowZeroOfTheStudentsColumnsTakesATitleAndCancAsksFirst) {
+  // H has no title of the simulation: Enter on H0 gives it the student's.
+  HeadlessPresenter* p = Start("{Up}{End}{Left}{Left}{Enter}R calc{Enter}{Esc}");
+  OpenTable();
+  EXPECT_EQ(p->keys_left(), 0u);
+  EXPECT_EQ(SheetTitle(7), "R calc");
+  EXPECT_FALSE(SheetSimulationColumn(7));
+  EXPECT_TRUE(SheetSimulationColumn(0));
+  EXPECT_EQ(SheetKind(0, 1), SheetCellKind::kEmpty);  // no experiment ran
+  // Canc on a title asks: Esc keeps it, Enter clears it.
+  p->AddKeys("{Del}{Esc}{Esc}");
+  RunTableKeys();
+  EXPECT_EQ(SheetTitle(7), "R calc");
+  p->AddKeys("{Del}{Enter}{Esc}");
+  RunTableKeys();
+  EXPECT_EQ(SheetTitle(7), "");
+}
+
 TEST_F(TableScreenTest, WithoutAnExperimentTheTableSaysSo) {
   HeadlessPresenter* p = Start("{Up}{Enter}", &kNoExperiment);
   AtEndOfScript(
@@ -272,7 +334,7 @@ TEST_F(TableScreenTest, TheGridAsItIsShown) {
   // small and a large number; then the cursor on C4 and the columns
   // scrolled once to the right and back.
   Start("{Up}{Enter}{Right}{Right}{Down}{Down}{Down}{Esc}");
-  SheetSetTitle(2, "R [\xEA]");
+  SheetSetTitle(2, "R [\xEA]", true);  // the student's column
   for (int row = 1; row <= 15; ++row)
     SheetSetFormula(2, row, "A" + std::to_string(row) + "/B" + std::to_string(row));
   SheetSetNumber(3, 2, 1.5e-6);

@@ -554,8 +554,10 @@ bool SetupKey(int key) {
     case kSimExtended + Scan::kF6:
       ResetBeam();
       if (!controls.inverse) {
-        // The wanted deflection starts from where the spot is now.
-        double now_mm = std::round(ScreenDeflection_m(CurrentParams()) * 1e4) / 10;
+        // The wanted deflection starts exactly where the spot is now (not
+        // rounded), so that the mode gives back the plates' voltage the
+        // student set instead of a neighbouring one.
+        double now_mm = ScreenDeflection_m(CurrentParams()) * 1000;
         controls.wanted_deflection_mm = std::clamp(now_mm, kWanted.min, kWanted.max);
       }
       controls.inverse = !controls.inverse;

@@ -110,6 +110,37 @@ TEST(SimParamTest, CheckInputSaysWhatIsWrongInItalian) {
   }
 }
 
+TEST(SimSweepTest, RoundStepsWithinTheRange) {
+  struct Case {
+    double low, high;
+    int rows;
+    double step, first, last;
+    int count;
+  };
+  const Case cases[] = {
+      {2, 30, 15, 2, 2, 30, 15},               // 30 V in 15 rows: 2 V steps
+      {250.0 / 15, 250, 15, 20, 20, 240, 12},  // never beyond 250 V
+      {30.0 / 13, 30, 13, 5, 5, 30, 6},
+      {0.05, 0.75, 15, 0.05, 0.05, 0.75, 15},
+      {0, 0.1, 15, 0.01, 0, 0.1, 11},  // from the origin
+      {-0.1, 0.1, 15, 0.02, -0.1, 0.1, 11},
+      {2e-4 * 2 / 3, 2e-3, 15, 2e-4, 2e-4, 2e-3, 10},
+      {1, 1, 15, 0.1, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.high);
+    const SimSweep s = SimRoundSweep(c.low, c.high, c.rows);
+    EXPECT_EQ(s.count, c.count);
+    EXPECT_NEAR(s.step, c.step, c.step * 1e-12);
+    EXPECT_NEAR(s.At(0), c.first, 1e-15);
+    EXPECT_NEAR(s.At(s.count - 1), c.last, 1e-15);
+    EXPECT_LE(s.count, c.rows);
+  }
+  EXPECT_EQ(SimRoundSweep(1, 30, 15).At(2), 6);  // exact decimals
+  EXPECT_EQ(SimRoundSweep(0.1, 1.5, 15).At(2), 0.3);
+  EXPECT_EQ(SimRoundSweep(5, 1, 15).count, 0);
+}
+
 TEST_F(KitTest, TheInputBoxTakesATypedNumberAndRestoresTheScreen) {
   struct Case {
     const char* keys;

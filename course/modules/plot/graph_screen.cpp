@@ -513,12 +513,13 @@ void AskWindow() {
   double values[4];
   for (int i = 0; i < 4; ++i) {
     std::string line;
-    // The value in use stands in the prompt; Enter alone keeps it.
-    std::string prompt = std::string("Finestra (A: automatica): ") + prompts[i] + ", ora " +
-                         FormatSignificant(shown[i], 6) + " = ";
-    if (!ReadBarLine(prompt, "", 20, line)) return;
+    // The line opens with the value in use selected: Enter keeps it, a
+    // number typed replaces it.
+    const std::string now = TypedForm(shown[i]);
+    std::string prompt = std::string("Finestra (A: automatica): ") + prompts[i] + " = ";
+    if (!ReadBarLine(prompt, now, 20, line)) return;
     std::string t = Trimmed(line);
-    if (t.empty()) {
+    if (t.empty() || t == now) {
       values[i] = shown[i];
       continue;
     }

@@ -128,9 +128,12 @@ std::string CellDescription() {
     case SheetCellKind::kNumber:
       return text + "numero " + value;
     case SheetCellKind::kFormula: {
-      text += "formula " + std::string(SheetFormula(column, row)) + "  = " + value;
+      text += "formula " + std::string(SheetFormula(column, row));
+      // A formula in error has no value to show: the reason stands instead.
       if (int code = SheetFormulaError(column, row); code != 0)
         text += std::string("  (") + std::string(SheetErrorText(code)) + ")";
+      else
+        text += "  = " + value;
       return text.substr(0, 74);
     }
     case SheetCellKind::kEmpty:
@@ -161,8 +164,7 @@ bool OutsideTheSheet(std::string_view reference) {
 
 void ApplyCellFunction(int index) {
   const int column = TableCursorColumn, row = TableCursorRow;
-  SheetCellKind kind = SheetKind(column, row);
-  if (row < 1 || (kind != SheetCellKind::kNumber && kind != SheetCellKind::kFormula)) return;
+  if (row < 1 || !SheetHasValue(column, row)) return;
   Real48 value = Real48::FromDouble(SheetValue(column, row));
   std::int16_t code = 0;
   if (index >= 1 && index <= 7) {
@@ -269,8 +271,7 @@ void EditCell() {
 
 void ChooseCellFunction() {
   const int column = TableCursorColumn, row = TableCursorRow;
-  SheetCellKind kind = SheetKind(column, row);
-  if (row < 1 || (kind != SheetCellKind::kNumber && kind != SheetCellKind::kFormula)) {
+  if (row < 1 || !SheetHasValue(column, row)) {
     message = "La cella non contiene un numero: scegli una cella con un valore.";
     return;
   }

@@ -81,13 +81,15 @@ int PlainStepKey(int key) {
   }
 }
 
-// Every key waiting in the console, up to an Esc: the keys after an Esc
-// belong to the screen the section returns to, and stay in the console.
+// The keys waiting in the console, read on while they are stepping keys:
+// a run of them is summed, and the first other key ends the reading, so
+// that what follows it (after an Esc, the menu bar's keys; after S2's T,
+// the table's) stays in the console for whoever reads next.
 void TakeWaitingKeys() {
-  while (
-      taken_count < kTakenMax &&
-      !(taken_count > 0 && taken[(taken_first + taken_count - 1) % kTakenMax].key == Key::kEsc) &&
-      KeyPressed()) {
+  while (taken_count < kTakenMax &&
+         (taken_count == 0 ||
+          PlainStepKey(taken[(taken_first + taken_count - 1) % kTakenMax].key) != 0) &&
+         KeyPressed()) {
     const int key = ReadWholeKey();
     if (taken_count > 0) {
       TakenKey& last = taken[(taken_first + taken_count - 1) % kTakenMax];

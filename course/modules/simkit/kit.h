@@ -46,9 +46,9 @@
 //    while the scene is settled) and returns the character, or
 //    kSimExtended + scan code for an extended key (Scan::kF1 etc. of
 //    common/pc_key_codes.h). While something moves, SimFrameKey(frame_ms)
-//    paces one frame: it takes every key waiting (up to an Esc) and returns
-//    the next of them at once; with none it waits frame_ms through the
-//    console's Delay and returns a key if one came, else 0. A run of the
+//    paces one frame: a key already waiting comes at once, without the
+//    frame's wait; with none it waits frame_ms through the console's Delay
+//    and returns a key if one came, else 0. A run of the
 //    same stepping key comes as one key whose SimStepKey counts every
 //    press, so a long auto-repeat is one step of the sum and Esc acts
 //    right after it. Advance the model by one fixed time step per 0 and

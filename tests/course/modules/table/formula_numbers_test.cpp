@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "common/cp437.h"
 #include "common/real48.h"
@@ -142,6 +144,44 @@ TEST(FormulaNumbersTest, WhatTheEvaluatorTakesAsItStandsIsUnchanged) {
     EXPECT_EQ(translated, f);
     EXPECT_TRUE(Evaluated(translated) == Evaluated(f));
   }
+}
+
+TEST(FormulaNumbersTest, EveryShortTextIsTakenUnchangedUnlessItHasACommaOrASignedExponent) {
+  // All texts of up to five characters over the characters that matter:
+  // nothing is read out of bounds, what is taken evaluates, and a text
+  // without a comma and without an exponent's sign reaches the evaluator
+  // exactly as typed.
+  const std::string alphabet = "19.,Ee+-A(";
+  Cells.fill(CellRecord{});
+  std::string text;
+  int taken = 0, unchanged = 0;
+  std::function<void(int)> walk = [&](int left) {
+    std::string translated, message;
+    if (TranslateNumbers(text, translated, message)) {
+      ++taken;
+      EXPECT_LE(translated.size(), 4 * text.size() + 8) << text;
+      bool plain = text.find(',') == std::string::npos;
+      for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if ((text[i] == 'E' || text[i] == 'e') && (text[i + 1] == '+' || text[i + 1] == '-'))
+          plain = false;
+      if (plain) {
+        EXPECT_EQ(translated, text);
+        ++unchanged;
+      }
+      Evaluated(translated);
+    } else {
+      EXPECT_FALSE(message.empty()) << text;
+    }
+    if (left == 0) return;
+    for (char c : alphabet) {
+      text.push_back(c);
+      walk(left - 1);
+      text.pop_back();
+    }
+  };
+  walk(5);
+  EXPECT_GT(unchanged, 1000);
+  EXPECT_GT(taken, unchanged);
 }
 
 TEST(FormulaNumbersTest, TheTranslatedFormulasGiveTheStudentsNumbers) {

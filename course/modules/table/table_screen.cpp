@@ -455,7 +455,8 @@ void DrawTableGrid() {
   SetColor(LightGray);
   OutTextXY(l.x0 - 30, info_y + 16,
             "F: funzione sulla cella (SIN COS ARCTAN EXP LN LOG RADQ RAD DEG)");
-  OutTextXY(l.x0 - 30, info_y + 30, "Numeri col punto o la virgola; A1=2*3 scrive nella cella A1.");
+  OutTextXY(l.x0 - 30, info_y + 30,
+            "Virgola o punto; A1=2*3 scrive in A1; colonne libere: titolo sulla riga 0");
 }
 
 void RunTableKeys() {

@@ -210,6 +210,16 @@ bool Confirm(std::string_view question) {
 // it whole instead.
 constexpr int kMinExperimentRows = 3;
 
+// The last row that holds anything in the simulation's columns (0: none).
+int LastRecordedRow() {
+  int last = 0;
+  for (int row = 1; row < kSheetRows; ++row)
+    for (int column = 0; column < kSheetColumns; ++column)
+      if (SheetSimulationColumn(column) && SheetKind(column, row) != SheetCellKind::kEmpty)
+        last = row;
+  return last;
+}
+
 // The experiment never overwrites recorded rows without asking: it fills
 // the rows after the last one that holds anything in the simulation's
 // columns, or, with too few of them left, asks to rewrite rows 1 to 15.
@@ -219,17 +229,16 @@ void RunExperiment() {
     message = "Questa sezione non ha un esperimento automatico: registra i dati a mano.";
     return;
   }
-  int last = 0;
-  for (int row = 1; row < kSheetRows; ++row)
-    for (int column = 0; column < kSheetColumns; ++column)
-      if (SheetSimulationColumn(column) && SheetKind(column, row) != SheetCellKind::kEmpty)
-        last = row;
+  const int last = LastRecordedRow();
   const int room = kSheetRows - 1 - last;
   if (room >= kMinExperimentRows) {
     section->experiment(last + 1, room);
-    if (last > 0)
-      message = "Esperimento nelle righe da " + std::to_string(last + 1) +
-                " a 15: le righe registrate restano.";
+    const int filled = LastRecordedRow();
+    if (filled == last)
+      message = "L'esperimento non ha dato righe con questi valori.";
+    else if (last > 0)
+      message = "Esperimento nelle righe da " + std::to_string(last + 1) + " a " +
+                std::to_string(filled) + ": le righe registrate restano.";
     return;
   }
   if (!Confirm("La prova riscrive le righe 1-15: Invio conferma, Esc annulla")) {

@@ -119,6 +119,7 @@ TEST_F(S6PathTmuxTest, FromTheLinkToTheSavedTableAndBackAgain) {
   // Tabella: the experiment, the formula column, then Esc and T.
   Step(s6_path::kNextItem);
   Step(s6_path::kRunExperiment);
+  EXPECT_TRUE(Shows({"Esperimento nelle righe da 3 a 8: le righe registrate restano."}));
   const std::string table = Step(s6_path::FormulaColumnKeys());
   EXPECT_TRUE(Shows({"I [A]", "R [Ω]", "rho µΩ·m", "H8: formula 2,5*2  = 5", " 10.71429"}));
   Step(s6_path::kSave);

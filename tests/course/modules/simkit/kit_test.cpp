@@ -10,6 +10,7 @@
 #include "common/pc_key_codes.h"
 #include "course/graph/graph.h"
 #include "course/modules/table/sheet.h"
+#include "tests/course/graph/reference_image.h"
 
 namespace {
 
@@ -176,6 +177,26 @@ TEST_F(KitTest, TheInputBoxTakesATypedNumberAndRestoresTheScreen) {
     EXPECT_EQ(p->keys_left(), 0u);
     for (int y : {180, 230, 280})
       for (int x : {60, 300, 579}) EXPECT_EQ(Video().framebuffer[y][x], Green);
+  }
+}
+
+TEST_F(KitTest, TheBoxOpensWithTheValueSelectedAndShowsTheCursorOnceEdited) {
+  struct Case {
+    const char* keys;
+    const char* picture;
+  };
+  const Case cases[] = {{"", "kit_box_selected"}, {"{Left}", "kit_box_cursor"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    HeadlessPresenter* p = Start(c.keys);
+    p->set_exhausted_handler([&] {
+      EXPECT_TRUE(MatchesReference(c.picture));
+      p->AddKeys("{Esc}");
+    });
+    double value = 150;
+    EXPECT_FALSE(SimInputBox(kLength, value));
+    EXPECT_EQ(value, 150);
+    CloseGraph();
   }
 }
 

@@ -42,6 +42,16 @@ void WriteBlanks(int count) {
   for (int i = 0; i < count; ++i) Write(' ');
 }
 
+// The platform's conversion; not a number counts as 0, and where the
+// reading stopped is not used.
+Real48 AnswerNumber(std::string_view text) {
+  Real48 value;
+  int code = 0;
+  ValReal(text, value, code);
+  if (code != 0) return Real48();
+  return value;
+}
+
 }  // namespace
 
 Real48 ToleranceFor(Real48 correct) {
@@ -55,13 +65,25 @@ Real48 ToleranceFor(Real48 correct) {
   return tolerance;
 }
 
+// An Italian student writes the decimal comma: an answer with one comma and
+// no point is read as if the comma were the point ("-574,72" is -574.72).
+// Any other use of the comma ("1.000,5", "1,2,3") stays not a number.
+// (Mended on purpose: the course's own input boxes teach the comma, and
+// the plain conversion would mark a right answer wrong.)
 Real48 AnswerValue(std::string_view text) {
-  Real48 value;
-  int code = 0;
-  ValReal(text, value, code);
-  // Not a number: it counts as 0, and where the reading stopped is not used.
-  if (code != 0) return Real48();
-  return value;
+  char buffer[256];
+  if (text.size() > sizeof buffer) return AnswerNumber(text);
+  const std::size_t length = text.size();
+  int commas = 0, points = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    buffer[i] = text[i];
+    if (text[i] == ',') ++commas;
+    if (text[i] == '.') ++points;
+  }
+  if (commas == 1 && points == 0)
+    for (std::size_t i = 0; i < length; ++i)
+      if (buffer[i] == ',') buffer[i] = '.';
+  return AnswerNumber(std::string_view(buffer, length));
 }
 
 bool AnswerIsRight(Real48 given, Real48 correct, Real48 tolerance) {

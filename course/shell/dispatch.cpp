@@ -63,6 +63,11 @@ void RunReader() {
   Assign(r.CourseText, r.FileName.view());
   BuildSectionTable();
   Reset(r.CourseText, kTextRecordSize);
+  // A course text without one whole record has no page to show and no link
+  // out of it (the student would be left on an empty page that no key
+  // leaves): reading its first record ends the program with the run time's
+  // error for a read past the end, as any read past the end does.
+  if (FileSize(r.CourseText) == 0) ReadTextRecord(r.CourseText, r.CurrentLine);
   TextColor(kHeadingColor);
   GotoXY(14, 2);
   Write("INDICE");

@@ -33,6 +33,7 @@
 #include "course/modules/sections.h"
 #include "course/modules/simkit/section.h"
 #include "course/modules/table/bar.h"
+#include "course/modules/table/formula_numbers.h"
 #include "course/modules/table/sheet.h"
 #include "course/modules/table/table_screen.h"
 
@@ -53,8 +54,7 @@ struct Points {
 };
 
 bool HasValue(int column, int row) {
-  SheetCellKind kind = SheetKind(column, row);
-  return kind == SheetCellKind::kNumber || kind == SheetCellKind::kFormula;
+  return SheetHasValue(column, row);
 }
 
 Points CollectPoints(const GraphSettings& s) {
@@ -444,9 +444,22 @@ bool AddGraphCurve(std::string_view cp437) {
     message = "Scrivi solo l'espressione in X, senza \"=\" (per esempio X/2.5).";
     return false;
   }
+  if (static_cast<int>(text.size()) > kMaxFormulaLength) {
+    message = "Funzione troppo lunga: al massimo 39 caratteri.";
+    return false;
+  }
+  // Numbers as the student writes them (8.98E-5, 2,5), in the evaluator's
+  // form; X then becomes the cell X1.
+  std::string numbers;
+  if (!TranslateNumbers(text, numbers, message)) return false;
   EvaluatorState keep;
   ShortString<40> translated;
-  TranslateFormula(ShortString<40>(text), translated);
+  TranslateFormula(ShortString<40>(numbers), translated);
+  if (!ErrorFlag &&
+      (numbers.size() > static_cast<std::size_t>(kMaxFormulaLength) || translated.Length() >= 40)) {
+    message = "Funzione troppo lunga per il calcolo: accorciala.";
+    return false;
+  }
   if (ErrorFlag) {
     if (TokenKind == NoToken) {
       message = std::string(ErrorText.view());
@@ -500,12 +513,13 @@ void AskWindow() {
   double values[4];
   for (int i = 0; i < 4; ++i) {
     std::string line;
-    // The value in use stands in the prompt; Enter alone keeps it.
-    std::string prompt = std::string("Finestra (A: automatica): ") + prompts[i] + ", ora " +
-                         FormatSignificant(shown[i], 6) + " = ";
-    if (!ReadBarLine(prompt, "", 20, line)) return;
+    // The line opens with the value in use selected: Enter keeps it, a
+    // number typed replaces it.
+    const std::string now = TypedForm(shown[i]);
+    std::string prompt = std::string("Finestra (A: automatica): ") + prompts[i] + " = ";
+    if (!ReadBarLine(prompt, now, 20, line)) return;
     std::string t = Trimmed(line);
-    if (t.empty()) {
+    if (t.empty() || t == now) {
       values[i] = shown[i];
       continue;
     }
@@ -668,8 +682,8 @@ void RunGraphScreen() {
         break;
       case Scan::kF3: {
         std::string line;
-        if (ReadBarLine("f(X) (R: retta dei minimi quadrati) = ", "", kMaxFormulaLength, line))
-          AddGraphCurve(line);
+        const std::string_view prompt = "f(X) (R: retta dei minimi quadrati) = ";
+        if (ReadBarLine(prompt, "", BarLineRoom(prompt), line)) AddGraphCurve(line);
         break;
       }
       case Scan::kDel:

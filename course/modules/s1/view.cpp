@@ -552,11 +552,12 @@ void Record() {
     SimRecord(values, 5);
     return;
   }
+  // Seven columns, the law's (the masses and the angle are on the scene);
+  // the last three are the student's.
   const Readouts r = Read(m, state);
-  double values[10] = {
-      r.distance_m, r.force_n,  state.charge_c[0], state.charge_c[1], m.epsilon_r,
-      m.mass1_kg,   m.mass2_kg, r.alpha_deg[0],    r.tan_alpha[0],    r.force_over_weight[0]};
-  SimRecord(values, 10);
+  double values[7] = {r.distance_m, r.force_n,      state.charge_c[0],     state.charge_c[1],
+                      m.epsilon_r,  r.tan_alpha[0], r.force_over_weight[0]};
+  SimRecord(values, 7);
 }
 
 void StepDistance(int steps) {
@@ -574,11 +575,8 @@ void Init() {
   SheetSetTitle(2, "q1 [C]");
   SheetSetTitle(3, "q2 [C]");
   SheetSetTitle(4, "\xEEr");
-  SheetSetTitle(5, "m1 [kg]");
-  SheetSetTitle(6, "m2 [kg]");
-  SheetSetTitle(7, "\xE0 [\xF8]");
-  SheetSetTitle(8, "tan \xE0");
-  SheetSetTitle(9, "F/(m\xFAg)");
+  SheetSetTitle(5, "tan \xE0");
+  SheetSetTitle(6, "F/(m\xFAg)");
 }
 
 void Run() {
@@ -687,17 +685,19 @@ void Run() {
 // The sweep: 15 distances on the table from 5 to 75 cm with the student's
 // charges and medium; the graph then shows F against r, where the student
 // can lay k*q1*q2/X^2 over the points.
-void Experiment() {
+// The distance on the table in round steps from 5 cm to 75 cm.
+void Experiment(int first_row, int rows) {
   const Setup m = ModelSetup();
-  const auto rows = TableSweep(m);
-  for (int row = 1; row <= kSweepRows; ++row) {
-    const SweepRow& s = rows[row - 1];
-    SheetSetNumber(0, row, s.distance_m);
-    SheetSetNumber(1, row, s.force_n);
+  const SimSweep sweep = SimRoundSweep(kSweepFrom_m, kSweepTo_m, rows);
+  for (int i = 0; i < sweep.count; ++i) {
+    const int row = first_row + i;
+    const double r = sweep.At(i);
+    SheetSetNumber(0, row, r);
+    SheetSetNumber(1, row, TableForce_n(m, r));
     SheetSetNumber(2, row, m.charge1_c);
     SheetSetNumber(3, row, m.charge2_c);
     SheetSetNumber(4, row, m.epsilon_r);
-    for (int column = 5; column <= 9; ++column) SheetClearCell(column, row);
+    for (int column = 5; column <= 6; ++column) SheetClearCell(column, row);
   }
 }
 

@@ -701,9 +701,11 @@ void Record() {
                kSimWarningColor);
     return;
   }
-  double values[9] = {m.test.x_m,  m.test.y_m,  r.magnitude_n,   r.fx_n,        r.fy_n,
-                      r.field_n_c, r.angle_deg, m.test.charge_c, m.test.mass_kg};
-  SimRecord(values, 9);
+  // Seven columns (the test charge and its mass are on the scene); the
+  // last three are the student's.
+  double values[7] = {m.test.x_m, m.test.y_m,  r.magnitude_n, r.fx_n,
+                      r.fy_n,     r.field_n_c, r.angle_deg};
+  SimRecord(values, 7);
 }
 
 void Init() {
@@ -715,9 +717,7 @@ void Init() {
   SheetSetTitle(3, "Fx [N]");
   SheetSetTitle(4, "Fy [N]");
   SheetSetTitle(5, "E [N/C]");
-  SheetSetTitle(6, "dir. F [\xF8]");
-  SheetSetTitle(7, "q0 [C]");
-  SheetSetTitle(8, "m [kg]");
+  SheetSetTitle(6, "dir [\xF8]");
 }
 
 void Run() {
@@ -805,7 +805,7 @@ void Run() {
 // The sweep: the test charge at 15 points from its place to the grid's
 // right edge at the same height (from the left edge when it stands on the
 // right edge), the rest of the set-up as the student left it.
-void Experiment() {
+void Experiment(int first_row, int rows) {
   const Setup m = ModelSetup();
   const double half = m.grid_half_m;
   double x0 = m.test.x_m, x1 = half;
@@ -813,22 +813,24 @@ void Experiment() {
     x0 = -half;
     x1 = m.test.x_m;
   }
-  const auto rows = Sweep(m, x0, m.test.y_m, x1, m.test.y_m);
-  for (int row = 1; row <= kSweepRows; ++row) {
-    const SweepRow& s = rows[row - 1];
-    SheetSetNumber(0, row, s.x_m);
-    SheetSetNumber(1, row, s.y_m);
-    if (s.resultant.coincident) {
+  // x in round steps along the test charge's row.
+  const SimSweep sweep = SimRoundSweep(x0, x1, rows);
+  const double y = m.test.y_m;
+  for (int i = 0; i < sweep.count; ++i) {
+    const int row = first_row + i;
+    const double x = sweep.At(i);
+    const Resultant r = ResultantAt(m, x, y, m.test.charge_c);
+    SheetSetNumber(0, row, x);
+    SheetSetNumber(1, row, y);
+    if (r.coincident) {
       for (int column = 2; column <= 6; ++column) SheetClearCell(column, row);
     } else {
-      SheetSetNumber(2, row, s.resultant.magnitude_n);
-      SheetSetNumber(3, row, s.resultant.fx_n);
-      SheetSetNumber(4, row, s.resultant.fy_n);
-      SheetSetNumber(5, row, s.resultant.field_n_c);
-      SheetSetNumber(6, row, s.resultant.angle_deg);
+      SheetSetNumber(2, row, r.magnitude_n);
+      SheetSetNumber(3, row, r.fx_n);
+      SheetSetNumber(4, row, r.fy_n);
+      SheetSetNumber(5, row, r.field_n_c);
+      SheetSetNumber(6, row, r.angle_deg);
     }
-    SheetSetNumber(7, row, m.test.charge_c);
-    SheetSetNumber(8, row, m.test.mass_kg);
   }
 }
 

@@ -618,15 +618,11 @@ void EditEpsilon() {
 void Record() {
   Setup setup = CurrentModelSetup();
   Readouts r = Read(setup);
-  double values[10] = {setup.voltage_v, setup.distance_m, r.field_v_m, r.capacitance_f,
-                       r.charge_c,      r.force_n,        r.energy_j,  setup.test_charge_c,
-                       setup.epsilon_r, setup.area_m2};
-  int count = controls.capacitance_given ? 8 : 10;
-  int row = SimRecord(values, count);
-  if (row > 0 && count < 10) {
-    SheetClearCell(8, row);
-    SheetClearCell(9, row);
-  }
+  // Seven columns (the test charge, the insulator and the area are on the
+  // scene); the last three are the student's.
+  double values[7] = {setup.voltage_v, setup.distance_m, r.field_v_m, r.capacitance_f,
+                      r.charge_c,      r.force_n,        r.energy_j};
+  int row = SimRecord(values, 7);
   SetNote(SimRecordMessage(row), row > 0 ? kSimNoteColor : kSimWarningColor);
 }
 
@@ -643,9 +639,6 @@ void Init() {
   SheetSetTitle(4, "Q [C]");
   SheetSetTitle(5, "F [N]");
   SheetSetTitle(6, "U [J]");
-  SheetSetTitle(7, "q [C]");
-  SheetSetTitle(8, "εr"_cp437);
-  SheetSetTitle(9, "S [m²]"_cp437);
 }
 
 // G: the generator off (the plates keep the charge they have) or on again
@@ -853,31 +846,27 @@ void PlotTheSweep() {
 // sweeps up to 150 V; the distance goes up to at least 1.5 mm, so that its
 // fifteenth stays within the plates' range. The graph then plots what the
 // sweep shows.
-void Experiment() {
+void Experiment(int first_row, int rows) {
   Setup setup = CurrentModelSetup();
   bool voltage = controls.sweep == SweepOf::kVoltage;
-  double top = voltage ? (setup.voltage_v > 0 ? setup.voltage_v : 150)
-                       : std::max(setup.distance_m, 15 * kDistanceMin_m);
-  auto rows = Sweep(setup, controls.sweep, top / kSweepRows, top);
-  bool plates = !controls.capacitance_given;
-  for (int i = 0; i < kSweepRows; ++i) {
-    int row = i + 1;
-    const Readouts& r = rows[i].readouts;
-    SheetSetNumber(0, row, voltage ? rows[i].value : setup.voltage_v);
-    SheetSetNumber(1, row, voltage ? setup.distance_m : rows[i].value);
+  // The generator's voltage up to the one set, or the distance up to the
+  // one set, in round steps.
+  const double top = voltage ? (setup.voltage_v > 0 ? setup.voltage_v : 150)
+                             : std::max(setup.distance_m, 15 * kDistanceMin_m);
+  const double low = voltage ? top / rows : std::max(kDistanceMin_m, top / rows);
+  const SimSweep sweep = SimRoundSweep(low, top, rows);
+  for (int i = 0; i < sweep.count; ++i) {
+    const int row = first_row + i;
+    Setup at = setup;
+    (voltage ? at.voltage_v : at.distance_m) = sweep.At(i);
+    const Readouts r = Read(at);
+    SheetSetNumber(0, row, at.voltage_v);
+    SheetSetNumber(1, row, at.distance_m);
     SheetSetNumber(2, row, r.field_v_m);
     SheetSetNumber(3, row, r.capacitance_f);
     SheetSetNumber(4, row, r.charge_c);
     SheetSetNumber(5, row, r.force_n);
     SheetSetNumber(6, row, r.energy_j);
-    SheetSetNumber(7, row, setup.test_charge_c);
-    if (plates) {
-      SheetSetNumber(8, row, setup.epsilon_r);
-      SheetSetNumber(9, row, setup.area_m2);
-    } else {
-      SheetClearCell(8, row);
-      SheetClearCell(9, row);
-    }
   }
   PlotTheSweep();
 }

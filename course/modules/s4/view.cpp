@@ -511,17 +511,12 @@ void Edit(Row row) {
 void Record() {
   Params p = CurrentParams();
   bool hit = FindPlateHit(p).hits;
-  double values[10] = {p.plate_V,
-                       ScreenDeflection_m(p) * 1000,
-                       ExitDeflection_m(p) * 1000,
-                       ExitAngle_deg(p),
-                       p.accelerating_V,
-                       Speed_m_s(p) / 1000,
-                       TimeBetweenPlates_s(p) * 1e9,
-                       controls.plate_length_cm,
-                       controls.plate_gap_cm,
-                       controls.screen_distance_cm};
-  int row = SimRecord(values, 10);
+  // Seven columns (the plates' length and gap and the screen's distance are
+  // on the scene); the last three are the student's.
+  double values[7] = {
+      p.plate_V,        ScreenDeflection_m(p) * 1000, ExitDeflection_m(p) * 1000,  ExitAngle_deg(p),
+      p.accelerating_V, Speed_m_s(p) / 1000,          TimeBetweenPlates_s(p) * 1e9};
+  int row = SimRecord(values, 7);
   if (row > 0 && hit) {
     // The beam ends on a plate: it has no deflection at the exit or on the
     // screen, and no angle after the plates.
@@ -544,9 +539,6 @@ void Init() {
   SheetSetTitle(4, "Va [V]");
   SheetSetTitle(5, "v [km/s]");
   SheetSetTitle(6, "t [ns]");
-  SheetSetTitle(7, "L [cm]");
-  SheetSetTitle(8, "d [cm]");
-  SheetSetTitle(9, "D [cm]");
 }
 
 // The keys that change the set-up; the beam goes back to the gun whatever
@@ -562,8 +554,10 @@ bool SetupKey(int key) {
     case kSimExtended + Scan::kF6:
       ResetBeam();
       if (!controls.inverse) {
-        // The wanted deflection starts from where the spot is now.
-        double now_mm = std::round(ScreenDeflection_m(CurrentParams()) * 1e4) / 10;
+        // The wanted deflection starts exactly where the spot is now (not
+        // rounded), so that the mode gives back the plates' voltage the
+        // student set instead of a neighbouring one.
+        double now_mm = ScreenDeflection_m(CurrentParams()) * 1000;
         controls.wanted_deflection_mm = std::clamp(now_mm, kWanted.min, kWanted.max);
       }
       controls.inverse = !controls.inverse;
@@ -632,23 +626,22 @@ void Run() {
 // where the beam would reach a plate), on the tube as set; the graph then
 // shows Y against Vp, a straight line through the origin whose slope is
 // L·(L/2 + D) / (2·d·Va).
-void Experiment() {
+void Experiment(int first_row, int rows) {
   Params p = CurrentParams();
-  auto rows = PlateVoltageSweep(p);
-  for (int i = 0; i < kSweepRows; ++i) {
-    int row = i + 1;
+  // The model's round steps of the plate voltage, as many rows as there
+  // are free.
+  auto sweep = PlateVoltageSweep(p);
+  for (int i = 0; i < kSweepRows && i < rows; ++i) {
+    int row = first_row + i;
     Params at = p;
-    at.plate_V = rows[i].plate_V;
+    at.plate_V = sweep[i].plate_V;
     SheetSetNumber(0, row, at.plate_V);
-    SheetSetNumber(1, row, rows[i].screen_deflection_m * 1000);
+    SheetSetNumber(1, row, sweep[i].screen_deflection_m * 1000);
     SheetSetNumber(2, row, ExitDeflection_m(at) * 1000);
     SheetSetNumber(3, row, ExitAngle_deg(at));
     SheetSetNumber(4, row, at.accelerating_V);
     SheetSetNumber(5, row, Speed_m_s(at) / 1000);
     SheetSetNumber(6, row, TimeBetweenPlates_s(at) * 1e9);
-    SheetSetNumber(7, row, controls.plate_length_cm);
-    SheetSetNumber(8, row, controls.plate_gap_cm);
-    SheetSetNumber(9, row, controls.screen_distance_cm);
   }
   GraphSettings& graph = CurrentGraphSettings();
   graph.x_column = kColumnVp;

@@ -392,10 +392,12 @@ void Run() {
 
 // The experiment: the counter run from zero at the current set, a row after
 // every real second of the scale (t from one to fifteen units of it).
-void Experiment() {
-  auto rows = ChargeSweep(params);
-  for (int row = 1; row <= kSweepRows; ++row) {
-    const SweepRow& r = rows[row - 1];
+void Experiment(int first_row, int rows) {
+  // One second of the time scale per row.
+  auto sweep = ChargeSweep(params);
+  for (int i = 0; i < kSweepRows && i < rows; ++i) {
+    const int row = first_row + i;
+    const SweepRow& r = sweep[i];
     SheetSetNumber(0, row, r.time_s);
     SheetSetNumber(1, row, r.charge_C);
     SheetSetNumber(2, row, CurrentFromCharge_A(r.charge_C, r.time_s));

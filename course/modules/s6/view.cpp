@@ -369,7 +369,9 @@ void Init() {
   SheetSetTitle(2, "R [Ω]"_cp437);
   SheetSetTitle(3, "L [m]");
   SheetSetTitle(4, "S [mm²]"_cp437);
-  SheetSetTitle(5, "p [Ω·mm²/m]"_cp437);
+  // 1 Ω·mm²/m is 1 µΩ·m: the course's numbers, in a title that fits its
+  // cell.
+  SheetSetTitle(5, "rho µΩ·m"_cp437);
 }
 
 void Run() {
@@ -443,12 +445,15 @@ void Run() {
 // (up to 15 V when the generator is at 0, so that the line still shows),
 // on the circuit as the student set it. Columns D to F take the wire's L,
 // S and p as a recorded row has them (emptied in the resistor mode).
-void Experiment() {
+void Experiment(int first_row, int rows) {
+  // The generator's voltage in round steps up to the one set.
   double top = setup.voltage_v > 0 ? setup.voltage_v : 15;
   double r = CircuitResistance();
   bool wire = setup.mode == CircuitMode::kWire;
-  for (int row = 1; row <= 15; ++row) {
-    double v = top * row / 15;
+  const SimSweep sweep = SimRoundSweep(top / rows, top, rows);
+  for (int i = 0; i < sweep.count; ++i) {
+    const int row = first_row + i;
+    const double v = sweep.At(i);
     SheetSetNumber(0, row, v);
     SheetSetNumber(1, row, Current(v, r));
     SheetSetNumber(2, row, r);

@@ -781,17 +781,20 @@ void Frame() {
 }
 
 // A row of the sheet: R2 and Req first (the graph's default), then the rest.
+// Seven columns, the ones that tell the laws of the circuit (R1, the
+// generator's voltage and the power are on the scene); the last three are
+// the student's.
+constexpr int kRowColumns = 7;
 void RowValues(const Params& p, double* values) {
   Readings r = Solve(p);
-  double row[10] = {p.r2_ohm, r.req_ohm, r.current_A, p.r1_ohm, r.voltage_V,
-                    r.i1_A,   r.i2_A,    r.v1_V,      r.v2_V,   r.power_W};
-  std::copy(row, row + 10, values);
+  double row[kRowColumns] = {p.r2_ohm, r.req_ohm, r.current_A, r.i1_A, r.i2_A, r.v1_V, r.v2_V};
+  std::copy(row, row + kRowColumns, values);
 }
 
 void Record() {
-  double values[10];
+  double values[kRowColumns];
   RowValues(params, values);
-  SimRecord(values, 10);
+  SimRecord(values, kRowColumns);
 }
 
 void Init() {
@@ -800,11 +803,10 @@ void Init() {
   flow = ChargeFlow{};
   lift_elapsed_s = 0.0;
   selected = 0;
-  static constexpr std::string_view kTitles[10] = {
-      "R2 [Ω]"_cp437, "Req [Ω]"_cp437, "I [A]",  "R1 [Ω]"_cp437, "V [V]",
-      "I1 [A]",       "I2 [A]",        "V1 [V]", "V2 [V]",       "P [W]",
+  static constexpr std::string_view kTitles[kRowColumns] = {
+      "R2 [Ω]"_cp437, "Req [Ω]"_cp437, "I [A]", "I1 [A]", "I2 [A]", "V1 [V]", "V2 [V]",
   };
-  for (int column = 0; column < 10; ++column) SheetSetTitle(column, kTitles[column]);
+  for (int column = 0; column < kRowColumns; ++column) SheetSetTitle(column, kTitles[column]);
 }
 
 void Run() {
@@ -868,14 +870,18 @@ void Run() {
 
 // The sweep of R2 (the model's round steps), on the circuit as the student
 // set it; every column of a recorded row.
-void Experiment() {
-  auto rows = SweepR2(params);
-  for (int row = 1; row <= kSweepRows; ++row) {
+void Experiment(int first_row, int rows) {
+  // R2 in the model's round steps; with a known current the sweep stops
+  // before the generator would need more than its 250 V.
+  auto sweep = SweepR2(params);
+  for (int i = 0; i < kSweepRows && i < rows; ++i) {
     Params at = params;
-    at.r2_ohm = rows[row - 1].r2_ohm;
-    double values[10];
+    at.r2_ohm = sweep[i].r2_ohm;
+    if (Solve(at).voltage_beyond_generator || Solve(at).voltage_V > kVoltageRange_V.max) break;
+    double values[kRowColumns];
     RowValues(at, values);
-    for (int column = 0; column < 10; ++column) SheetSetNumber(column, row, values[column]);
+    for (int column = 0; column < kRowColumns; ++column)
+      SheetSetNumber(column, first_row + i, values[column]);
   }
 }
 

@@ -3,6 +3,7 @@
 // the recording of a row.
 #include "course/modules/simkit/kit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "common/pc_key_codes.h"
 #include "course/graph/graph.h"
 #include "course/modules/simkit/arrows.h"
+#include "course/modules/table/bar.h"
+#include "course/modules/table/line_edit.h"
 #include "course/modules/table/sheet.h"
 
 using namespace cp437_literal;
@@ -42,6 +45,76 @@ void FilledBar(int x1, int y1, int x2, int y2, int color) {
 
 }  // namespace
 
+namespace {
+
+// The keys taken from the console while a scene moves, in order; a run of
+// the same stepping key is one entry with its count, so that a long
+// auto-repeat costs one step of the sum and Esc after it acts at once.
+struct TakenKey {
+  int key;
+  int count;
+};
+constexpr int kTakenMax = 64;
+TakenKey taken[kTakenMax];
+int taken_first = 0, taken_count = 0;
+int last_key = 0, last_count = 1;
+
+int ReadWholeKey() {
+  char key = ReadKey();
+  if (key == 0) return kSimExtended + static_cast<unsigned char>(ReadKey());
+  return static_cast<unsigned char>(key);
+}
+
+int PlainStepKey(int key) {
+  switch (key) {
+    case '+':
+    case kSimExtended + Scan::kRight:
+      return 1;
+    case '-':
+    case kSimExtended + Scan::kLeft:
+      return -1;
+    case kSimExtended + Scan::kPgUp:
+      return 10;
+    case kSimExtended + Scan::kPgDn:
+      return -10;
+    default:
+      return 0;
+  }
+}
+
+// The keys waiting in the console, read on while they are stepping keys:
+// a run of them is summed, and the first other key ends the reading, so
+// that what follows it (after an Esc, the menu bar's keys; after S2's T,
+// the table's) stays in the console for whoever reads next.
+void TakeWaitingKeys() {
+  while (taken_count < kTakenMax &&
+         (taken_count == 0 ||
+          PlainStepKey(taken[(taken_first + taken_count - 1) % kTakenMax].key) != 0) &&
+         KeyPressed()) {
+    const int key = ReadWholeKey();
+    if (taken_count > 0) {
+      TakenKey& last = taken[(taken_first + taken_count - 1) % kTakenMax];
+      if (last.key == key && PlainStepKey(key) != 0) {
+        ++last.count;
+        continue;
+      }
+    }
+    taken[(taken_first + taken_count) % kTakenMax] = {key, 1};
+    ++taken_count;
+  }
+}
+
+int NextTakenKey() {
+  const TakenKey k = taken[taken_first];
+  taken_first = (taken_first + 1) % kTakenMax;
+  --taken_count;
+  last_key = k.key;
+  last_count = k.count;
+  return k.key;
+}
+
+}  // namespace
+
 std::string SimParamText(const SimParam& param, double value) {
   return FormatReadout(param.symbol, value, param.unit, param.style);
 }
@@ -61,26 +134,17 @@ double SimStep(const SimParam& param, double value, int steps) {
 }
 
 int SimStepKey(int key) {
-  switch (key) {
-    case '+':
-    case kSimExtended + Scan::kRight:
-      return 1;
-    case '-':
-    case kSimExtended + Scan::kLeft:
-      return -1;
-    case kSimExtended + Scan::kPgUp:
-      return 10;
-    case kSimExtended + Scan::kPgDn:
-      return -10;
-    default:
-      return 0;
-  }
+  const int steps = PlainStepKey(key);
+  // The key just taken counts every press it stands for.
+  return key == last_key ? steps * last_count : steps;
 }
 
 std::string SimCheckInput(const SimParam& param, std::string_view text, double& value) {
   double typed = 0;
-  if (!ParseNumber(text, typed))
+  if (!ParseNumber(text, typed)) {
+    if (TypedNumberTooLarge(text)) return "Numero troppo grande: " + RangeText(param);
     return std::string("Non è un numero: scrivi per esempio 2,5 oppure 1,5E-6"_cp437);
+  }
   if (typed < param.min || typed > param.max) return "Fuori dai limiti: " + RangeText(param);
   value = typed;
   return {};
@@ -90,7 +154,9 @@ bool SimInputBox(const SimParam& param, double& value, bool has_value) {
   constexpr int x1 = 60, y1 = 180, x2 = 579, y2 = 280;
   std::vector<unsigned char> under(ImageSize(x1, y1, x2, y2));
   GetImage(x1, y1, x2, y2, under.data());
-  std::string typed;
+  // The box opens with the value in use, selected: typing replaces it.
+  // An empty slot's box opens empty: there is no value to select.
+  LineEdit typed = LineEditOpen(has_value ? TypedForm(value) : std::string(), kMaxTyped);
   std::string message;
   bool accepted = false;
   for (;;) {
@@ -102,7 +168,9 @@ bool SimInputBox(const SimParam& param, double& value, bool has_value) {
     SimText(x1 + 12, y1 + 28, LightCyan,
             "Decimali con la virgola o il punto (2,5); esponente: 1,5E-6");
     FilledBar(x1 + 12, y1 + 44, x2 - 12, y1 + 58, Black);
-    SimText(x1 + 16, y1 + 48, Yellow, std::string(param.symbol) + " = " + typed + "_");
+    const std::string lead = std::string(param.symbol) + " = ";
+    SimText(x1 + 16, y1 + 48, Yellow, lead);
+    DrawLineEdit(x1 + 16 + 8 * static_cast<int>(lead.size()), y1 + 48, typed, Yellow, Black);
     if (message.empty())
       SimText(x1 + 12, y1 + 68, LightGray, "Invio: conferma     Esc: annulla     <-: cancella");
     else
@@ -110,19 +178,16 @@ bool SimInputBox(const SimParam& param, double& value, bool has_value) {
     SimText(x1 + 12, y1 + 84, LightGray,
             has_value ? "Valore attuale: " + FormatQuantity(value, param.unit, RangeStyle(param))
                       : std::string("Valore attuale: nessuno"));
-    int key = SimWaitKey();
-    if (key == Key::kEsc) break;
-    if (key == Key::kEnter) {
-      message = SimCheckInput(param, typed, value);
+    const std::string before = typed.text;
+    LineEditResult result = LineEditKey(typed, SimWaitKey());
+    if (result == LineEditResult::kCancel) break;
+    if (result == LineEditResult::kAccept) {
+      message = SimCheckInput(param, typed.text, value);
       if (message.empty()) {
         accepted = true;
         break;
       }
-    } else if (key == Key::kBackspace) {
-      if (!typed.empty()) typed.pop_back();
-      message.clear();
-    } else if (key >= 32 && key < 127 && typed.size() < kMaxTyped) {
-      typed += static_cast<char>(key);
+    } else if (typed.text != before) {
       message.clear();
     }
   }
@@ -131,15 +196,21 @@ bool SimInputBox(const SimParam& param, double& value, bool has_value) {
 }
 
 int SimWaitKey() {
-  char key = ReadKey();
-  if (key == 0) return kSimExtended + static_cast<unsigned char>(ReadKey());
-  return static_cast<unsigned char>(key);
+  if (taken_count > 0) return NextTakenKey();
+  last_key = ReadWholeKey();
+  last_count = 1;
+  return last_key;
 }
 
 int SimFrameKey(int frame_ms) {
-  Delay(frame_ms);
-  if (!KeyPressed()) return 0;
-  return SimWaitKey();
+  // Keys already waiting are taken without a frame's wait, all of them.
+  TakeWaitingKeys();
+  if (taken_count == 0) {
+    Delay(frame_ms);
+    TakeWaitingKeys();
+    if (taken_count == 0) return 0;
+  }
+  return NextTakenKey();
 }
 
 void SimClearScene() {
@@ -242,4 +313,36 @@ int SimRecord(const double* values, int count) {
   int row = SheetRecordRow(values, count);
   SimMessage(SimRecordMessage(row), row > 0 ? kSimNoteColor : kSimWarningColor);
   return row;
+}
+
+double SimSweep::At(int i) const {
+  // step = mantissa × 10^power; k × mantissa is an exact integer, so the
+  // value is one rounding away from the decimal (0.3, not 0.30000000000000004).
+  const int power = static_cast<int>(std::floor(std::log10(step) + 1e-9));
+  const double mantissa = std::round(step / std::pow(10.0, power));
+  const double k = static_cast<double>(first + i) * mantissa;
+  return power >= 0 ? k * std::pow(10.0, power) : k / std::pow(10.0, -power);
+}
+
+SimSweep SimRoundSweep(double low, double high, int rows) {
+  SimSweep sweep;
+  if (!(high >= low) || rows <= 0 || !std::isfinite(low) || !std::isfinite(high)) return sweep;
+  const double span = high - low;
+  const double wanted = span > 0 ? span / rows : std::max(std::fabs(high), 1e-300);
+  int power = static_cast<int>(std::floor(std::log10(wanted))) - 1;
+  for (int tries = 0; tries < 12; ++power, ++tries)
+    for (double mantissa : {1.0, 2.0, 5.0}) {
+      const double step =
+          power >= 0 ? mantissa * std::pow(10.0, power) : mantissa / std::pow(10.0, -power);
+      const long first = static_cast<long>(std::ceil(low / step - 1e-9));
+      const long last = static_cast<long>(std::floor(high / step + 1e-9));
+      const long count = last - first + 1;
+      if (count <= rows) {
+        sweep.step = step;
+        sweep.first = first;
+        sweep.count = static_cast<int>(std::max(0L, count));
+        return sweep;
+      }
+    }
+  return sweep;
 }

@@ -22,8 +22,10 @@
 //              (SimPanel, SimText) and the key panel; never changes state;
 //      run()   the keys of "Simulazione" until ESC (see 4); the scene stays
 //              drawn on return;
-//      experiment()  rows 1 to 15 by SheetSetNumber, a sweep of the main
-//              parameter, the student's parameters left as they were;
+//      experiment(first_row, rows)  at most `rows` rows from `first_row`
+//              by SheetSetNumber, a sweep of the main parameter in round
+//              steps (SimRoundSweep) within its range, the student's
+//              parameters left as they were;
 //      help_line  the bottom bar's line for "Simulazione", CP437, at most
 //              78 characters, naming the real keys ("<┘" is "<" and 217);
 //      graph_x_column / graph_y_column  what the graph plots by default.
@@ -44,9 +46,13 @@
 //    while the scene is settled) and returns the character, or
 //    kSimExtended + scan code for an extended key (Scan::kF1 etc. of
 //    common/pc_key_codes.h). While something moves, SimFrameKey(frame_ms)
-//    paces one frame: it waits frame_ms through the console's Delay and
-//    returns a key if one is waiting, else 0; advance the model by one
-//    fixed time step per 0 and redraw only what moves. The loop:
+//    paces one frame: a key already waiting comes at once, without the
+//    frame's wait; with none it waits frame_ms through the console's Delay
+//    and returns a key if one came, else 0. A run of the
+//    same stepping key comes as one key whose SimStepKey counts every
+//    press, so a long auto-repeat is one step of the sum and Esc acts
+//    right after it. Advance the model by one fixed time step per 0 and
+//    redraw only what moves. The loop:
 //        for (;;) {
 //          int key = moving ? SimFrameKey(kFrameMs) : SimWaitKey();
 //          if (key == 0) { Step(kDt); DrawMoving(); continue; }
@@ -141,7 +147,8 @@ std::string SimParamText(const SimParam& param, double value);
 // within the range.
 double SimStep(const SimParam& param, double value, int steps);
 // The steps that a key asks of the chosen parameter: Right and + one up,
-// Left and - one down, PgUp and PgDn ten; 0 for any other key.
+// Left and - one down, PgUp and PgDn ten; 0 for any other key. For the key
+// just taken by SimFrameKey or SimWaitKey, times the presses it stands for.
 int SimStepKey(int key);
 // The typed text checked against the parameter: an empty message and the
 // number in `value`, or the Italian message (value unchanged).
@@ -181,6 +188,18 @@ void SimKeysPanel(int x, int y, const std::string_view* lines, int count);
 void SimKeyRows(int x, int first_row, const std::string_view* lines, int count);
 void SimMessage(std::string_view cp437, int color);
 void SimClearMessage();
+
+// A sweep in round steps: the multiples of a step of 1, 2 or 5 × 10^n from
+// `low` up to `high` (both taken when they are multiples), at most `rows`
+// of them, with the smallest such step; `count` 0 when high < low.
+struct SimSweep {
+  double step = 0;
+  long first = 0;  // the first value is first × step
+  int count = 0;
+  // Value i (0 to count - 1), as exact as a decimal can be in a double.
+  double At(int i) const;
+};
+SimSweep SimRoundSweep(double low, double high, int rows);
 
 // The row as SimRecord reports it: "Registrato nella riga 3 della
 // tabella." or, for row 0, that the table is full.

@@ -8,7 +8,8 @@
 //   every visit: draw() before the menu bar's first pass;
 //   item "Simulazione": run(), which returns on ESC with the scene drawn;
 //   after the table and graph screens: draw() (RedrawSimulationS1/S2);
-//   Enter on row 0 of the table: experiment(), which fills rows 1 to 15.
+//   Enter on row 0 of the table: experiment(first_row, rows), which fills
+//   the rows after the recorded ones (or, once the student agreed, all).
 // The section's own state (its parameters, its model) lives in its own
 // file-level variables for the whole run, so a second visit finds it as the
 // student left it.
@@ -30,10 +31,12 @@ struct SimSection {
   void (*draw)();
   // The simulation's own keys until ESC; the scene stays drawn on return.
   void (*run)();
-  // The experiment: rows 1 to 15 of the sheet filled with a sweep of the
-  // main parameter (SheetSetNumber), leaving the student's parameters as
-  // they were. May be null (the table then says there is none).
-  void (*experiment)();
+  // The experiment: at most `rows` rows of the sheet from `first_row` on
+  // filled with a sweep of the main parameter in round steps
+  // (SimRoundSweep, SheetSetNumber), leaving the student's parameters as
+  // they were and the rows outside untouched. May be null (the table then
+  // says there is none).
+  void (*experiment)(int first_row, int rows);
   // The columns that the graph plots by default (0 = A).
   int graph_x_column;
   int graph_y_column;

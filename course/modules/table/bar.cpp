@@ -12,6 +12,7 @@
 #include "course/graph/graph.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/sections.h"
+#include "course/modules/table/line_edit.h"
 
 namespace {
 
@@ -73,31 +74,34 @@ void ShowBarText(std::string_view cp437, int color) {
 
 bool ReadBarLine(std::string_view prompt, std::string_view initial, int max_length,
                  std::string& line) {
-  line.assign(initial.substr(0, static_cast<std::size_t>(max_length)));
+  LineEdit edit = LineEditOpen(initial, static_cast<std::size_t>(std::max(0, max_length)));
   for (;;) {
     ClearBar();
     SetColor(Yellow);
     OutTextXY(8, BarTextY(), prompt);
-    SetColor(White);
-    const int x = 8 + TextWidth(prompt);
-    OutTextXY(x, BarTextY(), line + "_");
-    char key = ReadKey();
-    auto code = static_cast<unsigned char>(key);
-    if (key == 0) {
-      ReadKey();  // the scan code of an extended key, not used here
-    } else if (code == Key::kEnter) {
-      return true;
-    } else if (code == Key::kEsc) {
-      return false;
-    } else if (code == Key::kBackspace) {
-      if (!line.empty()) line.pop_back();
-    } else if (code >= 32 && code != 127 && static_cast<int>(line.size()) < max_length) {
-      line.push_back(key);
+    DrawLineEdit(8 + TextWidth(prompt), BarTextY(), edit, White, DarkGray);
+    switch (LineEditKey(edit, LineEditReadKey())) {
+      case LineEditResult::kAccept:
+        line = edit.text;
+        return true;
+      case LineEditResult::kCancel:
+        return false;
+      case LineEditResult::kGoOn:
+        break;
     }
   }
 }
 
-bool ParseTypedNumber(std::string_view text, double& value) {
+int BarLineRoom(std::string_view prompt) {
+  // One column is left for the cursor after the last character.
+  return std::max(1, kBarColumns - static_cast<int>(prompt.size()) - 1);
+}
+
+namespace {
+
+enum class Typed { kNumber, kNotANumber, kTooLarge };
+
+Typed ReadTyped(std::string_view text, double& value) {
   std::size_t begin = 0, end = text.size();
   while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
   while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
@@ -112,20 +116,38 @@ bool ParseTypedNumber(std::string_view text, double& value) {
     ++i;
     while (digit(i)) plain.push_back(text[i++]), ++digits;
   }
-  if (digits == 0) return false;
+  if (digits == 0) return Typed::kNotANumber;
   if (i < end && (text[i] == 'e' || text[i] == 'E')) {
     plain.push_back('e');
     ++i;
     if (i < end && (text[i] == '+' || text[i] == '-')) plain.push_back(text[i++]);
-    if (!digit(i)) return false;
+    if (!digit(i)) return Typed::kNotANumber;
     while (digit(i)) plain.push_back(text[i++]);
   }
-  if (i != end) return false;
+  if (i != end) return Typed::kNotANumber;
   double v = std::strtod(plain.c_str(), nullptr);
   Real48 r;
-  if (!std::isfinite(v) || !Real48::TryFromDouble(v, r)) return false;
+  if (!std::isfinite(v) || !Real48::TryFromDouble(v, r)) return Typed::kTooLarge;
   value = r.ToDouble();
-  return true;
+  return Typed::kNumber;
+}
+
+}  // namespace
+
+bool ParseTypedNumber(std::string_view text, double& value) {
+  return ReadTyped(text, value) == Typed::kNumber;
+}
+
+bool TypedNumberTooLarge(std::string_view text) {
+  double value = 0;
+  return ReadTyped(text, value) == Typed::kTooLarge;
+}
+
+std::string TypedForm(double value) {
+  if (!std::isfinite(value)) return {};
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.11g", value);
+  return ShortExponent(buffer);
 }
 
 std::string FormatFitted(double value, int width) {

@@ -13,17 +13,26 @@ void RestoreBar(int item);
 // A message in the bottom bar in place of the help line (code page 437,
 // cut at the bar's width).
 void ShowBarText(std::string_view cp437, int color);
-// A line typed in the bottom bar after `prompt`, starting from `initial`:
-// printable characters up to `max_length`, Backspace, Enter accepts (true),
-// Esc cancels (false). Extended keys are read whole and ignored.
+// A line typed in the bottom bar after `prompt`, opening with `initial`
+// selected (line_edit.h): printable characters up to `max_length`,
+// Backspace, Canc, Left/Right, Home/End; Enter accepts (true) and gives
+// the line, Esc cancels (false, `line` untouched).
 bool ReadBarLine(std::string_view prompt, std::string_view initial, int max_length,
                  std::string& line);
+// The characters a line typed after `prompt` can show in the bottom bar.
+int BarLineRoom(std::string_view prompt);
 
 // A number as typed: blanks around it, an optional sign, digits with at most
 // one decimal point or comma, an optional exponent (E or e, an optional
 // sign, digits). False for anything else or beyond the range of the cells'
 // numbers.
 bool ParseTypedNumber(std::string_view text, double& value);
+// A number written as ParseTypedNumber takes it, but beyond that range.
+bool TypedNumberTooLarge(std::string_view text);
+
+// `value` as the student could type it back into a cell, a formula or a
+// box: up to 11 significant digits, a point, an exponent as "1.5E-6".
+std::string TypedForm(double value);
 
 // `value` in at most `width` characters (at least 7): plain decimals when
 // they fit with enough significant digits, else the exponent form "1.2346E-6".

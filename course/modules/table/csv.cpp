@@ -89,7 +89,13 @@ std::string SheetCsvText() {
   std::string text;
   for (int column = 0; column <= last_column; ++column) {
     if (column > 0) text += ';';
+    // A simulation's title does not name the student's formulas: a column
+    // of the simulation that holds one is named by its letter alone.
     std::string_view title = SheetTitle(column);
+    bool formulas = false;
+    for (int row = 1; row < kSheetRows; ++row)
+      formulas = formulas || SheetKind(column, row) == SheetCellKind::kFormula;
+    if (formulas && SheetSimulationColumn(column)) title = {};
     text +=
         title.empty() ? std::string(1, static_cast<char>('A' + column)) : Field(Cp437ToUtf8(title));
   }
@@ -97,9 +103,9 @@ std::string SheetCsvText() {
   for (int row = 1; row <= last_row; ++row) {
     for (int column = 0; column <= last_column; ++column) {
       if (column > 0) text += ';';
-      SheetCellKind kind = SheetKind(column, row);
-      if (kind == SheetCellKind::kNumber || kind == SheetCellKind::kFormula)
-        text += CsvNumber(SheetValue(column, row));
+      // A formula in error is saved as an empty field, never with the
+      // value it had before it failed.
+      if (SheetHasValue(column, row)) text += CsvNumber(SheetValue(column, row));
     }
     text += "\r\n";
   }

@@ -13,21 +13,25 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "common/real48.h"
 #include "common/short_string.h"
 #include "course/formula/cells.h"
 #include "course/formula/evaluator.h"
 #include "course/formula/tokenizer.h"
+#include "course/modules/table/formula_numbers.h"
 
 namespace {
 
 constexpr int kKindByte = 0;
 constexpr int kTextByte = 1;
 constexpr int kErrorByte = 42;
-// Passes of a recompute: enough for a formula to read the ones below it a
-// few levels deep; a circle of formulas keeps the last pass's values.
-constexpr int kMaxPasses = 16;
+constexpr int kStudentsTitleByte = 43;  // 1: the student gave the title
+// Passes of a recompute: once the circles are left out the formulas read
+// each other without a loop, so one pass per formula is always enough.
+constexpr int kMaxPasses = kSheetRows * kSheetColumns + 1;
+constexpr int kSheetCells = kSheetRows * kSheetColumns;
 
 using SheetImage = std::array<CellRecord, CellCount>;
 SheetImage saved[8];
@@ -64,13 +68,20 @@ void SheetClear() {
     for (int column = 0; column < kSheetColumns; ++column) Record(column, row) = CellRecord{};
 }
 
-void SheetSetTitle(int column, std::string_view cp437) {
+void SheetSetTitle(int column, std::string_view cp437, bool students) {
   if (!InSheet(column, 0)) return;
   CellRecord& cell = Record(column, 0);
   cell = CellRecord{};
   if (cp437.empty()) return;
   cell.Rest[kKindByte] = static_cast<std::uint8_t>(SheetCellKind::kTitle);
+  cell.Rest[kStudentsTitleByte] = students ? 1 : 0;
   StoreText(cell, cp437);
+}
+
+bool SheetSimulationColumn(int column) {
+  if (!InSheet(column, 0)) return false;
+  const CellRecord& cell = Record(column, 0);
+  return KindOf(cell) == SheetCellKind::kTitle && cell.Rest[kStudentsTitleByte] == 0;
 }
 
 std::string_view SheetTitle(int column) {
@@ -131,6 +142,19 @@ int SheetFormulaError(int column, int row) {
   return KindOf(cell) == SheetCellKind::kFormula ? cell.Rest[kErrorByte] : 0;
 }
 
+std::string_view SheetErrorText(int code) {
+  if (code == kCircularReference) return "riferimento circolare";
+  if (code == kReadsAnError) return "legge una cella in errore";
+  if (code > 0 && code < static_cast<int>(ErrorMessages.size())) return ErrorMessages[code].view();
+  return {};
+}
+
+bool SheetHasValue(int column, int row) {
+  SheetCellKind kind = SheetKind(column, row);
+  return kind == SheetCellKind::kNumber ||
+         (kind == SheetCellKind::kFormula && SheetFormulaError(column, row) == 0);
+}
+
 int SheetRecordRow(const double* values, int count) {
   count = std::clamp(count, 0, kSheetColumns);
   for (int row = 1; row < kSheetRows; ++row) {
@@ -151,11 +175,114 @@ int SheetRecordRow(const double* values, int count) {
   return 0;
 }
 
+namespace {
+
+// The sheet cells (as column + 10 * row) whose values the formula of `cell`
+// reads: its cell references, the target of an assignment left out.
+int FormulaReads(const CellRecord& cell, int* reads, int max) {
+  std::string text, message;
+  if (!TranslateNumbers(StoredText(cell), text, message)) return 0;
+  int count = 0;
+  bool first = true;
+  for (std::size_t i = 0; i < text.size();) {
+    if (IsDelimiter(text[i]) || IsBlank(text[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && !IsDelimiter(text[end])) ++end;
+    const std::string_view word = std::string_view(text).substr(i, end - i);
+    std::size_t next = end;
+    while (next < text.size() && IsBlank(text[next])) ++next;
+    const bool target = first && next < text.size() && text[next] == '=';
+    first = false;
+    i = end;
+    if (target || !IsLetter(word[0]) || word.size() < 2 || word.size() > 6) continue;
+    int row = 0;
+    bool digits = true;
+    for (char c : word.substr(1)) {
+      digits = digits && IsDigit(c);
+      row = row * 10 + (c - '0');
+    }
+    const int column = (word[0] & ~0x20) - 'A';
+    if (!digits || column > 10 || row > 15) continue;
+    // The record that the reference designates, as a sheet cell.
+    const int record = 10 * row + column + 1;
+    const int cell_row = (record - 1) / 10, cell_column = (record - 1) % 10;
+    if (cell_row < kSheetRows && count < max) reads[count++] = cell_column + 10 * cell_row;
+  }
+  return count;
+}
+
+// Marks with kCircularReference every formula that reads its own result,
+// directly or through other formulas, and clears that mark elsewhere.
+void MarkCircles() {
+  static int reads[kSheetCells][kSheetCells];
+  static int read_count[kSheetCells];
+  for (int at = 0; at < kSheetCells; ++at) {
+    const CellRecord& cell = Record(at % 10, at / 10);
+    read_count[at] = KindOf(cell) == SheetCellKind::kFormula && at >= 10
+                         ? FormulaReads(cell, reads[at], kSheetCells)
+                         : 0;
+  }
+  for (int start = 10; start < kSheetCells; ++start) {
+    CellRecord& cell = Record(start % 10, start / 10);
+    if (KindOf(cell) != SheetCellKind::kFormula) continue;
+    // Is `start` reached again from what it reads?
+    bool seen[kSheetCells] = {};
+    int stack[kSheetCells];
+    int top = 0;
+    bool circle = false;
+    for (int k = 0; k < read_count[start]; ++k) stack[top++] = reads[start][k];
+    while (top > 0 && !circle) {
+      const int at = stack[--top];
+      if (at == start) circle = true;
+      if (seen[at]) continue;
+      seen[at] = true;
+      for (int k = 0; k < read_count[at] && top < kSheetCells; ++k)
+        if (!seen[reads[at][k]]) stack[top++] = reads[at][k];
+    }
+    if (circle) {
+      cell.Rest[kErrorByte] = kCircularReference;
+    } else if (cell.Rest[kErrorByte] == kCircularReference) {
+      cell.Rest[kErrorByte] = 0;
+    }
+  }
+}
+
+// True when the formula of `cell` reads a formula that has no value.
+bool ReadsAFailedFormula(const CellRecord& cell) {
+  int reads[kSheetCells];
+  const int count = FormulaReads(cell, reads, kSheetCells);
+  for (int k = 0; k < count; ++k) {
+    const CellRecord& read = Record(reads[k] % 10, reads[k] / 10);
+    if (&read != &cell && KindOf(read) == SheetCellKind::kFormula && read.Rest[kErrorByte] != 0)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 // One formula computed: the statement as typed, both check switches off. A
 // formula that names another cell as its target stores its value there too,
-// as the evaluator does for an assignment.
+// as the evaluator does for an assignment. True when its value or its error
+// changed.
 static bool ComputeFormula(CellRecord& cell) {
-  std::string_view text = StoredText(cell);
+  const std::uint8_t error_before = cell.Rest[kErrorByte];
+  if (error_before == kCircularReference) return false;
+  if (ReadsAFailedFormula(cell)) {
+    cell.Rest[kErrorByte] = kReadsAnError;
+    return error_before != kReadsAnError;
+  }
+  // The formula is kept as typed; the evaluator reads its numbers in its
+  // own form (formula_numbers.h).
+  std::string text, message;
+  if (!TranslateNumbers(StoredText(cell), text, message) ||
+      text.size() > static_cast<std::size_t>(kMaxFormulaLength)) {
+    cell.Rest[kErrorByte] = 5;
+    return false;
+  }
   Formula.Assign(text);
   Formula.Append("$");
   FormulaPos = 1;
@@ -166,11 +293,11 @@ static bool ComputeFormula(CellRecord& cell) {
   Evaluate(result);
   if (ErrorFlag) {
     cell.Rest[kErrorByte] =
-        static_cast<std::uint8_t>(ErrorCode > 0 && ErrorCode < 256 ? ErrorCode : 5);
-    return false;
+        static_cast<std::uint8_t>(ErrorCode > 0 && ErrorCode < kCircularReference ? ErrorCode : 5);
+    return cell.Rest[kErrorByte] != error_before;
   }
   cell.Rest[kErrorByte] = 0;
-  bool changed = !(cell.Value == result);
+  bool changed = !(cell.Value == result) || error_before != 0;
   cell.Value = result;
   return changed;
 }
@@ -181,6 +308,7 @@ void SheetRecompute() {
   bool flag = ErrorFlag;
   std::int16_t code = ErrorCode;
   ShortString<40> text = ErrorText;
+  MarkCircles();
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     bool changed = false;
     for (int row = 1; row < kSheetRows; ++row)

@@ -34,6 +34,7 @@
 #include "course/modules/simkit/section.h"
 #include "course/modules/table/bar.h"
 #include "course/modules/table/csv.h"
+#include "course/modules/table/formula_numbers.h"
 #include "course/modules/table/sheet.h"
 
 using namespace cp437_literal;
@@ -95,13 +96,18 @@ void DrawCell(const Layout& l, int column, int row) {
   Rectangle(x, y, x + l.cell_width, y + kRowHeight);
   const int text_y = y + (kRowHeight - 8) / 2 + 1;
   SheetCellKind kind = SheetKind(column, row);
+  // A cell's text leaves its last character blank, so that two full cells
+  // side by side never touch (a terminal shows them on one character grid).
+  const int fits = l.chars - 1;
   if (kind == SheetCellKind::kTitle) {
     SetColor(Yellow);
-    OutTextXY(x + 3, text_y, SheetTitle(column).substr(0, static_cast<std::size_t>(l.chars)));
+    OutTextXY(x + 3, text_y, SheetTitle(column).substr(0, static_cast<std::size_t>(fits)));
   } else if (kind == SheetCellKind::kNumber || kind == SheetCellKind::kFormula) {
-    std::string text = FormatFitted(SheetValue(column, row), l.chars);
+    // A formula in error has no value: it shows so instead of a stale one.
+    const bool failed = !SheetHasValue(column, row);
+    std::string text = failed ? "errore" : FormatFitted(SheetValue(column, row), fits);
     int color = kind == SheetCellKind::kNumber ? White : LightCyan;
-    if (SheetFormulaError(column, row) != 0) color = LightRed;
+    if (failed) color = LightRed;
     SetColor(color);
     SetTextJustify(RightText, TopText);
     OutTextXY(x + l.cell_width - 3, text_y, text);
@@ -113,23 +119,28 @@ void DrawCell(const Layout& l, int column, int row) {
 std::string CellDescription() {
   const int column = TableCursorColumn, row = TableCursorRow;
   std::string text = CellName(column, row) + ": ";
-  char value[40];
-  std::snprintf(value, sizeof value, "%.11g", SheetValue(column, row));
+  const std::string value = TypedForm(SheetValue(column, row));
   switch (SheetKind(column, row)) {
     case SheetCellKind::kTitle:
-      return text + "titolo " + std::string(SheetTitle(column));
+      if (!SheetSimulationColumn(column))
+        return text + "titolo " + std::string(SheetTitle(column)) + "  (Invio lo cambia)";
+      return text + "titolo " + std::string(SheetTitle(column)) + "  (Invio avvia l'esperimento)";
     case SheetCellKind::kNumber:
       return text + "numero " + value;
     case SheetCellKind::kFormula: {
-      text += "formula " + std::string(SheetFormula(column, row)) + "  = " + value;
-      if (int code = SheetFormulaError(column, row); code > 0 && code < 8)
-        text += std::string("  (") + std::string(ErrorMessages[code].view()) + ")";
+      text += "formula " + std::string(SheetFormula(column, row));
+      // A formula in error has no value to show: the reason stands instead.
+      if (int code = SheetFormulaError(column, row); code != 0)
+        text += std::string("  (") + std::string(SheetErrorText(code)) + ")";
+      else
+        text += "  = " + value;
       return text.substr(0, 74);
     }
     case SheetCellKind::kEmpty:
       break;
   }
-  return text + (row == 0 ? "Invio avvia l'esperimento" : "vuota: Invio per scrivere");
+  if (row == 0) return text + "colonna tua, senza titolo: Invio per dargliene uno";
+  return text + "vuota: Invio per scrivere";
 }
 
 std::string Trimmed(std::string_view text) {
@@ -139,10 +150,21 @@ std::string Trimmed(std::string_view text) {
   return std::string(text.substr(b, e - b + 1));
 }
 
+// A cell reference (a letter and a row number) past column J or row 15.
+bool OutsideTheSheet(std::string_view reference) {
+  if (reference.size() < 2 || !IsLetter(reference[0])) return false;
+  long row = 0;
+  for (char c : reference.substr(1)) {
+    if (!IsDigit(c)) return false;
+    if (row < 100000) row = row * 10 + (c - '0');
+  }
+  const int column = (reference[0] & ~0x20) - 'A';
+  return column >= kSheetColumns || row >= kSheetRows;
+}
+
 void ApplyCellFunction(int index) {
   const int column = TableCursorColumn, row = TableCursorRow;
-  SheetCellKind kind = SheetKind(column, row);
-  if (row < 1 || (kind != SheetCellKind::kNumber && kind != SheetCellKind::kFormula)) return;
+  if (row < 1 || !SheetHasValue(column, row)) return;
   Real48 value = Real48::FromDouble(SheetValue(column, row));
   std::int16_t code = 0;
   if (index >= 1 && index <= 7) {
@@ -169,13 +191,75 @@ void BindFunctionProcs() {
 // The table's module binds them as soon as it is loaded.
 [[maybe_unused]] const bool kFunctionProcsBound = (BindFunctionProcs(), true);
 
+// Asks on the bottom bar; true for Enter, false for Esc (any other key asks
+// again).
+bool Confirm(std::string_view question) {
+  for (;;) {
+    ShowBarText(question, Yellow);
+    char key = ReadKey();
+    if (key == 0) {
+      ReadKey();
+      continue;
+    }
+    if (static_cast<unsigned char>(key) == Key::kEnter) return true;
+    if (static_cast<unsigned char>(key) == Key::kEsc) return false;
+  }
+}
+
+// Fewer free rows than these are no experiment: the table asks to rewrite
+// it whole instead.
+constexpr int kMinExperimentRows = 3;
+
+// The last row that holds anything in the simulation's columns (0: none).
+int LastRecordedRow() {
+  int last = 0;
+  for (int row = 1; row < kSheetRows; ++row)
+    for (int column = 0; column < kSheetColumns; ++column)
+      if (SheetSimulationColumn(column) && SheetKind(column, row) != SheetCellKind::kEmpty)
+        last = row;
+  return last;
+}
+
+// The experiment never overwrites recorded rows without asking: it fills
+// the rows after the last one that holds anything in the simulation's
+// columns, or, with too few of them left, asks to rewrite rows 1 to 15.
 void RunExperiment() {
   const SimSection* section = TableSection();
   if (section == nullptr || section->experiment == nullptr) {
     message = "Questa sezione non ha un esperimento automatico: registra i dati a mano.";
     return;
   }
-  section->experiment();
+  const int last = LastRecordedRow();
+  const int room = kSheetRows - 1 - last;
+  if (room >= kMinExperimentRows) {
+    section->experiment(last + 1, room);
+    const int filled = LastRecordedRow();
+    if (filled == last)
+      message = "L'esperimento non ha dato righe con questi valori.";
+    else if (last > 0)
+      message = "Esperimento nelle righe da " + std::to_string(last + 1) + " a " +
+                std::to_string(filled) + ": le righe registrate restano.";
+    return;
+  }
+  if (!Confirm("La prova riscrive le righe 1-15: Invio conferma, Esc annulla")) {
+    message = "Esperimento annullato: la tabella resta com'era.";
+    return;
+  }
+  for (int row = 1; row < kSheetRows; ++row)
+    for (int column = 0; column < kSheetColumns; ++column)
+      if (SheetSimulationColumn(column)) SheetClearCell(column, row);
+  section->experiment(1, kSheetRows - 1);
+}
+
+// A title of the student's own on row 0 of a column that the simulation
+// does not fill.
+void EditTitle() {
+  const int column = TableCursorColumn;
+  std::string line;
+  const std::string prompt = std::string("Titolo della colonna ") +
+                             static_cast<char>('A' + column) + " (es. R [" + "\xEA" + "]): ";
+  if (!ReadBarLine(prompt, SheetTitle(column), 20, line)) return;
+  SheetSetTitle(column, Trimmed(line), true);
 }
 
 void EditCell() {
@@ -184,21 +268,19 @@ void EditCell() {
   if (SheetKind(column, row) == SheetCellKind::kFormula) {
     initial = SheetFormula(column, row);
   } else if (SheetKind(column, row) == SheetCellKind::kNumber) {
-    char value[40];
-    std::snprintf(value, sizeof value, "%.11g", SheetValue(column, row));
-    initial = value;
+    initial = TypedForm(SheetValue(column, row));
   }
   std::string line;
-  if (!ReadBarLine(CellName(column, row) + " (numero o formula): ", initial, kMaxFormulaLength,
-                   line))
-    return;
+  // The line takes more than a formula may hold, so that a formula too long
+  // is refused with a message instead of being cut as it is typed.
+  const std::string prompt = CellName(column, row) + " (numero o formula): ";
+  if (!ReadBarLine(prompt, initial, BarLineRoom(prompt), line)) return;
   TableEnterText(column, row, line);
 }
 
 void ChooseCellFunction() {
   const int column = TableCursorColumn, row = TableCursorRow;
-  SheetCellKind kind = SheetKind(column, row);
-  if (row < 1 || (kind != SheetCellKind::kNumber && kind != SheetCellKind::kFormula)) {
+  if (row < 1 || !SheetHasValue(column, row)) {
     message = "La cella non contiene un numero: scegli una cella con un valore.";
     return;
   }
@@ -273,9 +355,16 @@ bool TableEnterText(int column, int row, std::string_view cp437) {
     message = "Formula troppo lunga: al massimo 39 caratteri.";
     return false;
   }
+  // Numbers as the student writes them, in the evaluator's form.
+  std::string evaluated;
+  if (!TranslateNumbers(text, evaluated, message)) return false;
+  if (static_cast<int>(evaluated.size()) > kMaxFormulaLength) {
+    message = "Formula troppo lunga per il calcolo una volta scritti i numeri: accorciala.";
+    return false;
+  }
   // Where the formula goes: its own target when it begins "cell =".
   int target_column = column, target_row = row;
-  Formula.Assign(text);
+  Formula.Assign(evaluated);
   Formula.Append("$");
   FormulaPos = 1;
   ErrorFlag = false;
@@ -286,6 +375,14 @@ bool TableEnterText(int column, int row, std::string_view cp437) {
     ShortString<40> reference = Token;
     NextToken();
     if (!ErrorFlag && TokenKind == OperatorToken && Token.view() == "=") {
+      // A target outside the columns and rows shown is refused. (The
+      // evaluator's rule would take K of a row as A of the next one, and
+      // let a student overwrite A2 blindly with K1=99.)
+      if (OutsideTheSheet(reference.view())) {
+        message = "La cella " + std::string(reference.view()) +
+                  std::string(" è fuori dalla tabella: colonne da A a J, righe da 1 a 15."_cp437);
+        return false;
+      }
       int record = 0;
       if (!TestWriteTarget(reference, record)) {
         message = std::string(ErrorText.view());
@@ -305,7 +402,7 @@ bool TableEnterText(int column, int row, std::string_view cp437) {
     }
   }
   // The evaluation itself, set up as the evaluator's callers set it up.
-  Formula.Assign(text);
+  Formula.Assign(evaluated);
   Formula.Append("$");
   FormulaPos = 1;
   ErrorFlag = false;
@@ -318,6 +415,9 @@ bool TableEnterText(int column, int row, std::string_view cp437) {
     return false;
   }
   SheetSetFormula(target_column, target_row, text);
+  if (SheetFormulaError(target_column, target_row) == kCircularReference)
+    message = "Riferimento circolare: la formula di " + CellName(target_column, target_row) +
+              " legge il proprio risultato; il valore resta fermo.";
   return true;
 }
 
@@ -364,7 +464,8 @@ void DrawTableGrid() {
   SetColor(LightGray);
   OutTextXY(l.x0 - 30, info_y + 16,
             "F: funzione sulla cella (SIN COS ARCTAN EXP LN LOG RADQ RAD DEG)");
-  OutTextXY(l.x0 - 30, info_y + 30, "Numeri col punto o la virgola; A1=2*3 scrive nella cella A1.");
+  OutTextXY(l.x0 - 30, info_y + 30,
+            "Virgola o punto; A1=2*3 scrive in A1; colonne libere: titolo sulla riga 0");
 }
 
 void RunTableKeys() {
@@ -405,14 +506,27 @@ void RunTableKeys() {
           TableCursorRow = l.rows;
           break;
         case Scan::kDel:
-          if (TableCursorRow >= 1) SheetClearCell(TableCursorColumn, TableCursorRow);
+          if (TableCursorRow >= 1) {
+            SheetClearCell(TableCursorColumn, TableCursorRow);
+          } else if (!SheetTitle(TableCursorColumn).empty()) {
+            // A title is what the whole column means: Canc asks first.
+            std::string question = std::string("Cancelli il titolo della colonna ") +
+                                   static_cast<char>('A' + TableCursorColumn) +
+                                   "? Invio conferma, Esc annulla";
+            if (Confirm(question)) SheetSetTitle(TableCursorColumn, "");
+            RestoreBar(2);
+          }
           break;
         default:
           break;
       }
     } else if (code == Key::kEnter) {
-      if (TableCursorRow == 0) {
+      if (TableCursorRow == 0 && SheetSimulationColumn(TableCursorColumn)) {
         RunExperiment();
+        RestoreBar(2);
+      } else if (TableCursorRow == 0) {
+        EditTitle();
+        RestoreBar(2);
       } else {
         EditCell();
         RestoreBar(2);

@@ -180,10 +180,23 @@ TEST_F(CourseTmuxTest, AStudentsVisit) {
     at = captions.find(caption, at);
     EXPECT_NE(at, std::string::npos) << caption << " in " << captions;
   }
+  // The scene moving, and a long auto-repeat of the zoom key: every key
+  // waiting is taken at each frame, so Esc and the bar's next key act at
+  // once after them (one key a frame would take 24 s).
+  Keys("Enter");
+  Keys("Enter");
+  std::string repeat;
+  for (int i = 0; i < 600; ++i) repeat += " +";
+  Keys(repeat + " Escape");
+  const auto pressed = std::chrono::steady_clock::now();
+  // (Esc alone first: an Esc right before an arrow's sequence would read
+  // as one key.)
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Keys("Right");
   ASSERT_TRUE(
-      WaitFor("Start: <┘      Naviga: ←↑↑→     Invio: Scrivi     Canc: Cancella     Esc: Menu"))
+      WaitFor("Start: <┘      Naviga: ←↑↑→     Invio: Scrivi     Canc: Cancella     Esc: Menu", 6))
       << Pane();
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(4));
   // The table: its column letters, each row's number on a row of its own
   // (the rows are closer together than the terminal's), a number typed
   // into a cell.
@@ -197,6 +210,21 @@ TEST_F(CourseTmuxTest, AStudentsVisit) {
   Keys("2.5 Enter");
   ASSERT_TRUE(WaitFor("A1: numero 2.5")) << Pane();
   EXPECT_NE(PaneRow(6).find(" 2.5"), std::string::npos) << Pane();
+  // The line opens with the cell's value selected: a formula typed over it
+  // replaces it (and goes into the cell it names).
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("A1 (numero o formula)")) << Pane();
+  Keys("J1=2*3 Enter");
+  ASSERT_TRUE(WaitFor("A1: numero 2.5", "A1 (numero")) << Pane();
+  Keys("End");
+  ASSERT_TRUE(WaitFor("J1: formula J1=2*3  = 6")) << Pane();
+  Keys("Home");
+  ASSERT_TRUE(WaitFor("A1: numero 2.5")) << Pane();
+  // A formula with the decimal comma.
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("A1 (numero o formula)")) << Pane();
+  Keys("2,5*2 Enter");
+  ASSERT_TRUE(WaitFor("A1: formula 2,5*2  = 5")) << Pane();
   Keys("Escape");
   ASSERT_TRUE(WaitFor("un altro tasto")) << Pane();
   Keys("x");
@@ -220,6 +248,13 @@ TEST_F(CourseTmuxTest, AStudentsVisit) {
     along = PaneRow(19).find(value, along);
     EXPECT_NE(along, std::string::npos) << value << " in " << Pane();
   }
+  // A function with a number in exponent form is plotted, its text in the
+  // legend and no message in the bottom bar.
+  Keys("F3");
+  ASSERT_TRUE(WaitFor("f(X) (R: retta dei minimi quadrati) =")) << Pane();
+  Keys("8.98E-5/X^2 Enter");
+  ASSERT_TRUE(WaitFor("8.98E-5/X^2", "f(X) (R:")) << Pane();
+  EXPECT_EQ(Pane().find("Errore"), std::string::npos) << Pane();
   Keys("Escape");
   ASSERT_TRUE(WaitFor("S1  La legge di Coulomb: due sferette cariche")) << Pane();
   ASSERT_TRUE(
@@ -243,6 +278,11 @@ TEST_F(CourseTmuxTest, AStudentsVisit) {
   ASSERT_TRUE(WaitFor("Scrivi il tuo nome e cognome")) << Pane();
   Keys("Mario Enter");
   ASSERT_TRUE(WaitFor("1) Determina")) << Pane();
+  // The right answer written with the decimal comma.
+  Keys("-- -574,72 Enter");
+  ASSERT_TRUE(WaitFor("Risposta Esatta!")) << Pane();
+  Keys("x");
+  ASSERT_TRUE(WaitFor("2) Due cariche")) << Pane();
   Keys("ESCI Enter");
   ASSERT_TRUE(WaitFor("Menu principale", "TEST FINALE")) << Pane();
 
@@ -287,6 +327,11 @@ TEST_F(CourseTmuxTest, StartedFromAnotherFolderItWorksFromItsOwn) {
   ASSERT_TRUE(WaitFor("Scrivi il tuo nome e cognome")) << Pane();
   Keys("Mario Enter");
   ASSERT_TRUE(WaitFor("1) Determina")) << Pane();
+  // The right answer written with the decimal comma.
+  Keys("-- -574,72 Enter");
+  ASSERT_TRUE(WaitFor("Risposta Esatta!")) << Pane();
+  Keys("x");
+  ASSERT_TRUE(WaitFor("2) Due cariche")) << Pane();
   Keys("ESCI Enter");
   ASSERT_TRUE(WaitFor("Menu principale", "TEST FINALE")) << Pane();
   Keys("0");
@@ -326,6 +371,24 @@ TEST_F(CourseTmuxTest, AFifoInPlaceOfTheCourseTextEndsWithError5) {
   std::string pane = Pane();
   EXPECT_NE(pane.find("Runtime error 5 at "), std::string::npos) << pane;
   EXPECT_NE(pane.find("EXIT=5"), std::string::npos) << pane;
+}
+
+TEST_F(CourseTmuxTest, AnEmptyCourseTextEndsWithError100) {
+  // Empty, or shorter than one record: no page to show.
+  for (const std::string& content : {std::string(), std::string(30, 'x')}) {
+    SCOPED_TRACE(content.size());
+    std::ofstream(Path("testo2.txt"), std::ios::binary | std::ios::trunc) << content;
+    StartCourse();
+    ASSERT_TRUE(WaitFor("Tabrelli - Voltaria - Quarnel", 20)) << Pane();
+    Keys("x");
+    ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
+    Keys("1");
+    ASSERT_TRUE(WaitFor("EXIT=")) << Pane();
+    std::string pane = Pane();
+    EXPECT_NE(pane.find("Runtime error 100 at "), std::string::npos) << pane;
+    EXPECT_NE(pane.find("EXIT=100"), std::string::npos) << pane;
+    KillServer();
+  }
 }
 
 // A quiz that no longer reads keys (one that also ignores being asked to

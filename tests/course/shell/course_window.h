@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -309,16 +310,26 @@ class CourseWindowTest : public testing::Test {
     // A keyboard's pace: the window reads each key before the next.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  // Characters typed one after the other (letters, digits and , / = .).
+  // Characters typed one after the other (letters, digits and the signs
+  // of numbers and formulas), with Shift where the server's (US) keyboard
+  // needs it.
   void TypeText(const std::string& text) {
     for (char c : text) {
       const char* name = c == ','   ? "comma"
                          : c == '/' ? "slash"
                          : c == '=' ? "equal"
                          : c == '.' ? "period"
+                         : c == '-' ? "minus"
+                         : c == '*' ? "asterisk"
+                         : c == '(' ? "parenleft"
+                         : c == ')' ? "parenright"
+                         : c == '^' ? "asciicircum"
+                         : c == '+' ? "plus"
                                     : nullptr;
       std::string letter(1, c);
-      Press(X()->string_to_keysym(name != nullptr ? name : letter.c_str()), c >= 'A' && c <= 'Z');
+      const bool shift =
+          (c >= 'A' && c <= 'Z') || std::string_view("*()^+").find(c) != std::string_view::npos;
+      Press(X()->string_to_keysym(name != nullptr ? name : letter.c_str()), shift);
     }
   }
 

@@ -114,13 +114,16 @@ TEST_F(S6PathTmuxTest, FromTheLinkToTheSavedTableAndBackAgain) {
   EXPECT_NE(scene, first_scene) << "the picture shows the wire";
   Step(s6_path::kRecord);
   EXPECT_TRUE(Shows({"Registrato nella riga 1 della tabella."}));
+  Step(s6_path::kSecondRecord);
+  EXPECT_TRUE(Shows({"V = 30 V"}));
   Send(s6_path::kEsc);
 
   // Tabella: the experiment, the formula column, then Esc and T.
   Step(s6_path::kNextItem);
   Step(s6_path::kRunExperiment);
+  EXPECT_TRUE(Shows({"Esperimento nelle righe da 3 a 8: le righe registrate restano."}));
   const std::string table = Step(s6_path::FormulaColumnKeys());
-  EXPECT_TRUE(Shows({"V [V]", "I [A]", "R [Ω]", "G15: formula A15/B15  = 2.8", " 30 10.714286"}));
+  EXPECT_TRUE(Shows({"I [A]", "R [Ω]", "rho µΩ·m", "H8: formula 2,5*2  = 5", " 10.71429"}));
   Step(s6_path::kSave);
   EXPECT_TRUE(Shows({"Tabella salvata nel file:", "tabella-S6-1.csv"}));
   ASSERT_TRUE(WaitForFile(Path("tabella-S6-1.csv"))) << Pane();
@@ -135,9 +138,9 @@ TEST_F(S6PathTmuxTest, FromTheLinkToTheSavedTableAndBackAgain) {
   // ends the cursor, ESC the graph.
   Step(s6_path::kNextItem);
   const std::string graph = Step(s6_path::kTypeFunction);
-  EXPECT_TRUE(Shows({"I [A]", "V [V]", "f1(X) = X/2.8"}));
+  EXPECT_TRUE(Shows({"I [A]", "V [V]", "f1(X) = X/2.8", "f2(X) = 8.98E-5/X^2"}));
   Step(s6_path::kCursorOnThirdPoint);
-  EXPECT_TRUE(Shows({"x = 6 V   y = 2.1429 A"}));
+  EXPECT_TRUE(Shows({"x = 15 V   y = 5.3571 A"}));
   Step(s6_path::kEsc);
   Step(s6_path::kEsc);
 

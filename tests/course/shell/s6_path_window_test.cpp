@@ -136,6 +136,7 @@ TEST_F(S6PathWindowTest, FromTheLinkToTheSavedTableAndBackAgain) {
   const Picture scene = Step(s6_path::kSetUpWire);
   EXPECT_TRUE(MatchesReference(scene, "s6_path_scene"));
   Step(s6_path::kRecord);
+  Step(s6_path::kSecondRecord);
   Send(s6_path::kEsc);
 
   // Tabella: the experiment, the formula column, Esc and T.
@@ -153,7 +154,7 @@ TEST_F(S6PathWindowTest, FromTheLinkToTheSavedTableAndBackAgain) {
   Step(s6_path::kCloseNotice);
 
   // Grafico: the function, then the cursor on the third point with its
-  // reading in the bottom bar (6 V, 2.1429 A).
+  // reading in the bottom bar (15 V, 5.3571 A).
   Step(s6_path::kNextItem);
   const Picture graph = Step(s6_path::kTypeFunction);
   EXPECT_TRUE(MatchesReference(Step(s6_path::kCursorOnThirdPoint), "s6_path_graph_cursor"));

@@ -50,7 +50,7 @@ TEST_F(GraphScreenTest, PointsAxesAndAFunction) {
   // The experiment's points of I against V, the function X/20 through them
   // and the least-squares line.
   Start("{F3}X/20{Enter}{F3}r{Enter}{Esc}");
-  Experiment();
+  Experiment(1, 15);
   RunGraph();
   EXPECT_TRUE(MatchesReference("ohm_graph"));
   const GraphSettings& s = CurrentGraphSettings();
@@ -141,6 +141,29 @@ TEST_F(GraphScreenTest, WhatAFunctionTakes) {
   EXPECT_FALSE(GraphCurveValue(CurrentGraphSettings().curves[3], -1, y));
   ClearGraphCurves();
   EXPECT_EQ(CurrentGraphSettings().curves[0].kind, GraphCurveKind::kNone);
+
+  // Numbers as the student writes them: the exponent form and the comma.
+  const Case written[] = {
+      {"8.98E-5/X^2", true, ""},
+      {"2,5*X", true, ""},
+      {"X*1.5e999", false, "Numero troppo grande: 1.5e999 (al massimo 1.7E38)"},
+      {"X*2E-", false, "Esponente senza cifre in 2E-: scrivi 8.98E-5 oppure 8.98*10^-5"},
+      {"X+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1", false,
+       "Funzione troppo lunga: al massimo 39 caratteri."},
+      {"1,5E-6*X+1,5E-6*X+1,5E-6*X+1,5E-6*X", false,
+       "Funzione troppo lunga per il calcolo: accorciala."},
+  };
+  for (const Case& c : written) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(AddGraphCurve(c.text), c.ok);
+    EXPECT_EQ(std::string(GraphMessage()), c.message);
+  }
+  EXPECT_TRUE(GraphCurveValue(CurrentGraphSettings().curves[0], 2, y));
+  EXPECT_NEAR(y, 8.98e-5 / 4, 1e-16);
+  EXPECT_TRUE(GraphCurveValue(CurrentGraphSettings().curves[1], 2, y));
+  EXPECT_NEAR(y, 5, 1e-11);
+  EXPECT_EQ(CurrentGraphSettings().curves[0].text, "8.98E-5/X^2");
+  ClearGraphCurves();
 }
 
 TEST_F(GraphScreenTest, KeysSetTheWindowTheColumnsAndTheFunctions) {
@@ -152,7 +175,7 @@ TEST_F(GraphScreenTest, KeysSetTheWindowTheColumnsAndTheFunctions) {
       "{F1}-1{Enter}2,5{Enter}{Enter}1e1{Enter}"
       "{F3}X*2{Enter}{F3}X+{Enter}"
       "{F2}{Right}{Right}{Up}{Left}{Down}c{Bksp}{Bksp}AC{Enter}{Esc}{Esc}");
-  Experiment();
+  Experiment(1, 15);
   for (int row = 1; row <= 15; ++row) SheetSetNumber(2, row, 2.0 * row);
   RunGraph();
   EXPECT_EQ(p->keys_left(), 0u);

@@ -287,13 +287,14 @@ TEST_F(S1ViewTest, RecordAndTheSweepOfTheDistance) {
   EXPECT_EQ(SheetTitle(0), "r [m]");
   EXPECT_EQ(SheetTitle(1), "F [N]");
   EXPECT_EQ(SheetTitle(4), ToCp437("εr"));
-  EXPECT_EQ(SheetTitle(7), ToCp437("α [°]"));
+  EXPECT_EQ(SheetTitle(5), ToCp437("tan α"));
+  EXPECT_EQ(SheetTitle(7), "");  // H to J are the student's
   EXPECT_NEAR(SheetValue(0, 1), 0.125, 1e-12);
   EXPECT_NEAR(SheetValue(1, 1), -574.72, 1e-8);
   EXPECT_NEAR(SheetValue(2, 1), 5e-4, 1e-15);
   EXPECT_NEAR(SheetValue(3, 1), -2e-6, 1e-17);
   EXPECT_EQ(SheetKind(5, 1), SheetCellKind::kEmpty);  // no angle on the table
-  kSimSection1.experiment();
+  kSimSection1.experiment(1, 15);
   for (int row = 1; row <= 15; ++row) {
     SCOPED_TRACE(row);
     double r = SheetValue(0, row);
@@ -307,8 +308,10 @@ TEST_F(S1ViewTest, RecordAndTheSweepOfTheDistance) {
   CloseGraph();
   RunKeys("R{Esc}");
   EXPECT_NEAR(SheetValue(0, 1), 0.04, 1e-12);
-  EXPECT_NEAR(SheetValue(5, 1), 0.01, 1e-12);
-  EXPECT_EQ(SheetKind(7, 1), SheetCellKind::kNumber);
+  EXPECT_EQ(SheetKind(5, 1), SheetCellKind::kNumber);
+  EXPECT_EQ(SheetKind(6, 1), SheetCellKind::kNumber);
+  for (int column = 7; column < 10; ++column)
+    EXPECT_EQ(SheetKind(column, 1), SheetCellKind::kEmpty);
 }
 
 TEST_F(S1ViewTest, ZoomKeepsThePhysicsAndStopsAtItsEnds) {

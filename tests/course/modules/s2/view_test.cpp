@@ -291,14 +291,18 @@ TEST_F(S2ViewTest, RecordAndTheSweepAlongALine) {
   EXPECT_NEAR(SheetValue(2, 1), 9.11647, 1e-5);
   EXPECT_NEAR(SheetValue(3, 1), -7.184, 1e-9);
   EXPECT_NEAR(SheetValue(5, 1), 9.11647e8, 1e3);
-  kSimSection2.experiment();
-  // From the origin to (10, 0) cm: row 8 falls on Q2 at (5, 0), where the
-  // force is not defined and its cells stay empty.
+  kSimSection2.experiment(1, 15);
+  // From the origin to (10, 0) cm in steps of 1 cm: row 6 falls on Q2 at
+  // (5, 0), where the force is not defined and its cells stay empty.
   for (int row = 1; row <= 15; ++row) {
     SCOPED_TRACE(row);
-    EXPECT_NEAR(SheetValue(0, row), 0.1 * (row - 1) / 14, 1e-12);
-    EXPECT_EQ(SheetKind(2, row), row == 8 ? SheetCellKind::kEmpty : SheetCellKind::kNumber);
+    if (row <= 11) {
+      EXPECT_NEAR(SheetValue(0, row), 0.01 * (row - 1), 1e-12);
+    }
+    EXPECT_EQ(SheetKind(2, row),
+              row == 6 || row > 11 ? SheetCellKind::kEmpty : SheetCellKind::kNumber);
   }
+  for (int column = 7; column < 10; ++column) EXPECT_EQ(SheetTitle(column), "");
   EXPECT_NEAR(SheetValue(2, 1), 9.11647, 1e-5);
   EXPECT_EQ(s2::CurrentSetup().test.x_cm, 0);  // the set-up is left alone
   EXPECT_EQ(kSimSection2.graph_x_column, 0);

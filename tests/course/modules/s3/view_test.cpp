@@ -47,11 +47,12 @@ TEST_F(S3ViewTest, ProblemsFourAndFiveAreReadOffThePanel) {
   EXPECT_EQ(s3::ForceText(), "F = +0.2000 N");
   EXPECT_TRUE(QuizAccepts(4, s3::FieldText()));
   EXPECT_TRUE(QuizAccepts(5, s3::ForceText()));
-  // The recorded row: V, d, E, C, Q, F, U, q, εr, S.
+  // The recorded row: V, d, E, C, Q, F, U; H to J are the student's.
   SheetLoadForSection(3);
   EXPECT_EQ(SheetTitle(0), "V [V]");
   EXPECT_EQ(SheetTitle(2), "E [V/m]");
-  EXPECT_EQ(SheetTitle(8), ToCp437("εr"));
+  EXPECT_EQ(SheetTitle(6), "U [J]");
+  EXPECT_EQ(SheetTitle(7), "");
   EXPECT_EQ(SheetValue(0, 1), 400);
   EXPECT_NEAR(SheetValue(1, 1), 0.002, 1e-14);
   EXPECT_NEAR(SheetValue(2, 1), 200000, 1e-6);
@@ -229,7 +230,7 @@ TEST_F(S3ViewTest, TheVoltageSweepPlotsQAgainstVAsAStraightLine) {
   RunKeys("{F1}300{Enter}{Esc}");
   UseSimSectionForTests(&kSimSection3);
   CurrentGraphSettings() = GraphSettings{};
-  kSimSection3.experiment();
+  kSimSection3.experiment(1, 15);
   const double c = 8.854e-12 * 1.0 * 0.01 / 0.002;
   for (int row = 1; row <= 15; ++row) {
     SCOPED_TRACE(row);
@@ -261,7 +262,7 @@ TEST_F(S3ViewTest, TheDistanceSweepPlotsTheCapacitanceAsAHyperbola) {
   EXPECT_EQ(s3::CurrentControls().sweep, s3::SweepOf::kDistance);
   UseSimSectionForTests(&kSimSection3);
   CurrentGraphSettings() = GraphSettings{};
-  kSimSection3.experiment();
+  kSimSection3.experiment(1, 15);
   for (int row = 1; row <= 15; ++row) {
     SCOPED_TRACE(row);
     EXPECT_NEAR(SheetValue(1, row), 0.001 * row, 1e-12);
@@ -275,9 +276,9 @@ TEST_F(S3ViewTest, TheDistanceSweepPlotsTheCapacitanceAsAHyperbola) {
   // With the capacitance given, the distance changes only the field.
   RunKeys("{F5}e{Esc}");
   UseSimSectionForTests(&kSimSection3);
-  kSimSection3.experiment();
+  kSimSection3.experiment(1, 15);
   EXPECT_EQ(CurrentGraphSettings().y_column, 2);
-  EXPECT_EQ(SheetValue(3, 1), SheetValue(3, 15));
+  EXPECT_EQ(SheetValue(3, 1), SheetValue(3, 2));
   EXPECT_EQ(SheetKind(9, 1), SheetCellKind::kEmpty);
 }
 
@@ -347,8 +348,9 @@ TEST_F(S3TableTest, TheDistanceSweepOnTheTableAndItsHyperbolaOnTheGraph) {
   kSimSection3.draw();
   kSimSection3.run();
   OpenTable();
-  EXPECT_NEAR(SheetValue(1, 1), 1.3333e-4, 1e-8);  // from d/15, d = 2 mm
-  EXPECT_NEAR(SheetValue(1, 15), 0.002, 1e-14);
+  // Round steps up to d = 2 mm: 0.2 mm to 2 mm in ten rows.
+  for (int row = 1; row <= 10; ++row) EXPECT_NEAR(SheetValue(1, row), 2e-4 * row, 1e-14);
+  EXPECT_EQ(SheetKind(1, 11), SheetCellKind::kEmpty);
   EXPECT_TRUE(MatchesReference("s3_distance_table"));
   BeginGraphScreen();
   MenuKey = 'E';
@@ -358,7 +360,7 @@ TEST_F(S3TableTest, TheDistanceSweepOnTheTableAndItsHyperbolaOnTheGraph) {
   const GraphSettings& g = CurrentGraphSettings();
   EXPECT_EQ(g.x_column, 1);
   EXPECT_EQ(g.y_column, 3);
-  for (int row = 1; row <= 15; ++row) {
+  for (int row = 1; row <= 10; ++row) {
     double y = 0;
     ASSERT_TRUE(GraphCurveValue(g.curves[0], SheetValue(1, row), y));
     EXPECT_NEAR(y, SheetValue(3, row), SheetValue(3, row) * 1e-4);

@@ -88,11 +88,19 @@ TEST_F(S4ViewTest, ProblemSevenForwardsAndInTheInverseMode) {
   EXPECT_EQ(s4::ScreenDeflectionText(), "y = -2.4 mm");
 }
 
+TEST_F(S4ViewTest, SwitchingToTheInverseModeKeepsThePlatesVoltage) {
+  // 100 V set, the inverse mode on, a box opened and cancelled (the mode
+  // then follows its wanted deflection): still 100 V, and after the mode.
+  RunKeys("{F2}100{Enter}{F6}{F1}{Esc}{F6}{Esc}");
+  EXPECT_NEAR(s4::CurrentParams().plate_V, 100, 1e-9);
+  EXPECT_FALSE(s4::CurrentControls().inverse);
+}
+
 TEST_F(S4ViewTest, TheInverseModeSaysWhatThePlatesCannotGive) {
   // On problem 7's tube 10 mm would need 416.7 V, beyond the plates' 300.
   // The inverse mode starts from the spot where it is (4.8 mm at 200 V).
   RunKeys(std::string(kProblemSevenTube) + "{F2}200{Enter}{F6}{Esc}");
-  EXPECT_EQ(s4::CurrentControls().wanted_deflection_mm, 4.8);
+  EXPECT_NEAR(s4::CurrentControls().wanted_deflection_mm, 4.8, 1e-9);
   EXPECT_EQ(s4::InverseRefusalText(), "");
   RunKeys(std::string(kProblemSevenTube) + "{F2}200{Enter}{F6}{F2}10{Enter}{Esc}");
   EXPECT_EQ(s4::InverseRefusalText(),
@@ -286,7 +294,7 @@ TEST_F(S4GraphTest, TheSweepPlotsYAgainstVpAsAStraightLine) {
   // slope L·(L/2 + D) / (2·d·Va) is 7/120 mm per volt.
   Start("{F3}X*7/120{Enter}{F3}r{Enter}{Esc}", &kSimSection4);
   CurrentGraphSettings() = GraphSettings{};
-  kSimSection4.experiment();
+  kSimSection4.experiment(1, 15);
   for (int row = 1; row <= 15; ++row) {
     SCOPED_TRACE(row);
     EXPECT_NEAR(SheetValue(0, row), 20.0 * (row - 1), 1e-9);

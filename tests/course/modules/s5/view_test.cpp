@@ -214,7 +214,7 @@ TEST_F(S5ViewTest, TheElectronsStepAgainstTheCurrentAndLeaveNothingBehind) {
 
 TEST_F(S5ViewTest, TheExperimentRecordsChargeAgainstTime) {
   RunKeys("{F1}3{Enter}{F2}{F2}{Esc}");
-  kSimSection5.experiment();
+  kSimSection5.experiment(1, 15);
   for (int row = 1; row <= 15; ++row) {
     SCOPED_TRACE(row);
     EXPECT_NEAR(SheetValue(0, row), 0.1 * row, 1e-9);

@@ -133,7 +133,7 @@ TEST_F(S6ViewTest, KeysStepAndTypeTheValuesWithinTheirRanges) {
 
 TEST_F(S6ViewTest, TheExperimentSweepsTheVoltageOverFifteenRows) {
   RunKeys("{F2}200{Enter}{F3}1,5{Enter}{F4}30{Enter}{Esc}");
-  kSimSection6.experiment();
+  kSimSection6.experiment(1, 15);
   for (int row = 1; row <= 15; ++row) {
     SCOPED_TRACE(row);
     EXPECT_NEAR(SheetValue(0, row), 2.0 * row, 1e-9);

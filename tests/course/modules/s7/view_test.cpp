@@ -295,13 +295,14 @@ TEST_F(S7ViewTest, AKnownCurrentBeyondTheGeneratorIsSaid) {
   EXPECT_TRUE(fits);
 }
 
-TEST_F(S7ViewTest, RRecordsTheCircuitInEveryColumn) {
-  // 10 and 40 ohm in parallel on 100 V, recorded twice: rows 1 and 2.
+TEST_F(S7ViewTest, RRecordsTheCircuitInSevenColumns) {
+  // 10 and 40 ohm in parallel on 100 V, recorded twice: rows 1 and 2; the
+  // last three columns are left to the student.
   RunKeys("{F5}rR{Esc}");
-  const double expected[10] = {40, 8, 12.5, 10, 100, 10, 2.5, 100, 100, 1250};
-  const char* titles[10] = {"R2 [Ω]", "Req [Ω]", "I [A]",  "R1 [Ω]", "V [V]",
-                            "I1 [A]", "I2 [A]",  "V1 [V]", "V2 [V]", "P [W]"};
-  for (int column = 0; column < 10; ++column) {
+  const double expected[7] = {40, 8, 12.5, 10, 2.5, 100, 100};
+  const char* titles[7] = {"R2 [Ω]", "Req [Ω]", "I [A]", "I1 [A]", "I2 [A]", "V1 [V]", "V2 [V]"};
+  for (int column = 7; column < 10; ++column) EXPECT_EQ(SheetTitle(column), "");
+  for (int column = 0; column < 7; ++column) {
     SCOPED_TRACE(column);
     EXPECT_EQ(SheetTitle(column), ToCp437(titles[column]));
     EXPECT_NEAR(SheetValue(column, 1), expected[column], 1e-9);

@@ -10,6 +10,7 @@
 #include "common/pc_key_codes.h"
 #include "course/graph/graph.h"
 #include "course/modules/table/sheet.h"
+#include "tests/course/graph/reference_image.h"
 
 namespace {
 
@@ -97,6 +98,9 @@ TEST(SimParamTest, CheckInputSaysWhatIsWrongInItalian) {
       {"501", "Fuori dai limiti: da 1 a 500 m", 7},
       {"-3", "Fuori dai limiti: da 1 a 500 m", 7},
       {"dieci", "Non è un numero: scrivi per esempio 2,5 oppure 1,5E-6", 7},
+      {"1.5e999", "Numero troppo grande: da 1 a 500 m", 7},
+      {"-2,5E+400", "Numero troppo grande: da 1 a 500 m", 7},
+      {"1E99", "Fuori dai limiti: da 1 a 500 m", 7},
       {"", "Non è un numero: scrivi per esempio 2,5 oppure 1,5E-6", 7},
   };
   for (const Case& c : cases) {
@@ -105,6 +109,37 @@ TEST(SimParamTest, CheckInputSaysWhatIsWrongInItalian) {
     EXPECT_EQ(SimCheckInput(kLength, c.text, v), ToCp437(c.message));
     EXPECT_EQ(v, c.value);
   }
+}
+
+TEST(SimSweepTest, RoundStepsWithinTheRange) {
+  struct Case {
+    double low, high;
+    int rows;
+    double step, first, last;
+    int count;
+  };
+  const Case cases[] = {
+      {2, 30, 15, 2, 2, 30, 15},               // 30 V in 15 rows: 2 V steps
+      {250.0 / 15, 250, 15, 20, 20, 240, 12},  // never beyond 250 V
+      {30.0 / 13, 30, 13, 5, 5, 30, 6},
+      {0.05, 0.75, 15, 0.05, 0.05, 0.75, 15},
+      {0, 0.1, 15, 0.01, 0, 0.1, 11},  // from the origin
+      {-0.1, 0.1, 15, 0.02, -0.1, 0.1, 11},
+      {2e-4 * 2 / 3, 2e-3, 15, 2e-4, 2e-4, 2e-3, 10},
+      {1, 1, 15, 0.1, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.high);
+    const SimSweep s = SimRoundSweep(c.low, c.high, c.rows);
+    EXPECT_EQ(s.count, c.count);
+    EXPECT_NEAR(s.step, c.step, c.step * 1e-12);
+    EXPECT_NEAR(s.At(0), c.first, 1e-15);
+    EXPECT_NEAR(s.At(s.count - 1), c.last, 1e-15);
+    EXPECT_LE(s.count, c.rows);
+  }
+  EXPECT_EQ(SimRoundSweep(1, 30, 15).At(2), 6);  // exact decimals
+  EXPECT_EQ(SimRoundSweep(0.1, 1.5, 15).At(2), 0.3);
+  EXPECT_EQ(SimRoundSweep(5, 1, 15).count, 0);
 }
 
 TEST_F(KitTest, TheInputBoxTakesATypedNumberAndRestoresTheScreen) {
@@ -121,7 +156,15 @@ TEST_F(KitTest, TheInputBoxTakesATypedNumberAndRestoresTheScreen) {
       {"900{Enter}{Esc}", false, 100},             // out of range, then cancelled
       {"900{Enter}{Bksp}{Bksp}{Enter}", true, 9},  // mended after the message
       {"abc{Enter}{Bksp}{Bksp}{Bksp}3{Enter}", true, 3},
-      {"{Left}{F1}5{Enter}", true, 5},  // extended keys are ignored
+      // The box opens with 100 selected: a typed character replaces it,
+      // the editing keys edit it.
+      {"{Enter}", true, 100},
+      {"{Bksp}{Enter}", true, 10},
+      {"{Left}{Bksp}5{Enter}", true, 150},
+      {"{Home}{Del}2{Enter}", true, 200},
+      {"{End}{Bksp}{Bksp}5{Enter}", true, 15},
+      {"{Del}3{Enter}", true, 3},
+      {"{F1}5{Enter}", true, 5},  // a key of no use keeps the selection
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -134,6 +177,26 @@ TEST_F(KitTest, TheInputBoxTakesATypedNumberAndRestoresTheScreen) {
     EXPECT_EQ(p->keys_left(), 0u);
     for (int y : {180, 230, 280})
       for (int x : {60, 300, 579}) EXPECT_EQ(Video().framebuffer[y][x], Green);
+  }
+}
+
+TEST_F(KitTest, TheBoxOpensWithTheValueSelectedAndShowsTheCursorOnceEdited) {
+  struct Case {
+    const char* keys;
+    const char* picture;
+  };
+  const Case cases[] = {{"", "kit_box_selected"}, {"{Left}", "kit_box_cursor"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    HeadlessPresenter* p = Start(c.keys);
+    p->set_exhausted_handler([&] {
+      EXPECT_TRUE(MatchesReference(c.picture));
+      p->AddKeys("{Esc}");
+    });
+    double value = 150;
+    EXPECT_FALSE(SimInputBox(kLength, value));
+    EXPECT_EQ(value, 150);
+    CloseGraph();
   }
 }
 
@@ -168,10 +231,35 @@ TEST_F(KitTest, KeysComeWholeAndFramesArePacedByTheConsoleDelay) {
   EXPECT_EQ(SimWaitKey(), 'a');
   EXPECT_EQ(SimWaitKey(), kSimExtended + Scan::kF2);
   std::int64_t before = p->elapsed_ms();
+  // A key already waiting is taken without a frame's wait.
   EXPECT_EQ(SimFrameKey(20), kSimExtended + Scan::kUp);
   EXPECT_EQ(SimFrameKey(20), 0);
   EXPECT_EQ(SimFrameKey(20), 0);
-  EXPECT_EQ(p->elapsed_ms() - before, 60);
+  EXPECT_EQ(p->elapsed_ms() - before, 40);
+}
+
+TEST_F(KitTest, WhileASceneMovesEveryWaitingKeyIsTakenAndStepsAreSummed) {
+  // A thousand keys of auto-repeat, then Esc, then the menu bar's keys.
+  std::string keys;
+  for (int i = 0; i < 1000; ++i) keys += "+";
+  keys += "{Right}{Right}-{Up}{Up}{Esc}{Right}{Enter}";
+  HeadlessPresenter* p = Start(keys);
+  const std::int64_t before = p->elapsed_ms();
+  EXPECT_EQ(SimFrameKey(40), '+');
+  EXPECT_EQ(SimStepKey('+'), 1000);
+  EXPECT_EQ(SimFrameKey(40), kSimExtended + Scan::kRight);
+  EXPECT_EQ(SimStepKey(kSimExtended + Scan::kRight), 2);
+  EXPECT_EQ(SimFrameKey(40), '-');
+  EXPECT_EQ(SimStepKey('-'), -1);
+  // Keys that do not step come one by one.
+  EXPECT_EQ(SimFrameKey(40), kSimExtended + Scan::kUp);
+  EXPECT_EQ(SimWaitKey(), kSimExtended + Scan::kUp);
+  EXPECT_EQ(SimFrameKey(40), Key::kEsc);
+  EXPECT_EQ(p->elapsed_ms() - before, 0);  // no frame waited for them
+  // What follows Esc is left for the screen after the scene.
+  EXPECT_EQ(static_cast<unsigned char>(ReadKey()), 0);
+  EXPECT_EQ(static_cast<unsigned char>(ReadKey()), Scan::kRight);
+  EXPECT_EQ(static_cast<unsigned char>(ReadKey()), Key::kEnter);
 }
 
 TEST_F(KitTest, RecordingFillsTheSheetRowByRowAndSaysWhenItIsFull) {

@@ -55,6 +55,18 @@ TEST_F(CsvTest, TheTableAsASpreadsheetReadsIt) {
             "1234567,125;;;0,33333333333\r\n");
 }
 
+TEST_F(CsvTest, AFormulaThatFailsIsSavedEmptyNeverWithItsOldValue) {
+  SheetSetNumber(6, 5, 4);        // G5
+  SheetSetFormula(7, 1, "1/G5");  // H1
+  SheetSetFormula(7, 2, "H1*2");  // H2 reads H1
+  SheetSetFormula(8, 1, "I2+1");  // I1 and I2 in a circle
+  SheetSetFormula(8, 2, "I1+1");
+  SheetClearCell(6, 5);
+  const std::string csv = SheetCsvText();
+  EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "A;B;C;D;E;F;G;H;I");
+  EXPECT_EQ(csv.substr(csv.find("\r\n") + 2, 20), ";;;;;;;;\r\n;;;;;;;;\r\n");
+}
+
 TEST_F(CsvTest, NumbersWithTheDecimalComma) {
   struct Case {
     double value;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "course/formula/cells.h"
 
 namespace {
@@ -33,9 +35,37 @@ TEST_F(SheetTest, AFormulaMayReadOneBelowItAndACircleEnds) {
   SheetSetFormula(0, 2, "A3+1");
   SheetSetNumber(0, 3, 5.0);
   EXPECT_DOUBLE_EQ(SheetValue(0, 1), 7.0);
+  // A circle is found and its cells stop changing; a formula that reads
+  // it has no value either; breaking the circle computes them again.
   SheetSetFormula(1, 1, "B2+1");
-  SheetSetFormula(1, 2, "B1+1");  // a circle: ends after its passes
-  EXPECT_GT(SheetValue(1, 2), SheetValue(1, 1));
+  SheetSetFormula(1, 2, "B1+1");
+  SheetSetFormula(2, 1, "B1*2");
+  SheetSetFormula(3, 1, "D1+1");  // itself
+  EXPECT_EQ(SheetFormulaError(1, 1), kCircularReference);
+  EXPECT_EQ(SheetFormulaError(1, 2), kCircularReference);
+  EXPECT_EQ(SheetFormulaError(3, 1), kCircularReference);
+  EXPECT_EQ(SheetFormulaError(2, 1), kReadsAnError);
+  EXPECT_FALSE(SheetHasValue(2, 1));
+  const double b1 = SheetValue(1, 1), b2 = SheetValue(1, 2);
+  for (int i = 0; i < 3; ++i) SheetSetNumber(5, 5, i);  // changes elsewhere
+  EXPECT_EQ(SheetValue(1, 1), b1);
+  EXPECT_EQ(SheetValue(1, 2), b2);
+  SheetSetNumber(1, 2, 5.0);
+  EXPECT_EQ(SheetFormulaError(1, 1), 0);
+  EXPECT_DOUBLE_EQ(SheetValue(1, 1), 6.0);
+  EXPECT_DOUBLE_EQ(SheetValue(2, 1), 12.0);
+  EXPECT_TRUE(SheetHasValue(2, 1));
+  // A target is not read: A5=A6+1 is no circle.
+  SheetSetFormula(0, 5, "A5=A6+1");
+  EXPECT_EQ(SheetFormulaError(0, 5), 0);
+  EXPECT_EQ(SheetErrorText(kCircularReference), "riferimento circolare");
+}
+
+TEST_F(SheetTest, AChainOfFormulasUpTheWholeSheetIsComputedToItsEnd) {
+  // Each row reads the row below: the last pass reaches the top.
+  for (int row = 1; row < 15; ++row) SheetSetFormula(0, row, "A" + std::to_string(row + 1) + "+1");
+  SheetSetNumber(0, 15, 1.0);
+  EXPECT_DOUBLE_EQ(SheetValue(0, 1), 15.0);
 }
 
 TEST_F(SheetTest, AFormulaInErrorKeepsItsLastValueAndTheErrorState) {
@@ -47,7 +77,8 @@ TEST_F(SheetTest, AFormulaInErrorKeepsItsLastValueAndTheErrorState) {
   SheetSetNumber(1, 1, 0.0);
   EXPECT_DOUBLE_EQ(SheetValue(0, 1), 5.0);
   EXPECT_EQ(SheetFormulaError(0, 1), 4);
-  EXPECT_FALSE(ErrorFlag);  // the screen's error state is left alone
+  EXPECT_FALSE(SheetHasValue(0, 1));  // not shown, saved or plotted
+  EXPECT_FALSE(ErrorFlag);            // the screen's error state is left alone
   EXPECT_EQ(ErrorCode, 0);
 }
 

@@ -27,10 +27,10 @@ namespace table_test {
 using namespace cp437_literal;
 
 // Ohm's law on a 20-ohm resistor: V from 1 to 15 V, I = V / R.
-inline void Experiment() {
-  for (int row = 1; row <= 15; ++row) {
-    SheetSetNumber(0, row, row * 1.0);
-    SheetSetNumber(1, row, row / 20.0);
+inline void Experiment(int first_row, int rows) {
+  for (int i = 0; i < rows; ++i) {
+    SheetSetNumber(0, first_row + i, i + 1.0);
+    SheetSetNumber(1, first_row + i, (i + 1) / 20.0);
   }
 }
 inline void Init() {
@@ -40,7 +40,7 @@ inline void Init() {
 inline void Nothing() {}
 
 inline constexpr SimSection kOhm = {6, {}, Init, Nothing, Nothing, Experiment, 0, 1};
-inline constexpr SimSection kNoExperiment = {5, {}, Nothing, Nothing, Nothing, nullptr, 0, 1};
+inline constexpr SimSection kNoExperiment = {5, {}, Init, Nothing, Nothing, nullptr, 0, 1};
 
 class ScreenTest : public testing::Test {
  protected:

@@ -11,6 +11,7 @@
 #include "common/cp437.h"
 #include "course/formula/cells.h"
 #include "course/modules/table/bar.h"
+#include "course/modules/table/formula_numbers.h"
 #include "tests/course/graph/reference_image.h"
 #include "tests/course/modules/table/table_fixture.h"
 
@@ -45,6 +46,27 @@ TEST(TableFormatTest, ValuesFitNineCharacters) {
     std::string text = FormatFitted(c.value, 9);
     EXPECT_EQ(text, c.text);
     EXPECT_LE(text.size(), 9u);
+    // What a cell shows can be typed back, as a number and in a formula.
+    double typed = 0;
+    EXPECT_TRUE(ParseTypedNumber(text, typed));
+    std::string translated, message;
+    EXPECT_TRUE(TranslateNumbers("2*" + text, translated, message)) << message;
+  }
+}
+
+TEST(TableFormatTest, ValuesFitTheEightCharactersThatACellShows) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {601.6666666667, "601.6667"}, {-1.0 / 3, "-0.33333"},   {12345678, "12345678"},
+      {123456789, "1.2346E8"},      {-123456789, "-1.235E8"}, {0.00012346, "1.235E-4"},
+      {-1.60217e-19, "-1.6E-19"},   {8.98e9, "8.98E9"},       {2.373, "2.373"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(FormatFitted(c.value, 8), c.text);
   }
 }
 
@@ -93,21 +115,35 @@ TEST_F(TableScreenTest, WhatACellTakes) {
       {2, 4, "C3*2", true, 2, 4, 25, ""},
       // A formula that names its target goes there, whatever the cursor.
       {2, 5, "A1=2*3", true, 0, 1, 6, ""},
-      {4, 9, "k3=4", true, 0, 4, 4, ""},  // K3 is A4
+      {4, 9, "k3=4", false, 0, 4, 0,
+       "La cella k3 è fuori dalla tabella: colonne da A a J, righe da 1 a 15."},  // not A4
+      {4, 9, "j3=4", true, 9, 3, 4, ""},
       {2, 6, "(2", false, 2, 6, 0, "Parentesi non Bilanciate"},
       {2, 3, "1/0", false, 2, 3, 12.5, "Divisione per 0"},
       {2, 3, "LN(0)", false, 2, 3, 12.5, "Argomento negativo"},
       {2, 3, "B16+1", false, 2, 3, 12.5, "Errore di sintassi"},
-      {2, 3, "L1=1", false, 2, 3, 12.5, "Errore di sintassi"},
+      {2, 3, "L1=1", false, 2, 3, 12.5,
+       "La cella L1 è fuori dalla tabella: colonne da A a J, righe da 1 a 15."},
+      {2, 3, "B16=1", false, 2, 3, 12.5,
+       "La cella B16 è fuori dalla tabella: colonne da A a J, righe da 1 a 15."},
+      {2, 3, "B3X=1", false, 2, 3, 12.5, "Errore di sintassi"},
       {2, 3, "2*-3", false, 2, 3, 12.5, "Errore di sintassi"},
       {2, 3, "A0=1", false, 2, 3, 12.5,
        "La riga 0 contiene i titoli: scrivi le formule nelle righe da 1 a 15."},
-      {2, 3, "K15=1", false, 2, 3, 12.5, "La cella K15 è fuori dalla tabella."},
+      {2, 3, "K15=1", false, 2, 3, 12.5,
+       "La cella K15 è fuori dalla tabella: colonne da A a J, righe da 1 a 15."},
+      // Numbers as the student writes them, in formulas too.
+      {2, 7, "J4=2,5*2", true, 9, 4, 5, ""},
+      {2, 7, "1/(2,5)", true, 2, 7, 0.4, ""},
+      {2, 8, "8.98E-5*1E5", true, 2, 8, 8.98, ""},
+      {2, 8, "1.5e999", false, 2, 8, 8.98, "Numero troppo grande: 1.5e999 (al massimo 1.7E38)"},
+      {2, 8, "1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1", false, 2, 8, 8.98,
+       "Formula troppo lunga: al massimo 39 caratteri."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(TableEnterText(c.column, c.row, c.text), c.ok);
-    EXPECT_DOUBLE_EQ(SheetValue(c.target_column, c.target_row), c.value);
+    EXPECT_NEAR(SheetValue(c.target_column, c.target_row), c.value, 1e-11 * std::fabs(c.value));
     EXPECT_EQ(std::string(TableMessage()), Cp437(c.message));
   }
   // The formula with its target is kept in the target cell and follows its
@@ -149,6 +185,34 @@ TEST_F(TableScreenTest, EscCancelsTheInputLineAndTheCellStays) {
   EXPECT_DOUBLE_EQ(SheetValue(0, 1), 5);
 }
 
+TEST_F(TableScreenTest, TheInputLineOpensWithTheCellsContentSelected) {
+  struct Case {
+    const char* keys;
+    double a1;            // A1 afterwards
+    const char* formula;  // A1's formula afterwards
+    double j1;            // J1 afterwards
+  };
+  const Case cases[] = {
+      {"{Enter}J1=2*3{Enter}{Esc}", 0.8, "", 6},  // typed over the value
+      {"{Enter}{Bksp}5{Enter}{Esc}", 0.5, "", 0},
+      {"{Enter}{Home}-{Enter}{Esc}", -0.8, "", 0},
+      {"{Enter}{Enter}{Esc}", 0.8, "", 0},
+      {"{Enter}{Bksp}{Bksp}{Esc}{Esc}", 0.8, "", 0},
+      {"{Enter}J1{Enter}{Enter}{End}*2{Enter}{Esc}", 0, "J1*2", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    HeadlessPresenter* p = Start(c.keys);
+    SheetSetNumber(0, 1, 0.8);
+    OpenTable();
+    EXPECT_EQ(p->keys_left(), 0u);
+    EXPECT_NEAR(SheetValue(0, 1), c.a1, 1e-9);
+    EXPECT_EQ(SheetFormula(0, 1), c.formula);
+    EXPECT_DOUBLE_EQ(SheetValue(9, 1), c.j1);
+    CloseGraph();
+  }
+}
+
 TEST_F(TableScreenTest, EnterOnTheTitlesRunsTheExperiment) {
   HeadlessPresenter* p = Start("{Up}{Enter}{Esc}");
   OpenTable();
@@ -157,6 +221,68 @@ TEST_F(TableScreenTest, EnterOnTheTitlesRunsTheExperiment) {
     EXPECT_DOUBLE_EQ(SheetValue(0, row), row);
     EXPECT_NEAR(SheetValue(1, row), row / 20.0, 1e-12);
   }
+}
+
+TEST_F(TableScreenTest, TheExperimentNeverOverwritesRecordedRowsWithoutAsking) {
+  // Two recorded rows: the experiment fills rows 3 to 15 and says so.
+  HeadlessPresenter* p = Start("{Up}{Enter}");
+  const double recorded[2] = {7, 0.7};
+  SheetRecordRow(recorded, 2);
+  SheetRecordRow(recorded, 2);
+  AtEndOfScript(
+      p,
+      [] {
+        EXPECT_EQ(std::string(TableMessage()),
+                  "Esperimento nelle righe da 3 a 15: le righe registrate restano.");
+      },
+      "{Esc}");
+  OpenTable();
+  EXPECT_EQ(SheetValue(0, 1), 7);
+  EXPECT_EQ(SheetValue(0, 2), 7);
+  for (int row = 3; row <= 15; ++row) EXPECT_DOUBLE_EQ(SheetValue(0, row), row - 2);
+  // Now the table is full: Enter asks on the bottom bar; Esc leaves it,
+  // Enter rewrites rows 1 to 15.
+  struct Case {
+    const char* keys;  // at the question
+    double row1;
+  };
+  const Case cases[] = {
+      {"{Esc}{Esc}", 7}, {"x{Enter}{Esc}", 1},  // a key of no use asks again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    CloseGraph();
+    p = Start("{Up}{Enter}");
+    for (int row = 1; row <= 15; ++row) SheetSetNumber(0, row, 7);
+    SheetSetFormula(7, 1, "A1*2");  // the student's column stays
+    bool asked = false;
+    AtEndOfScript(
+        p, [&] { asked = InBottomBar(Yellow) > 100; }, c.keys);
+    OpenTable();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(p->keys_left(), 0u);
+    EXPECT_DOUBLE_EQ(SheetValue(0, 1), c.row1);
+    EXPECT_EQ(SheetFormula(7, 1), "A1*2");
+    EXPECT_DOUBLE_EQ(SheetValue(7, 1), 2 * c.row1);
+  }
+}
+
+TEST_F(TableScreenTest, RowZeroOfTheStudentsColumnsTakesATitleAndCancAsksFirst) {
+  // H has no title of the simulation: Enter on H0 gives it the student's.
+  HeadlessPresenter* p = Start("{Up}{End}{Left}{Left}{Enter}R calc{Enter}{Esc}");
+  OpenTable();
+  EXPECT_EQ(p->keys_left(), 0u);
+  EXPECT_EQ(SheetTitle(7), "R calc");
+  EXPECT_FALSE(SheetSimulationColumn(7));
+  EXPECT_TRUE(SheetSimulationColumn(0));
+  EXPECT_EQ(SheetKind(0, 1), SheetCellKind::kEmpty);  // no experiment ran
+  // Canc on a title asks: Esc keeps it, Enter clears it.
+  p->AddKeys("{Del}{Esc}{Esc}");
+  RunTableKeys();
+  EXPECT_EQ(SheetTitle(7), "R calc");
+  p->AddKeys("{Del}{Enter}{Esc}");
+  RunTableKeys();
+  EXPECT_EQ(SheetTitle(7), "");
 }
 
 TEST_F(TableScreenTest, WithoutAnExperimentTheTableSaysSo) {
@@ -208,7 +334,7 @@ TEST_F(TableScreenTest, TheGridAsItIsShown) {
   // small and a large number; then the cursor on C4 and the columns
   // scrolled once to the right and back.
   Start("{Up}{Enter}{Right}{Right}{Down}{Down}{Down}{Esc}");
-  SheetSetTitle(2, "R [\xEA]");
+  SheetSetTitle(2, "R [\xEA]", true);  // the student's column
   for (int row = 1; row <= 15; ++row)
     SheetSetFormula(2, row, "A" + std::to_string(row) + "/B" + std::to_string(row));
   SheetSetNumber(3, 2, 1.5e-6);

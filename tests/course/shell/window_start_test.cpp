@@ -169,3 +169,26 @@ TEST_F(WindowStartTest, TheCloseButtonEndsTheCourseAndItsChildWithinHalfASecond)
 }
 
 }  // namespace
+
+namespace {
+
+// The quiz in the window, as a student types the first answer with the
+// Italian decimal comma.
+TEST_F(WindowStartTest, TheQuizInTheWindowTakesTheAnswerWithTheDecimalComma) {
+  StartCourse();
+  ASSERT_TRUE(WaitForText("Tabrelli - Voltaria - Quarnel", 20)) << TextOf(Shown());
+  TypeText("x");
+  ASSERT_TRUE(WaitForText("Menu principale")) << TextOf(Shown());
+  TypeText("3");
+  ASSERT_TRUE(WaitForText("BUON LAVORO!")) << TextOf(Shown());
+  TypeText("x");
+  ASSERT_TRUE(WaitForText("Scrivi il tuo nome e cognome")) << TextOf(Shown());
+  TypeText("Mario");
+  Press(XK_Return);
+  ASSERT_TRUE(WaitForText("1) Determina")) << TextOf(Shown());
+  TypeText("-574,72");
+  Press(XK_Return);
+  EXPECT_TRUE(WaitForText("Risposta Esatta!")) << TextOf(Shown());
+}
+
+}  // namespace

@@ -17,8 +17,10 @@
 #include "web/canvas_keys.h"
 
 // The page's side (web/page/page.js), reached through Module.page.
-EM_JS(void, PageShowFrame, (const std::uint8_t* rgba, int width, int height),
-      { Module.page.showFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
+// `changed`: the screen changed, not only its blink.
+EM_JS(void, PageShowFrame, (const std::uint8_t* rgba, int width, int height, bool changed), {
+  Module.page.showFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, changed);
+});
 // Copies the name of the oldest key event into `name` (at most `size`
 // bytes, with its end); returns -1 when there is none, else 1 when Ctrl
 // was held without Alt, 0 when not.
@@ -201,6 +203,7 @@ class CanvasPresenter : public Presenter {
     bool same = shown_ && generation == generation_ && v.mode == mode_;
     if (same && text) same = cursor_on == cursor_on_ && (blink_on == blink_on_ || !Blinks());
     if (same && !force) return;
+    bool changed = !shown_ || generation != generation_ || v.mode != mode_;
     shown_ = true;
     generation_ = generation;
     mode_ = v.mode;
@@ -229,7 +232,8 @@ class CanvasPresenter : public Presenter {
         ConvertIndices(v.framebuffer[y], keep_.data(), pixels_.data() + y * kGraphicsWidth,
                        kGraphicsWidth, table);
     }
-    PageShowFrame(reinterpret_cast<const std::uint8_t*>(pixels_.data()), kGraphicsWidth, height);
+    PageShowFrame(reinterpret_cast<const std::uint8_t*>(pixels_.data()), kGraphicsWidth, height,
+                  changed || force);
   }
 
   const VideoMemory* video_ = nullptr;

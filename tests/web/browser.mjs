@@ -8,11 +8,14 @@
 //   type TEXT          the characters of TEXT typed one after the other
 //   text               what the course shows as text      -> {"text": "..."}
 //   picture FILE       the canvas at scale 1, as a PNG     -> {"width", "height"}
+//   frames             the text of every frame shown so far -> {"texts": [...]}
 //   eval EXPRESSION    a page expression's value           -> {"value": ...}
 //   downloads          the files downloaded so far         -> {"files": [...]}
 //   quit
 //
 //   node browser.mjs FOLDER DOWNLOADS [PAGE]
+//
+// With KELVATRO_WITHOUT_WASM=1 the page finds no WebAssembly.
 import { spawn } from "node:child_process";
 import { createServer } from "node:http";
 import { readFileSync, writeFileSync, readdirSync, mkdtempSync, rmSync, statSync } from "node:fs";
@@ -84,6 +87,11 @@ listeners.push((message) => {
 });
 await page("Runtime.enable");
 await page("Page.enable");
+// The text of every frame the page shows, from its first (see page.js).
+await page("Page.addScriptToEvaluateOnNewDocument", { source: "window.kelvatroFrameTexts = [];" });
+// A browser without WebAssembly, when asked for.
+if (process.env.KELVATRO_WITHOUT_WASM === "1")
+  await page("Page.addScriptToEvaluateOnNewDocument", { source: "delete globalThis.WebAssembly;" });
 await page("Page.navigate", { url });
 
 async function evaluate(expression) {
@@ -129,6 +137,8 @@ async function run(line) {
       writeFileSync(argument, Buffer.from(data[2].split(",")[1], "base64"));
       return { width: data[0], height: data[1] };
     }
+    case "frames":
+      return { texts: await evaluate("window.kelvatroFrameTexts || []") };
     case "eval":
       return { value: await evaluate(argument) };
     case "downloads":

@@ -104,10 +104,12 @@
     return kTypes[name.split(".").pop().toLowerCase()] || "application/octet-stream";
   }
 
-  var shown = { frames: 0, first_ms: 0, last_ms: 0 };
+  // Frames shown; when the first one and the last one came, and the last
+  // one that changed more than the blink.
+  var shown = { frames: 0, first_ms: 0, last_ms: 0, changed_ms: 0 };
   Module.page = {
     shown: shown,
-    showFrame: function (rgba, width, height) {
+    showFrame: function (rgba, width, height, changed) {
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
@@ -115,10 +117,17 @@
       var pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
       context.putImageData(new ImageData(pixels, width, height), 0, 0);
       shown.last_ms = performance.now();
+      if (changed) shown.changed_ms = shown.last_ms;
+      // A test of the page may keep the text of every frame.
+      if (Array.isArray(window.kelvatroFrameTexts))
+        window.kelvatroFrameTexts.push(UTF8ToString(Module["_KelvatroScreenText"]()));
       if (shown.frames++ === 0) {
         shown.first_ms = shown.last_ms;
         document.getElementById("caricamento").hidden = true;
       }
+    },
+    queued: function () {
+      return keys.length;
     },
     takeKey: function (name, size) {
       var event = keys.shift();

@@ -1,0 +1,237 @@
+// The browser build as a student opens it: the page of build/web/ served
+// from a local web server and opened in Debian's chromium, the keys typed
+// as the page's keyboard gives them, the screen read back as text and as
+// the canvas's picture, the downloads caught in a folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../course/shell/s6_path.h"
+#include "browser_page.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using web_test::BrowserPage;
+using web_test::Picture;
+
+class WebPageTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("kelvatro-web-" + std::to_string(::getpid()) + "-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "downloads");
+    fs::copy(WEB_DIR, dir_ / "site", fs::copy_options::recursive);
+  }
+  void TearDown() override {
+    page_.reset();
+    fs::remove_all(dir_);
+  }
+
+  BrowserPage& Open(bool without_wasm = false) {
+    page_ = std::make_unique<BrowserPage>(dir_ / "site", dir_ / "downloads", "index.html", without_wasm);
+    EXPECT_TRUE(page_->ready()) << "the browser did not start";
+    return *page_;
+  }
+
+  void Send(const std::vector<s6_path::PathKey>& keys) {
+    for (const s6_path::PathKey& key : keys) {
+      if (key.text)
+        page_->Type(key.name);
+      else
+        page_->Key(key.name == "Escape" ? "Escape" : key.name);
+    }
+  }
+  Picture Step(const std::vector<s6_path::PathKey>& keys) {
+    Send(keys);
+    page_->Settle();
+    int width = 0, height = 0;
+    return page_->Shown(width, height, dir_ / "shown.png");
+  }
+
+  // The course from its start to the reader's page with the S6 link.
+  void ToTheS6Link() {
+    BrowserPage& page = *page_;
+    ASSERT_TRUE(page.WaitForText("Tabrelli - Voltaria - Quarnel", 40)) << page.Text();
+    page.Type("x");
+    ASSERT_TRUE(page.WaitForText("Menu principale")) << page.Text();
+    page.Type("1");
+    ASSERT_TRUE(page.WaitForText("INDICE DEGLI ARGOMENTI")) << page.Text();
+    Send(s6_path::kToSection9);
+    ASSERT_TRUE(page.WaitForText("Le leggi di Ohm, la resistivit")) << page.Text();
+    Send(s6_path::kOpenSection9);
+    ASSERT_TRUE(page.WaitForText("Georg Simon Ohm (1827)")) << page.Text();
+    page.Key("PageDown");
+    ASSERT_TRUE(page.WaitForText("Seconda legge di Ohm")) << page.Text();
+    page.Key("PageDown");
+    ASSERT_TRUE(page.WaitForText("e leggi voltmetro e amperometro  S6")) << page.Text();
+  }
+
+  // The canvas against the desktop build's reference picture; on a
+  // mismatch the canvas is written as tests/web/data/NAME-ACTUAL.png.
+  testing::AssertionResult MatchesDesktop(const Picture& shown, const fs::path& reference) {
+    Picture expected;
+    int width = 0, height = 0;
+    if (!web_test::ReadPng(reference.string(), expected, width, height))
+      return testing::AssertionFailure() << "no reference " << reference;
+    if (shown == expected) return testing::AssertionSuccess();
+    fs::create_directories(TEST_DATA_DIR);
+    fs::path actual = fs::path(TEST_DATA_DIR) / (reference.stem().string() + "-ACTUAL.png");
+    fs::copy_file(dir_ / "shown.png", actual, fs::copy_options::overwrite_existing);
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < std::min(shown.size(), expected.size()); ++i) differ += shown[i] != expected[i];
+    return testing::AssertionFailure() << "the canvas differs from " << reference << " in " << differ
+                                       << " bytes (sizes " << shown.size() << " and " << expected.size()
+                                       << "); see " << actual;
+  }
+
+  fs::path dir_;
+  std::unique_ptr<BrowserPage> page_;
+};
+
+std::size_t FirstWith(const std::vector<std::string>& texts, const std::string& needle) {
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    if (texts[i].find(needle) != std::string::npos) return i;
+  return texts.size();
+}
+
+TEST_F(WebPageTest, LoadingTheSplashAndTheOpeningComeWithoutAKeyAndKeysReachTheReader) {
+  BrowserPage& page = Open();
+  // Nobody presses a key: the splash ends by itself and the opening waits.
+  ASSERT_TRUE(page.WaitForText("Tabrelli - Voltaria - Quarnel", 40)) << page.Text();
+  std::vector<std::string> frames = page.FrameTexts();
+  std::size_t loading = FirstWith(frames, "LOADING...");
+  std::size_t splash = FirstWith(frames, "Kelvatro");
+  std::size_t opening = FirstWith(frames, "Tabrelli - Voltaria - Quarnel");
+  EXPECT_LT(loading, frames.size()) << "LOADING... never shown";
+  EXPECT_LT(splash, frames.size()) << "the splash never shown";
+  EXPECT_LT(loading, splash);
+  EXPECT_LT(splash, opening);
+
+  page.Type("x");
+  ASSERT_TRUE(page.WaitForText("Menu principale")) << page.Text();
+  page.Type("1");
+  ASSERT_TRUE(page.WaitForText("INDICE DEGLI ARGOMENTI")) << page.Text();
+
+  // A page that waits for a key, with nothing blinking, draws nothing.
+  page.Settle();
+  std::string before = page.Eval("Module.page.shown.frames");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(page.Eval("Module.page.shown.frames"), before);
+
+  page.Key("PageDown");
+  ASSERT_TRUE(page.WaitForText("Le leggi di Ohm, la resistivit")) << page.Text();
+  page.Key("PageUp");
+  ASSERT_TRUE(page.WaitForText("INDICE DEGLI ARGOMENTI")) << page.Text();
+
+  // F12 (PrtSc) in text mode downloads the screen's text.
+  page.Key("F12");
+  page.Settle();
+  std::vector<std::string> files;
+  for (int i = 0; i < 50 && files.empty(); ++i) {
+    for (const std::string& f : page.Downloads())
+      if (f.rfind("schermata-", 0) == 0 && f.size() > 4 && f.substr(f.size() - 4) == ".txt") files.push_back(f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_NE(s6_path::ReadFile(dir_ / "downloads" / files[0]).find("INDICE DEGLI ARGOMENTI"), std::string::npos);
+  // The key went to the page's saving, not to the reader.
+  EXPECT_NE(page.Text().find("INDICE DEGLI ARGOMENTI"), std::string::npos);
+}
+
+TEST_F(WebPageTest, TheS6ExperimentAsOnTheDesktopItsPictureAndItsCsvDownload) {
+  Open();
+  ToTheS6Link();
+  Step(s6_path::kFollowS6);
+  Send(s6_path::kOpenSimulation);
+  const Picture scene = Step(s6_path::kSetUpWire);
+  EXPECT_TRUE(MatchesDesktop(scene, fs::path(SOURCE_ROOT) / "tests/course/shell/data/s6_path_scene.png"));
+
+  // F12 in graphics mode downloads the picture, as the canvas shows it.
+  page_->Key("F12");
+  std::string png;
+  for (int i = 0; i < 50 && png.empty(); ++i) {
+    for (const std::string& f : page_->Downloads())
+      if (f.rfind("schermata-", 0) == 0 && f.substr(f.size() - 4) == ".png") png = f;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(png.empty());
+  Picture saved;
+  int width = 0, height = 0;
+  ASSERT_TRUE(web_test::ReadPng((dir_ / "downloads" / png).string(), saved, width, height));
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+  EXPECT_TRUE(saved == scene);
+
+  Step(s6_path::kRecord);
+  Send(s6_path::kEsc);
+  Step(s6_path::kNextItem);
+  Step(s6_path::kRunExperiment);
+  Step(s6_path::FormulaColumnKeys());
+  Step(s6_path::kSave);
+  ASSERT_TRUE(page_->WaitForDownload("tabella-S6-1.csv")) << page_->Text();
+  page_->Settle();
+  const std::string csv = s6_path::ReadFile(dir_ / "downloads" / "tabella-S6-1.csv");
+  s6_path::ExpectSweepTable(csv);
+  Step(s6_path::kCloseNotice);
+}
+
+TEST_F(WebPageTest, TheQuizRunsInThePageTakesAnAnswerAndGivesTheScreenBack) {
+  BrowserPage& page = Open();
+  ASSERT_TRUE(page.WaitForText("Tabrelli - Voltaria - Quarnel", 40)) << page.Text();
+  page.Type("x");
+  ASSERT_TRUE(page.WaitForText("Menu principale")) << page.Text();
+  page.Type("3");
+  ASSERT_TRUE(page.WaitForText("TEST FINALE DI CONTROLLO")) << page.Text();
+  ASSERT_TRUE(page.WaitForText("BUON LAVORO!")) << page.Text();
+  page.Type("x");
+  ASSERT_TRUE(page.WaitForText("Scrivi il tuo nome e cognome:")) << page.Text();
+  page.Type("Anna Bianchi");
+  page.Key("Enter");
+  page.Settle();
+  const std::string first = page.Text();
+  EXPECT_NE(first.find("1) Determina l'intensit"), std::string::npos) << first;
+  page.Type("12");
+  ASSERT_TRUE(page.WaitForText("Risposta:  12")) << page.Text();
+  page.Key("Enter");
+  // The answer was taken and judged (12 N is not the force).
+  ASSERT_TRUE(page.WaitForText("Risposta ERRATA!")) << page.Text();
+  page.Type("x");
+  ASSERT_TRUE(page.WaitForText("Secondo tentativo")) << page.Text();
+  page.Type("ESCI");
+  page.Key("Enter");
+  // The quiz has ended and the course has its screen and keys again.
+  ASSERT_TRUE(page.WaitForText("Menu principale")) << page.Text();
+  page.Type("1");
+  ASSERT_TRUE(page.WaitForText("INDICE DEGLI ARGOMENTI")) << page.Text();
+}
+
+TEST_F(WebPageTest, WithoutTheOverlayFileTheCourseEndsWithRunTimeError208) {
+  fs::remove(dir_ / "site" / "Testo.ovr");
+  BrowserPage& page = Open();
+  std::string note;
+  for (int i = 0; i < 400 && note.find("Runtime error") == std::string::npos; ++i) {
+    note = web_test::JsonString(page.Eval("document.getElementById('nota').textContent"), "value");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(note.rfind("Runtime error 208 at ", 0), 0u) << note;
+}
+
+TEST_F(WebPageTest, ABrowserWithoutWebAssemblySaysWhatToDoInItalian) {
+  BrowserPage& page = Open(true);
+  std::string shown;
+  for (int i = 0; i < 100 && shown.find("WebAssembly") == std::string::npos; ++i) {
+    shown = web_test::JsonString(
+        page.Eval("document.getElementById('senza-wasm').hidden ? '' : document.getElementById('senza-wasm').innerText"),
+        "value");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_NE(shown.find("non esegue WebAssembly"), std::string::npos) << shown;
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,7 +130,7 @@ class BrowserPage {
     ::close(to_child[0]);
     ::close(from_child[1]);
     to_ = ::fdopen(to_child[1], "w");
-    from_ = ::fdopen(from_child[0], "r");
+    from_ = from_child[0];
     ready_ = Line().find("\"ready\"") != std::string::npos;
   }
   ~BrowserPage() {
@@ -137,7 +138,7 @@ class BrowserPage {
       std::fputs("quit\n", to_);
       std::fclose(to_);
     }
-    if (from_) std::fclose(from_);
+    if (from_ >= 0) ::close(from_);
     if (pid_ > 0) {
       for (int i = 0; i < 50; ++i) {
         if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
@@ -214,17 +215,39 @@ class BrowserPage {
   }
 
  private:
+  // One answer of the driver; "" (and a failure) when none comes within
+  // 60 seconds: a page that stopped answering ends the test, never hangs it.
   std::string Line() {
-    std::string line;
-    if (!from_) return line;
-    int c;
-    while ((c = std::fgetc(from_)) != EOF && c != '\n') line += static_cast<char>(c);
-    return line;
+    auto end = Clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      std::size_t at = buffer_.find('\n');
+      if (at != std::string::npos) {
+        std::string line = buffer_.substr(0, at);
+        buffer_.erase(0, at + 1);
+        return line;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+      pollfd p{from_, POLLIN, 0};
+      if (from_ < 0 || left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+        ADD_FAILURE() << "the page's driver gave no answer";
+        return "";
+      }
+      char chunk[65536];
+      ssize_t n = ::read(from_, chunk, sizeof chunk);
+      if (n <= 0) {
+        ADD_FAILURE() << "the page's driver ended";
+        ::close(from_);
+        from_ = -1;
+        return "";
+      }
+      buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
   }
 
   pid_t pid_ = -1;
   FILE* to_ = nullptr;
-  FILE* from_ = nullptr;
+  int from_ = -1;
+  std::string buffer_;
   bool ready_ = false;
 };
 

@@ -103,7 +103,20 @@ std::size_t FirstWith(const std::vector<std::string>& texts, const std::string& 
 TEST_F(WebPageTest, LoadingTheSplashAndTheOpeningComeWithoutAKeyAndKeysReachTheReader) {
   BrowserPage& page = Open();
   // Nobody presses a key: the splash ends by itself and the opening waits.
-  ASSERT_TRUE(page.WaitForText("Tabrelli - Voltaria - Quarnel", 40)) << page.Text();
+  // All the while the page answers at once: the animation leaves the
+  // browser its turns.
+  auto end = web_test::Clock::now() + std::chrono::seconds(40);
+  auto slowest = std::chrono::milliseconds(0);
+  bool opened = false;
+  while (!opened && web_test::Clock::now() < end) {
+    auto asked = web_test::Clock::now();
+    opened = page.Text().find("Tabrelli - Voltaria - Quarnel") != std::string::npos;
+    slowest = std::max(slowest, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    web_test::Clock::now() - asked));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(opened) << page.Text();
+  EXPECT_LT(slowest.count(), 500) << "the page did not answer for " << slowest.count() << " ms";
   std::vector<std::string> frames = page.FrameTexts();
   std::size_t loading = FirstWith(frames, "LOADING...");
   std::size_t splash = FirstWith(frames, "Kelvatro");
@@ -141,6 +154,19 @@ TEST_F(WebPageTest, LoadingTheSplashAndTheOpeningComeWithoutAKeyAndKeysReachTheR
   ASSERT_EQ(files.size(), 1u);
   EXPECT_NE(s6_path::ReadFile(dir_ / "downloads" / files[0]).find("INDICE DEGLI ARGOMENTI"), std::string::npos);
   // The key went to the page's saving, not to the reader.
+  EXPECT_NE(page.Text().find("INDICE DEGLI ARGOMENTI"), std::string::npos);
+
+  // Alt+Enter: the browser's full screen, and back; the reader sees no key.
+  const std::string full = "document.fullscreenElement !== null";
+  page.Key("Enter", true);
+  for (int i = 0; i < 50 && page.Eval(full).find("true") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(page.Eval(full).find("true"), std::string::npos);
+  page.Key("Enter", true);
+  for (int i = 0; i < 50 && page.Eval(full).find("false") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(page.Eval(full).find("false"), std::string::npos);
+  page.Settle();
   EXPECT_NE(page.Text().find("INDICE DEGLI ARGOMENTI"), std::string::npos);
 }
 

@@ -126,6 +126,19 @@ TEST_F(WebPageTest, LoadingTheSplashAndTheOpeningComeWithoutAKeyAndKeysReachTheR
   EXPECT_LT(loading, splash);
   EXPECT_LT(splash, opening);
 
+  // The picture at the largest whole scale that fits the page, in the
+  // monitor's 4:3 shape.
+  std::string sizes = web_test::JsonString(
+      page.Eval("[box = document.getElementById('schermo-box'), c = document.getElementById('schermo')]"
+                " && [box.clientWidth, box.clientHeight, c.clientWidth, c.clientHeight].join(' ')"),
+      "value");
+  int box_w = 0, box_h = 0, shown_w = 0, shown_h = 0;
+  ASSERT_EQ(std::sscanf(sizes.c_str(), "%d %d %d %d", &box_w, &box_h, &shown_w, &shown_h), 4) << sizes;
+  const int scale = std::min(box_w / 640, box_h / 480);
+  ASSERT_GE(scale, 1) << sizes;
+  EXPECT_EQ(shown_w, 640 * scale) << sizes;
+  EXPECT_EQ(shown_h, 480 * scale) << sizes;
+
   page.Type("x");
   ASSERT_TRUE(page.WaitForText("Menu principale")) << page.Text();
   page.Type("1");

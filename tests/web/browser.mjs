@@ -10,6 +10,8 @@
 //   picture FILE       the canvas at scale 1, as a PNG     -> {"width", "height"}
 //   frames             the text of every frame shown so far -> {"texts": [...]}
 //   eval EXPRESSION    a page expression's value           -> {"value": ...}
+//   metrics            the page's performance counters     -> {"metrics": {...}}
+//   reload             the page loaded anew
 //   downloads          the files downloaded so far         -> {"files": [...]}
 //   quit
 //
@@ -87,6 +89,7 @@ listeners.push((message) => {
 });
 await page("Runtime.enable");
 await page("Page.enable");
+await page("Performance.enable", { timeDomain: "threadTicks" });
 // The text of every frame the page shows, from its first (see page.js).
 await page("Page.addScriptToEvaluateOnNewDocument", { source: "window.kelvatroFrameTexts = [];" });
 // A browser without WebAssembly, when asked for.
@@ -141,6 +144,13 @@ async function run(line) {
       return { texts: await evaluate("window.kelvatroFrameTexts || []") };
     case "eval":
       return { value: await evaluate(argument) };
+    case "metrics": {
+      const { metrics } = await page("Performance.getMetrics");
+      return { metrics: Object.fromEntries(metrics.map((m) => [m.name, m.value])) };
+    }
+    case "reload":
+      await page("Page.navigate", { url });
+      return {};
     case "downloads":
       return { files: readdirSync(downloads).filter((f) => !f.endsWith(".crdownload")) };
     case "console":

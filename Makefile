@@ -52,11 +52,12 @@ test-sanitize: setup
 	@cmake --build $(ASAN) -j $(JOBS)
 	@cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
 
-bench: setup
+bench: setup web
 	@cmake -S . -B $(BENCHDIR) -DCMAKE_BUILD_TYPE=Release -DKELVATRO_BENCH=ON >/dev/null
 	@cmake --build $(BENCHDIR) -j $(JOBS)
 	@for b in $(BENCHDIR)/bench/*_bench; do [ -x "$$b" ] && "$$b" || exit 1; done
 	@bash bench/delay_polls.sh $(BENCHDIR)/dist
+	@node bench/web_bench.mjs $(BUILD)/web
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(BENCHDIR)

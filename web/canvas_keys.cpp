@@ -13,12 +13,15 @@ struct NamedKey {
 };
 
 constexpr NamedKey kExtendedKeys[] = {
-    {"ArrowUp", Scan::kUp},     {"ArrowDown", Scan::kDown}, {"ArrowLeft", Scan::kLeft},
-    {"ArrowRight", Scan::kRight}, {"PageUp", Scan::kPgUp},  {"PageDown", Scan::kPgDn},
-    {"Home", Scan::kHome},      {"End", Scan::kEnd},        {"Insert", Scan::kIns},
-    {"Delete", Scan::kDel},     {"F1", Scan::kF1},          {"F2", Scan::kF2},
-    {"F3", Scan::kF3},          {"F4", Scan::kF4},          {"F5", Scan::kF5},
-    {"F6", Scan::kF6},          {"F7", Scan::kF7},          {"F8", Scan::kF8},
+    {"ArrowUp", Scan::kUp},     {"ArrowDown", Scan::kDown},
+    {"ArrowLeft", Scan::kLeft}, {"ArrowRight", Scan::kRight},
+    {"PageUp", Scan::kPgUp},    {"PageDown", Scan::kPgDn},
+    {"Home", Scan::kHome},      {"End", Scan::kEnd},
+    {"Insert", Scan::kIns},     {"Delete", Scan::kDel},
+    {"F1", Scan::kF1},          {"F2", Scan::kF2},
+    {"F3", Scan::kF3},          {"F4", Scan::kF4},
+    {"F5", Scan::kF5},          {"F6", Scan::kF6},
+    {"F7", Scan::kF7},          {"F8", Scan::kF8},
     {"F9", Scan::kF9},          {"F10", Scan::kF10},
 };
 
@@ -35,7 +38,10 @@ char32_t OneCharacter(std::string_view utf8) {
   auto b0 = static_cast<unsigned char>(utf8[0]);
   std::size_t length = b0 < 0x80 ? 1 : (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : 4;
   if (utf8.size() != length) return 0;
-  char32_t ch = length == 1 ? b0 : length == 2 ? (b0 & 0x1F) : length == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+  char32_t ch = length == 1   ? b0
+                : length == 2 ? (b0 & 0x1F)
+                : length == 3 ? (b0 & 0x0F)
+                              : (b0 & 0x07);
   for (std::size_t k = 1; k < length; ++k)
     ch = (ch << 6) | (static_cast<unsigned char>(utf8[k]) & 0x3F);
   return ch;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,9 +29,11 @@ EM_JS(int, PageTakeKey, (char* name, int size), { return Module.page.takeKey(nam
 // negative one: no limit; 0: only the turn).
 EM_JS(void, PageWait, (int timeout_ms),
       { Asyncify.handleSleep(function(wakeUp) { Module.page.wait(timeout_ms, wakeUp); }); });
-EM_JS(void, PageDownload, (const char* name, const std::uint8_t* data, int size, const char* type), {
-  Module.page.download(UTF8ToString(name), HEAPU8.slice(data, data + size), UTF8ToString(type));
-});
+EM_JS(void, PageDownload, (const char* name, const std::uint8_t* data, int size, const char* type),
+      {
+        Module.page.download(UTF8ToString(name), HEAPU8.slice(data, data + size),
+                             UTF8ToString(type));
+      });
 EM_JS(void, PageDownloadPng, (const char* name, const std::uint8_t* rgba, int width, int height), {
   Module.page.downloadPng(UTF8ToString(name), HEAPU8.slice(rgba, rgba + width * height * 4), width,
                           height);
@@ -124,7 +126,8 @@ class CanvasPresenter : public Presenter {
     if (!error.empty() && video_ != nullptr) {
       PrintPendingRunError();
       error_screen_ = std::make_unique<VideoMemory>();
-      std::memcpy(static_cast<void*>(error_screen_.get()), static_cast<const void*>(video_), sizeof(VideoMemory));
+      std::memcpy(static_cast<void*>(error_screen_.get()), static_cast<const void*>(video_),
+                  sizeof(VideoMemory));
       if (error_screen_->mode != VideoMode::kText80x25) ResetTextMode(*error_screen_);
       ShowRunErrorRow(*error_screen_, error);
       video_ = error_screen_.get();

@@ -72,8 +72,8 @@ bool Load(const std::string& file_name) {
   if (!in || !std::getline(in, line)) return false;
   unsigned version = 0;
   char rest = 0;
-  if (std::sscanf(line.c_str(), "%*s %x%c", &version, &rest) != 1 || line.rfind(kOverlayVersionName, 0) != 0 ||
-      version != kOverlayVersion)
+  if (std::sscanf(line.c_str(), "%*s %x%c", &version, &rest) != 1 ||
+      line.rfind(kOverlayVersionName, 0) != 0 || version != kOverlayVersion)
     return false;
   std::set<std::string> named;
   while (std::getline(in, line)) named.insert(line);

@@ -25,8 +25,8 @@ using Clock = std::chrono::steady_clock;
 
 // The string value of `field` in a line of JSON, its escapes undone (the
 // driver's answers hold no nested objects with the same field name).
-inline std::string JsonString(const std::string& json, const std::string& field, std::size_t* end = nullptr,
-                              std::size_t from = 0) {
+inline std::string JsonString(const std::string& json, const std::string& field,
+                              std::size_t* end = nullptr, std::size_t from = 0) {
   std::string key = "\"" + field + "\":\"";
   std::size_t at = from == 0 ? json.find(key) : from;
   if (at == std::string::npos) return "";
@@ -44,11 +44,21 @@ inline std::string JsonString(const std::string& json, const std::string& field,
     }
     char e = json[++i];
     switch (e) {
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
       case 'u': {
         unsigned code = std::stoul(json.substr(i + 1, 4), nullptr, 16);
         i += 4;
@@ -74,7 +84,9 @@ inline std::string JsonString(const std::string& json, const std::string& field,
         }
         break;
       }
-      default: out += e; break;
+      default:
+        out += e;
+        break;
     }
   }
   return out;

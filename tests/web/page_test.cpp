@@ -21,9 +21,9 @@ using web_test::Picture;
 class WebPageTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kelvatro-web-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() / ("kelvatro-web-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "downloads");
     fs::copy(WEB_DIR, dir_ / "site", fs::copy_options::recursive);
@@ -34,7 +34,8 @@ class WebPageTest : public testing::Test {
   }
 
   BrowserPage& Open(bool without_wasm = false) {
-    page_ = std::make_unique<BrowserPage>(dir_ / "site", dir_ / "downloads", "index.html", without_wasm);
+    page_ = std::make_unique<BrowserPage>(dir_ / "site", dir_ / "downloads", "index.html",
+                                          without_wasm);
     EXPECT_TRUE(page_->ready()) << "the browser did not start";
     return *page_;
   }
@@ -84,10 +85,11 @@ class WebPageTest : public testing::Test {
     fs::path actual = fs::path(TEST_DATA_DIR) / (reference.stem().string() + "-ACTUAL.png");
     fs::copy_file(dir_ / "shown.png", actual, fs::copy_options::overwrite_existing);
     std::size_t differ = 0;
-    for (std::size_t i = 0; i < std::min(shown.size(), expected.size()); ++i) differ += shown[i] != expected[i];
-    return testing::AssertionFailure() << "the canvas differs from " << reference << " in " << differ
-                                       << " bytes (sizes " << shown.size() << " and " << expected.size()
-                                       << "); see " << actual;
+    for (std::size_t i = 0; i < std::min(shown.size(), expected.size()); ++i)
+      differ += shown[i] != expected[i];
+    return testing::AssertionFailure()
+           << "the canvas differs from " << reference << " in " << differ << " bytes (sizes "
+           << shown.size() << " and " << expected.size() << "); see " << actual;
   }
 
   fs::path dir_;
@@ -129,11 +131,13 @@ TEST_F(WebPageTest, LoadingTheSplashAndTheOpeningComeWithoutAKeyAndKeysReachTheR
   // The picture at the largest whole scale that fits the page, in the
   // monitor's 4:3 shape.
   std::string sizes = web_test::JsonString(
-      page.Eval("[box = document.getElementById('schermo-box'), c = document.getElementById('schermo')]"
-                " && [box.clientWidth, box.clientHeight, c.clientWidth, c.clientHeight].join(' ')"),
+      page.Eval(
+          "[box = document.getElementById('schermo-box'), c = document.getElementById('schermo')]"
+          " && [box.clientWidth, box.clientHeight, c.clientWidth, c.clientHeight].join(' ')"),
       "value");
   int box_w = 0, box_h = 0, shown_w = 0, shown_h = 0;
-  ASSERT_EQ(std::sscanf(sizes.c_str(), "%d %d %d %d", &box_w, &box_h, &shown_w, &shown_h), 4) << sizes;
+  ASSERT_EQ(std::sscanf(sizes.c_str(), "%d %d %d %d", &box_w, &box_h, &shown_w, &shown_h), 4)
+      << sizes;
   const int scale = std::min(box_w / 640, box_h / 480);
   ASSERT_GE(scale, 1) << sizes;
   EXPECT_EQ(shown_w, 640 * scale) << sizes;
@@ -161,11 +165,13 @@ TEST_F(WebPageTest, LoadingTheSplashAndTheOpeningComeWithoutAKeyAndKeysReachTheR
   std::vector<std::string> files;
   for (int i = 0; i < 50 && files.empty(); ++i) {
     for (const std::string& f : page.Downloads())
-      if (f.rfind("schermata-", 0) == 0 && f.size() > 4 && f.substr(f.size() - 4) == ".txt") files.push_back(f);
+      if (f.rfind("schermata-", 0) == 0 && f.size() > 4 && f.substr(f.size() - 4) == ".txt")
+        files.push_back(f);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_NE(s6_path::ReadFile(dir_ / "downloads" / files[0]).find("INDICE DEGLI ARGOMENTI"), std::string::npos);
+  EXPECT_NE(s6_path::ReadFile(dir_ / "downloads" / files[0]).find("INDICE DEGLI ARGOMENTI"),
+            std::string::npos);
   // The key went to the page's saving, not to the reader.
   EXPECT_NE(page.Text().find("INDICE DEGLI ARGOMENTI"), std::string::npos);
 
@@ -189,7 +195,8 @@ TEST_F(WebPageTest, TheS6ExperimentAsOnTheDesktopItsPictureAndItsCsvDownload) {
   Step(s6_path::kFollowS6);
   Send(s6_path::kOpenSimulation);
   const Picture scene = Step(s6_path::kSetUpWire);
-  EXPECT_TRUE(MatchesDesktop(scene, fs::path(SOURCE_ROOT) / "tests/course/shell/data/s6_path_scene.png"));
+  EXPECT_TRUE(
+      MatchesDesktop(scene, fs::path(SOURCE_ROOT) / "tests/course/shell/data/s6_path_scene.png"));
 
   // F12 in graphics mode downloads the picture, as the canvas shows it.
   page_->Key("F12");
@@ -244,10 +251,16 @@ TEST_F(WebPageTest, TheQuizRunsInThePageTakesAnAnswerAndGivesTheScreenBack) {
   ASSERT_TRUE(page.WaitForText("Secondo tentativo")) << page.Text();
   page.Type("ESCI");
   page.Key("Enter");
-  // The quiz has ended and the course has its screen and keys again.
+  // The quiz has ended and the course has its screen and keys again; its
+  // 0 ends the course, and the page says so.
   ASSERT_TRUE(page.WaitForText("Menu principale")) << page.Text();
-  page.Type("1");
-  ASSERT_TRUE(page.WaitForText("INDICE DEGLI ARGOMENTI")) << page.Text();
+  page.Type("0");
+  std::string ended;
+  for (int i = 0; i < 100 && ended.find("false") == std::string::npos; ++i) {
+    ended = page.Eval("document.getElementById('fine').hidden");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_NE(ended.find("false"), std::string::npos) << ended;
 }
 
 TEST_F(WebPageTest, WithoutTheOverlayFileTheCourseEndsWithRunTimeError208) {
@@ -265,9 +278,9 @@ TEST_F(WebPageTest, ABrowserWithoutWebAssemblySaysWhatToDoInItalian) {
   BrowserPage& page = Open(true);
   std::string shown;
   for (int i = 0; i < 100 && shown.find("WebAssembly") == std::string::npos; ++i) {
-    shown = web_test::JsonString(
-        page.Eval("document.getElementById('senza-wasm').hidden ? '' : document.getElementById('senza-wasm').innerText"),
-        "value");
+    shown = web_test::JsonString(page.Eval("document.getElementById('senza-wasm').hidden ? '' : "
+                                           "document.getElementById('senza-wasm').innerText"),
+                                 "value");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_NE(shown.find("non esegue WebAssembly"), std::string::npos) << shown;

@@ -128,6 +128,15 @@ TEST_F(WebPageTest, LoadingTheSplashAndTheOpeningComeWithoutAKeyAndKeysReachTheR
   EXPECT_LT(loading, splash);
   EXPECT_LT(splash, opening);
 
+  // The opening's blinking line turns about four times a second, the
+  // screen otherwise the same.
+  std::string before_blink = page.Eval("Module.page.shown.frames");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  int turns = std::stoi(web_test::JsonString(page.Eval("String(Module.page.shown.frames)"), "value")) -
+              std::stoi(before_blink.substr(before_blink.find(':') + 1));
+  EXPECT_GE(turns, 2);
+  EXPECT_LE(turns, 6);
+
   // The picture at the largest whole scale that fits the page, in the
   // monitor's 4:3 shape.
   std::string sizes = web_test::JsonString(

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "../course/shell/s6_path.h"
 #include "browser_page.h"
+#include "tests/course/shell/s6_path.h"
+#include "tests/course/shell/tmux_course.h"
 
 namespace {
 
@@ -18,23 +19,71 @@ namespace fs = std::filesystem;
 using web_test::BrowserPage;
 using web_test::Picture;
 
-class WebPageTest : public testing::Test {
+// The page's tests; the desktop build's course runs beside in a terminal
+// (tmux), for what the page must do as it does.
+class WebPageTest : public TmuxCourse {
  protected:
   void SetUp() override {
-    dir_ =
+    TmuxCourse::SetUp();
+    web_dir_ =
         fs::temp_directory_path() / ("kelvatro-web-" + std::to_string(::getpid()) + "-" +
                                      testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "downloads");
-    fs::copy(WEB_DIR, dir_ / "site", fs::copy_options::recursive);
+    fs::remove_all(web_dir_);
+    fs::create_directories(web_dir_ / "downloads");
+    fs::copy(WEB_DIR, web_dir_ / "site", fs::copy_options::recursive);
   }
   void TearDown() override {
     page_.reset();
-    fs::remove_all(dir_);
+    fs::remove_all(web_dir_);
+    TmuxCourse::TearDown();
+  }
+
+  // The desktop course in the terminal, from its start to the saved table
+  // of S6's path: the CSV it wrote.
+  std::string DesktopCsv() {
+    for (const char* name : {"course", "Testo.ovr", "Test.exe", "testo2.txt"}) FromRunFolder(name);
+    StartCourse();
+    EXPECT_TRUE(WaitFor("Tabrelli - Voltaria - Quarnel", 20)) << Pane();
+    Keys("x");
+    EXPECT_TRUE(WaitFor("Menu principale")) << Pane();
+    Keys("1");
+    EXPECT_TRUE(WaitFor("INDICE DEGLI ARGOMENTI")) << Pane();
+    TmuxSend(s6_path::kToSection9);
+    EXPECT_TRUE(WaitFor("Le leggi di Ohm, la resistivit")) << Pane();
+    TmuxSend(s6_path::kOpenSection9);
+    EXPECT_TRUE(WaitFor("Georg Simon Ohm (1827)")) << Pane();
+    Keys("PageDown");
+    EXPECT_TRUE(WaitFor("Seconda legge di Ohm")) << Pane();
+    Keys("PageDown");
+    EXPECT_TRUE(WaitFor("e leggi voltmetro e amperometro  S6")) << Pane();
+    // As the terminal's own test of the path: a step waits for the new
+    // picture its keys bring; Simulazione and Esc only lead to the next.
+    auto step = [this](const std::vector<s6_path::PathKey>& keys) {
+      std::string before = PanePicture();
+      TmuxSend(keys);
+      WaitForNewPicture(before);
+    };
+    step(s6_path::kFollowS6);
+    TmuxSend(s6_path::kOpenSimulation);
+    step(s6_path::kSetUpWire);
+    step(s6_path::kRecord);
+    TmuxSend(s6_path::kEsc);
+    for (const auto& keys : {s6_path::kNextItem, s6_path::kRunExperiment,
+                             s6_path::FormulaColumnKeys(), s6_path::kSave})
+      step(keys);
+    fs::path csv = Path("tabella-S6-1.csv");
+    for (int i = 0; i < 100 && !fs::exists(csv); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(fs::exists(csv)) << Pane();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return s6_path::ReadFile(csv);
+  }
+  void TmuxSend(const std::vector<s6_path::PathKey>& keys) {
+    for (const s6_path::PathKey& key : keys) Keys(key.text ? "-l '" + key.name + "'" : key.name);
   }
 
   BrowserPage& Open(bool without_wasm = false) {
-    page_ = std::make_unique<BrowserPage>(dir_ / "site", dir_ / "downloads", "index.html",
+    page_ = std::make_unique<BrowserPage>(web_dir_ / "site", web_dir_ / "downloads", "index.html",
                                           without_wasm);
     EXPECT_TRUE(page_->ready()) << "the browser did not start";
     return *page_;
@@ -52,7 +101,7 @@ class WebPageTest : public testing::Test {
     Send(keys);
     page_->Settle();
     int width = 0, height = 0;
-    return page_->Shown(width, height, dir_ / "shown.png");
+    return page_->Shown(width, height, web_dir_ / "shown.png");
   }
 
   // The course from its start to the reader's page with the S6 link.
@@ -83,7 +132,7 @@ class WebPageTest : public testing::Test {
     if (shown == expected) return testing::AssertionSuccess();
     fs::create_directories(TEST_DATA_DIR);
     fs::path actual = fs::path(TEST_DATA_DIR) / (reference.stem().string() + "-ACTUAL.png");
-    fs::copy_file(dir_ / "shown.png", actual, fs::copy_options::overwrite_existing);
+    fs::copy_file(web_dir_ / "shown.png", actual, fs::copy_options::overwrite_existing);
     std::size_t differ = 0;
     for (std::size_t i = 0; i < std::min(shown.size(), expected.size()); ++i)
       differ += shown[i] != expected[i];
@@ -92,7 +141,7 @@ class WebPageTest : public testing::Test {
            << shown.size() << " and " << expected.size() << "); see " << actual;
   }
 
-  fs::path dir_;
+  fs::path web_dir_;
   std::unique_ptr<BrowserPage> page_;
 };
 
@@ -132,8 +181,9 @@ TEST_F(WebPageTest, LoadingTheSplashAndTheOpeningComeWithoutAKeyAndKeysReachTheR
   // screen otherwise the same.
   std::string before_blink = page.Eval("Module.page.shown.frames");
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  int turns = std::stoi(web_test::JsonString(page.Eval("String(Module.page.shown.frames)"), "value")) -
-              std::stoi(before_blink.substr(before_blink.find(':') + 1));
+  int turns =
+      std::stoi(web_test::JsonString(page.Eval("String(Module.page.shown.frames)"), "value")) -
+      std::stoi(before_blink.substr(before_blink.find(':') + 1));
   EXPECT_GE(turns, 2);
   EXPECT_LE(turns, 6);
 
@@ -179,7 +229,7 @@ TEST_F(WebPageTest, LoadingTheSplashAndTheOpeningComeWithoutAKeyAndKeysReachTheR
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_NE(s6_path::ReadFile(dir_ / "downloads" / files[0]).find("INDICE DEGLI ARGOMENTI"),
+  EXPECT_NE(s6_path::ReadFile(web_dir_ / "downloads" / files[0]).find("INDICE DEGLI ARGOMENTI"),
             std::string::npos);
   // The key went to the page's saving, not to the reader.
   EXPECT_NE(page.Text().find("INDICE DEGLI ARGOMENTI"), std::string::npos);
@@ -218,7 +268,7 @@ TEST_F(WebPageTest, TheS6ExperimentAsOnTheDesktopItsPictureAndItsCsvDownload) {
   ASSERT_FALSE(png.empty());
   Picture saved;
   int width = 0, height = 0;
-  ASSERT_TRUE(web_test::ReadPng((dir_ / "downloads" / png).string(), saved, width, height));
+  ASSERT_TRUE(web_test::ReadPng((web_dir_ / "downloads" / png).string(), saved, width, height));
   EXPECT_EQ(width, 640);
   EXPECT_EQ(height, 480);
   EXPECT_TRUE(saved == scene);
@@ -231,9 +281,13 @@ TEST_F(WebPageTest, TheS6ExperimentAsOnTheDesktopItsPictureAndItsCsvDownload) {
   Step(s6_path::kSave);
   ASSERT_TRUE(page_->WaitForDownload("tabella-S6-1.csv")) << page_->Text();
   page_->Settle();
-  const std::string csv = s6_path::ReadFile(dir_ / "downloads" / "tabella-S6-1.csv");
+  const std::string csv = s6_path::ReadFile(web_dir_ / "downloads" / "tabella-S6-1.csv");
   s6_path::ExpectSweepTable(csv);
   Step(s6_path::kCloseNotice);
+  // The same file, byte for byte, as the desktop build's course writes on
+  // the same path.
+  page_.reset();
+  EXPECT_EQ(csv, DesktopCsv());
 }
 
 TEST_F(WebPageTest, TheQuizRunsInThePageTakesAnAnswerAndGivesTheScreenBack) {
@@ -273,7 +327,7 @@ TEST_F(WebPageTest, TheQuizRunsInThePageTakesAnAnswerAndGivesTheScreenBack) {
 }
 
 TEST_F(WebPageTest, WithoutTheOverlayFileTheCourseEndsWithRunTimeError208) {
-  fs::remove(dir_ / "site" / "Testo.ovr");
+  fs::remove(web_dir_ / "site" / "Testo.ovr");
   BrowserPage& page = Open();
   std::string note;
   for (int i = 0; i < 400 && note.find("Runtime error") == std::string::npos; ++i) {

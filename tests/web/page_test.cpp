@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -326,15 +327,46 @@ TEST_F(WebPageTest, TheQuizRunsInThePageTakesAnAnswerAndGivesTheScreenBack) {
   EXPECT_NE(ended.find("false"), std::string::npos) << ended;
 }
 
-TEST_F(WebPageTest, WithoutTheOverlayFileTheCourseEndsWithRunTimeError208) {
-  fs::remove(web_dir_ / "site" / "Testo.ovr");
-  BrowserPage& page = Open();
-  std::string note;
-  for (int i = 0; i < 400 && note.find("Runtime error") == std::string::npos; ++i) {
-    note = web_test::JsonString(page.Eval("document.getElementById('nota').textContent"), "value");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+// A part missing from the page's folder, or not the one the program was
+// built with: the run-time error of the desktop build, shown on the page.
+TEST_F(WebPageTest, AMissingPartEndsTheCourseWithTheDesktopsRunTimeError) {
+  struct Case {
+    const char* what;
+    const char* file;
+    const char* content;  // nullptr: the file is removed
+    bool from_the_menu;   // the error comes when the reader opens
+    const char* error;
+  };
+  const Case cases[] = {
+      {"no overlay", "Testo.ovr", nullptr, false, "Runtime error 208 at "},
+      {"another overlay", "Testo.ovr", "TestoOverlayVersion 4F560000\nShowOpening\n", false,
+       "Runtime error 208 at "},
+      {"no course text", "testo2.txt", nullptr, true, "Runtime error 2 at "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::copy(WEB_DIR, web_dir_ / "site",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    if (c.content == nullptr) {
+      fs::remove(web_dir_ / "site" / c.file);
+    } else {
+      std::ofstream(web_dir_ / "site" / c.file) << c.content;
+    }
+    BrowserPage& page = Open();
+    if (c.from_the_menu) {
+      ASSERT_TRUE(page.WaitForText("Tabrelli - Voltaria - Quarnel", 40)) << page.Text();
+      page.Type("x");
+      ASSERT_TRUE(page.WaitForText("Menu principale")) << page.Text();
+      page.Type("1");
+    }
+    std::string note;
+    for (int i = 0; i < 400 && note.find("Runtime error") == std::string::npos; ++i) {
+      note =
+          web_test::JsonString(page.Eval("document.getElementById('nota').textContent"), "value");
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(note.rfind(c.error, 0), 0u) << note;
   }
-  EXPECT_EQ(note.rfind("Runtime error 208 at ", 0), 0u) << note;
 }
 
 TEST_F(WebPageTest, ABrowserWithoutWebAssemblySaysWhatToDoInItalian) {

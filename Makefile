@@ -47,8 +47,9 @@ test: build web
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize: setup
-	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DKELVATRO_SANITIZE=ON >/dev/null
+# The web tests among them open the main build's page.
+test-sanitize: setup web
+	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DKELVATRO_SANITIZE=ON -DKELVATRO_WEB_DIR=$(abspath $(BUILD))/web >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 	@cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
 

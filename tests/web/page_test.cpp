@@ -329,45 +329,55 @@ TEST_F(WebPageTest, TheQuizRunsInThePageTakesAnAnswerAndGivesTheScreenBack) {
 
 // A part missing from the page's folder, or not the one the program was
 // built with: the run-time error of the desktop build, shown on the page.
-TEST_F(WebPageTest, AMissingPartEndsTheCourseWithTheDesktopsRunTimeError) {
-  struct Case {
-    const char* what;
-    const char* file;
-    const char* content;  // nullptr: the file is removed
-    bool from_the_menu;   // the error comes when the reader opens
-    const char* error;
-  };
-  const Case cases[] = {
-      {"no overlay", "Testo.ovr", nullptr, false, "Runtime error 208 at "},
-      {"another overlay", "Testo.ovr", "TestoOverlayVersion 4F560000\nShowOpening\n", false,
-       "Runtime error 208 at "},
-      {"no course text", "testo2.txt", nullptr, true, "Runtime error 2 at "},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::copy(WEB_DIR, web_dir_ / "site",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    if (c.content == nullptr) {
-      fs::remove(web_dir_ / "site" / c.file);
-    } else {
-      std::ofstream(web_dir_ / "site" / c.file) << c.content;
-    }
-    BrowserPage& page = Open();
-    if (c.from_the_menu) {
-      ASSERT_TRUE(page.WaitForText("Tabrelli - Voltaria - Quarnel", 40)) << page.Text();
-      page.Type("x");
-      ASSERT_TRUE(page.WaitForText("Menu principale")) << page.Text();
-      page.Type("1");
-    }
-    std::string note;
-    for (int i = 0; i < 400 && note.find("Runtime error") == std::string::npos; ++i) {
-      note =
-          web_test::JsonString(page.Eval("document.getElementById('nota').textContent"), "value");
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_EQ(note.rfind(c.error, 0), 0u) << note;
+enum class Change { kRemoved, kOtherVersion, kLastLineCut };
+struct MissingPart {
+  const char* what;
+  const char* file;
+  Change change;
+  bool from_the_menu;  // the error comes when the reader opens
+  const char* error;
+};
+const MissingPart kMissingParts[] = {
+    {"NoOverlay", "Testo.ovr", Change::kRemoved, false, "Runtime error 208 at "},
+    {"AnotherOverlayVersion", "Testo.ovr", Change::kOtherVersion, false, "Runtime error 208 at "},
+    {"AnOverlayEntryMissing", "Testo.ovr", Change::kLastLineCut, false, "Runtime error 208 at "},
+    {"NoCourseText", "testo2.txt", Change::kRemoved, true, "Runtime error 2 at "},
+};
+
+class WebMissingPartTest : public WebPageTest, public testing::WithParamInterface<MissingPart> {};
+
+TEST_P(WebMissingPartTest, EndsTheCourseWithTheDesktopsRunTimeError) {
+  const MissingPart& c = GetParam();
+  const fs::path file = web_dir_ / "site" / c.file;
+  std::string text = s6_path::ReadFile(file);
+  if (c.change == Change::kRemoved) {
+    fs::remove(file);
+  } else if (c.change == Change::kOtherVersion) {
+    ASSERT_EQ(text.rfind("TestoOverlayVersion 4F56", 0), 0u) << text;
+    std::ofstream(file) << "TestoOverlayVersion 4E56" << text.substr(24);
+  } else {
+    text.pop_back();
+    std::ofstream(file) << text.substr(0, text.rfind('\n') + 1);
   }
+  BrowserPage& page = Open();
+  if (c.from_the_menu) {
+    ASSERT_TRUE(page.WaitForText("Tabrelli - Voltaria - Quarnel", 40)) << page.Text();
+    page.Type("x");
+    ASSERT_TRUE(page.WaitForText("Menu principale")) << page.Text();
+    page.Type("1");
+  }
+  std::string note;
+  for (int i = 0; i < 400 && note.find("Runtime error") == std::string::npos; ++i) {
+    note = web_test::JsonString(page.Eval("document.getElementById('nota').textContent"), "value");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(note.rfind(c.error, 0), 0u) << note;
 }
+
+INSTANTIATE_TEST_SUITE_P(Page, WebMissingPartTest, testing::ValuesIn(kMissingParts),
+                         [](const testing::TestParamInfo<MissingPart>& info) {
+                           return std::string(info.param.what);
+                         });
 
 TEST_F(WebPageTest, ABrowserWithoutWebAssemblySaysWhatToDoInItalian) {
   BrowserPage& page = Open(true);

@@ -169,6 +169,11 @@
     if (/^Runtime error/.test(text)) noteText.textContent = text;
   };
   Module.printErr = function (text) { console.warn(text); };
+  // The module itself failed (out of memory, say): the page says so instead
+  // of showing a screen that no longer answers.
+  Module.onAbort = function (what) {
+    noteText.textContent = "Errore interno del corso (" + what + "): ricaricate la pagina.";
+  };
 
   Module.preRun = [function () {
     FS.mkdir(kFolder);

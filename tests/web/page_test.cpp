@@ -26,9 +26,11 @@ class WebPageTest : public TmuxCourse {
  protected:
   void SetUp() override {
     TmuxCourse::SetUp();
+    // The test's own folder (a case of a table of cases is named "test/case").
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
     web_dir_ =
-        fs::temp_directory_path() / ("kelvatro-web-" + std::to_string(::getpid()) + "-" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::temp_directory_path() / ("kelvatro-web-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(web_dir_);
     fs::create_directories(web_dir_ / "downloads");
     fs::copy(WEB_DIR, web_dir_ / "site", fs::copy_options::recursive);

@@ -160,16 +160,30 @@ async function run(line) {
   }
 }
 
-function quit(code) {
+// Ends chromium, waits for it to be gone, and only then removes its profile
+// (while it runs it keeps writing there).
+async function quit(code) {
+  chromium.removeAllListeners("exit");
+  const ended = new Promise((resolve) => chromium.once("exit", resolve));
   chromium.kill();
+  const killer = setTimeout(() => chromium.kill("SIGKILL"), 5000);
+  await ended;
+  clearTimeout(killer);
   server.close();
-  try { rmSync(profile, { recursive: true, force: true }); } catch (e) {}
+  try {
+    rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+  } catch (e) {}
   process.exit(code);
 }
 chromium.on("exit", () => {
   process.stdout.write(JSON.stringify({ error: "chromium ended" }) + "\n");
+  try {
+    rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
+  } catch (e) {}
   process.exit(1);
 });
+// The test that started the driver ended it (or went away).
+process.on("SIGTERM", () => quit(1));
 
 process.stdout.write(JSON.stringify({ ready: url }) + "\n");
 const input = createInterface({ input: process.stdin });
@@ -183,4 +197,4 @@ for await (const line of input) {
   }
   process.stdout.write(JSON.stringify(answer) + "\n");
 }
-quit(0);
+await quit(0);

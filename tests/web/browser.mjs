@@ -12,6 +12,7 @@
 //   eval EXPRESSION    a page expression's value           -> {"value": ...}
 //   metrics            the page's performance counters     -> {"metrics": {...}}
 //   reload             the page loaded anew
+//   offline            the network gone (and the local server closed)
 //   downloads          the files downloaded so far         -> {"files": [...]}
 //   quit
 //
@@ -148,6 +149,14 @@ async function run(line) {
       const { metrics } = await page("Performance.getMetrics");
       return { metrics: Object.fromEntries(metrics.map((m) => [m.name, m.value])) };
     }
+    case "offline":
+      await page("Network.enable");
+      await page("Network.emulateNetworkConditions", {
+        offline: true, latency: 0, downloadThroughput: 0, uploadThroughput: 0,
+      });
+      server.close();
+      server.closeAllConnections?.();
+      return {};
     case "reload":
       await page("Page.navigate", { url });
       return {};

@@ -293,9 +293,11 @@ TEST_F(WebPageTest, TheS6ExperimentAsOnTheDesktopItsPictureAndItsCsvDownload) {
   EXPECT_EQ(csv, DesktopCsv());
 }
 
-TEST_F(WebPageTest, TheQuizRunsInThePageTakesAnAnswerAndGivesTheScreenBack) {
+TEST_F(WebPageTest, TheQuizRunsInThePageOfflineTakesAnAnswerAndGivesTheScreenBack) {
   BrowserPage& page = Open();
   ASSERT_TRUE(page.WaitForText("Tabrelli - Voltaria - Quarnel", 40)) << page.Text();
+  // Once loaded, the page needs no network, for the quiz either.
+  page.Command("offline");
   page.Type("x");
   ASSERT_TRUE(page.WaitForText("Menu principale")) << page.Text();
   page.Type("3");

@@ -251,7 +251,7 @@ TEST_F(WebPageTest, LoadingTheSplashAndTheOpeningComeWithoutAKeyAndKeysReachTheR
   EXPECT_NE(page.Text().find("INDICE DEGLI ARGOMENTI"), std::string::npos);
 }
 
-TEST_F(WebPageTest, TheS6ExperimentAsOnTheDesktopItsPictureAndItsCsvDownload) {
+TEST_F(WebPageTest, TheS6PathAsOnTheDesktopItsPicturesAndItsCsvDownload) {
   Open();
   ToTheS6Link();
   Step(s6_path::kFollowS6);
@@ -287,6 +287,13 @@ TEST_F(WebPageTest, TheS6ExperimentAsOnTheDesktopItsPictureAndItsCsvDownload) {
   const std::string csv = s6_path::ReadFile(web_dir_ / "downloads" / "tabella-S6-1.csv");
   s6_path::ExpectSweepTable(csv);
   Step(s6_path::kCloseNotice);
+  // Grafico: the function, then the cursor on the third point, as the
+  // desktop's window shows them.
+  Step(s6_path::kNextItem);
+  Step(s6_path::kTypeFunction);
+  EXPECT_TRUE(
+      MatchesDesktop(Step(s6_path::kCursorOnThirdPoint),
+                     fs::path(SOURCE_ROOT) / "tests/course/shell/data/s6_path_graph_cursor.png"));
   // The same file, byte for byte, as the desktop build's course writes on
   // the same path.
   page_.reset();

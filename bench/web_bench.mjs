@@ -10,7 +10,7 @@
 //
 //   node bench/web_bench.mjs build/web
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { join, dirname } from "node:path";
 import { tmpdir } from "node:os";
 import { fileURLToPath } from "node:url";
@@ -18,7 +18,9 @@ import { createInterface } from "node:readline";
 
 const web = process.argv[2] || "build/web";
 const here = dirname(fileURLToPath(import.meta.url));
-const downloads = mkdtempSync(join(tmpdir(), "kelvatro-web-bench-"));
+const folder = mkdtempSync(join(tmpdir(), "kelvatro-web-bench-"));
+const downloads = join(folder, "downloads");
+mkdirSync(downloads);
 const driver = spawn("node", [join(here, "../tests/web/browser.mjs"), web, downloads], {
   stdio: ["pipe", "pipe", "inherit"],
 });
@@ -169,5 +171,5 @@ try {
   driver.stdin.write("quit\n");
   driver.stdin.end();
   await new Promise((resolve) => driver.on("exit", resolve));
-  rmSync(downloads, { recursive: true, force: true });
+  rmSync(folder, { recursive: true, force: true });
 }

@@ -16,14 +16,13 @@
 //   downloads          the files downloaded so far         -> {"files": [...]}
 //   quit
 //
-//   node browser.mjs FOLDER DOWNLOADS [PAGE]
+//   node browser.mjs FOLDER DOWNLOADS [PAGE]   (chromium's profile goes beside DOWNLOADS)
 //
 // With KELVATRO_WITHOUT_WASM=1 the page finds no WebAssembly.
 import { spawn } from "node:child_process";
 import { createServer } from "node:http";
 import { readFileSync, writeFileSync, readdirSync, mkdtempSync, rmSync, statSync } from "node:fs";
-import { join, extname } from "node:path";
-import { tmpdir } from "node:os";
+import { join, extname, dirname, resolve } from "node:path";
 import { createInterface } from "node:readline";
 
 const [folder, downloads, pageName = "index.html"] = process.argv.slice(2);
@@ -43,7 +42,9 @@ const server = createServer((request, response) => {
 await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
 const url = `http://127.0.0.1:${server.address().port}/${pageName}`;
 
-const profile = mkdtempSync(join(tmpdir(), "kelvatro-chromium-"));
+// Chromium's profile beside the downloads' folder, in the caller's folder,
+// so that whoever removes that folder removes it too.
+const profile = mkdtempSync(join(dirname(resolve(downloads)), "chromium-profile-"));
 const chromium = spawn("/usr/bin/chromium", [
   "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run", "--no-default-browser-check",
   "--remote-debugging-pipe", `--user-data-dir=${profile}`, "--window-size=1280,1024",

@@ -151,9 +151,12 @@ class BrowserPage {
       std::fclose(to_);
     }
     if (from_ >= 0) ::close(from_);
+    // The driver ends chromium and waits for it (at most 5 s before it
+    // kills it); asked again after 10 s, and killed after 15.
     if (pid_ > 0) {
-      for (int i = 0; i < 50; ++i) {
+      for (int i = 0; i < 150; ++i) {
         if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+        if (i == 100) ::kill(pid_, SIGTERM);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
       ::kill(pid_, SIGKILL);

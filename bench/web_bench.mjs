@@ -6,7 +6,8 @@
 //     S1's pendulums swing and while its scene waits for a key (the
 //     desktop's peers: simulation_bench's BM_S1PendulumsSwinging and
 //     BM_S1SceneWaitingForAKey, cpu_percent);
-//   - a key on the table (the cell cursor moved) to the canvas updated.
+//   - a key on the table (the cell cursor moved) to the canvas updated (the
+//     desktop's peer: table_key_bench, median_ms).
 //
 //   node bench/web_bench.mjs build/web
 import { spawn } from "node:child_process";

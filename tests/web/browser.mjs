@@ -46,7 +46,10 @@ const url = `http://127.0.0.1:${server.address().port}/${pageName}`;
 // so that whoever removes that folder removes it too.
 const profile = mkdtempSync(join(dirname(resolve(downloads)), "chromium-profile-"));
 const chromium = spawn("/usr/bin/chromium", [
-  "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run", "--no-default-browser-check",
+  // No sandbox (the tests may run as root) and no /dev/shm (small in
+  // containers).
+  "--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--disable-gpu", "--no-first-run",
+  "--no-default-browser-check",
   "--remote-debugging-pipe", `--user-data-dir=${profile}`, "--window-size=1280,1024",
   "about:blank",
 ], { stdio: ["ignore", "ignore", "ignore", "pipe", "pipe"] });

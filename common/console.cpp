@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "common/convert.h"
 #include "common/runtime.h"
@@ -194,6 +195,41 @@ void DoneConsole() {
 
 Presenter* CurrentPresenter() {
   return State().presenter.get();
+}
+
+namespace {
+
+struct AsideConsole {
+  ConsoleState state;
+  std::uint8_t text_attr;
+  bool check_break;
+  int last_mode;
+};
+
+std::vector<AsideConsole>& Aside() {
+  static std::vector<AsideConsole> aside;
+  return aside;
+}
+
+}  // namespace
+
+void SetConsoleAside() {
+  ConsoleState& s = State();
+  Aside().push_back({std::move(s), TextAttr, CheckBreak, LastMode});
+  s = ConsoleState{};
+  s.started = true;
+}
+
+void TakeConsoleBack() {
+  if (Aside().empty()) return;
+  ConsoleState& s = State();
+  if (s.presenter) s.presenter->Close();
+  AsideConsole& back = Aside().back();
+  s = std::move(back.state);
+  TextAttr = back.text_attr;
+  CheckBreak = back.check_break;
+  LastMode = back.last_mode;
+  Aside().pop_back();
 }
 
 void Window(int x1, int y1, int x2, int y2) {

@@ -43,6 +43,14 @@ void InitConsole(std::unique_ptr<Presenter> presenter = nullptr, bool on_parent_
 void DoneConsole();
 Presenter* CurrentPresenter();
 
+// Where a child program can only run inside this same process (the
+// browser), it starts a console of its own: SetConsoleAside keeps this
+// program's console (its presenter, text window and colours) out of the
+// child's way, and TakeConsoleBack closes what the child left open and puts
+// this program's console back as it was.
+void SetConsoleAside();
+void TakeConsoleBack();
+
 // Makes the window columns x1..x2, rows y1..y2 of the screen (from 1) the
 // active window and puts the cursor at its top left. Coordinates that do not
 // make a window inside 80 x 25 are ignored.

@@ -186,3 +186,39 @@ TEST_F(ConsoleTest, NumbersAreWrittenWithWidthAndDecimals) {
 }
 
 }  // namespace
+
+namespace {
+
+// A child program in the same process: its console starts as its own
+// (its own presenter, the whole screen), and the parent's comes back as it
+// was left (presenter, window, colours, Ctrl-Break check), on the screen
+// the child left.
+TEST_F(ConsoleTest, AConsoleSetAsideComesBackAsItWasLeft) {
+  HeadlessPresenter* parent = Start("a");
+  Window(8, 4, 77, 23);
+  TextAttr = 0x1E;
+  CheckBreak = false;
+  EXPECT_EQ(ReadKey(), 'a');
+
+  SetConsoleAside();
+  InitConsole(std::make_unique<HeadlessPresenter>("b"), true);
+  EXPECT_NE(CurrentPresenter(), parent);
+  EXPECT_EQ(WindMinX(), 1);
+  EXPECT_EQ(ReadKey(), 'b');
+  CheckBreak = true;
+  TextAttr = 0x4F;
+  Window(1, 1, 80, 25);
+  GotoXY(3, 2);
+  Write("figlio");
+  TakeConsoleBack();
+
+  EXPECT_EQ(CurrentPresenter(), parent);
+  EXPECT_EQ(WindMinX(), 8);
+  EXPECT_EQ(WindMaxY(), 23);
+  EXPECT_EQ(TextAttr, 0x1E);
+  EXPECT_FALSE(CheckBreak);
+  EXPECT_EQ(Row(2).substr(2, 6), "figlio");
+  CheckBreak = true;
+}
+
+}  // namespace

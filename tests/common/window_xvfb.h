@@ -42,6 +42,11 @@ class XServer {
       int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, 1);
       ::dup2(null, 2);
+      // Nothing else of the test program's: a pipe it holds open (a child's
+      // report, say) would otherwise stay open as long as the server runs.
+      const int keep = fds[1];
+      if (keep > 3) ::close_range(3, static_cast<unsigned>(keep - 1), 0);
+      ::close_range(static_cast<unsigned>(keep + 1), ~0U, 0);
       ::execvp("Xvfb", argv.data());
       ::_exit(127);
     }

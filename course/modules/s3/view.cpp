@@ -463,8 +463,8 @@ void DrawPanel() {
   SimText(x, SimRowY(16), DarkGray, "ε0 = 8.854·10^-12 F/m"_cp437);
   PanelRule(16);
   SimText(x, SimRowY(17), LightGray,
-          controls.sweep == SweepOf::kVoltage ? "Esperimento: V da 1/15 a V"
-                                              : "Esperimento: d da 1/15 a d");
+          controls.sweep == SweepOf::kVoltage ? "Esperimento: V fino a V"
+                                              : "Esperimento: d fino a d");
   SimText(x, SimRowY(18), DarkGray, "(Tabella, riga 0: Invio)");
   std::string_view plotted = controls.sweep == SweepOf::kVoltage ? "Grafico: Q contro V, retta"
                              : controls.capacitance_given        ? "Grafico: E contro d, iperbole"
@@ -841,11 +841,10 @@ void PlotTheSweep() {
   }
 }
 
-// The sweep: 15 values evenly from a fifteenth of the student's voltage
-// (or distance) to the whole, on the capacitor as set. With no voltage it
-// sweeps up to 150 V; the distance goes up to at least 1.5 mm, so that its
-// fifteenth stays within the plates' range. The graph then plots what the
-// sweep shows.
+// The sweep: the student's voltage (or distance) in round steps up to the
+// one set, on the capacitor as set. With no voltage it sweeps up to 150 V;
+// the distance goes up to at least 1.5 mm, so that its steps stay within
+// the plates' range. The graph then plots what the sweep shows.
 void Experiment(int first_row, int rows) {
   Setup setup = CurrentModelSetup();
   bool voltage = controls.sweep == SweepOf::kVoltage;

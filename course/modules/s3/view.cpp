@@ -462,13 +462,16 @@ void DrawPanel() {
           controls.capacitance_given ? "U = ½·C·V²"_cp437 : "C = ε0·εr·S/d   U = ½·C·V²"_cp437);
   SimText(x, SimRowY(16), DarkGray, "ε0 = 8.854·10^-12 F/m"_cp437);
   PanelRule(16);
+  const bool held = controls.disconnected && !controls.capacitance_given;
   SimText(x, SimRowY(17), LightGray,
-          controls.sweep == SweepOf::kVoltage ? "Esperimento: V fino a V"
-                                              : "Esperimento: d fino a d");
+          held                                  ? "Esperimento: d, Q fissa"
+          : controls.sweep == SweepOf::kVoltage ? "Esperimento: V fino a V"
+                                                : "Esperimento: d fino a d");
   SimText(x, SimRowY(18), DarkGray, "(Tabella, riga 0: Invio)");
-  std::string_view plotted = controls.sweep == SweepOf::kVoltage ? "Grafico: Q contro V, retta"
-                             : controls.capacitance_given        ? "Grafico: E contro d, iperbole"
-                                                                 : "Grafico: C contro d, iperbole";
+  std::string_view plotted = held                                  ? "Grafico: V contro d, retta"
+                             : controls.sweep == SweepOf::kVoltage ? "Grafico: Q contro V, retta"
+                             : controls.capacitance_given          ? "Grafico: E contro d, iperbole"
+                                                          : "Grafico: C contro d, iperbole";
   SimText(x, SimRowY(19), DarkGray, plotted);
 }
 
@@ -832,7 +835,11 @@ void Run() {
 // (C = ε0·εr·S / d, a hyperbola) or, with C given, the field (E = V / d).
 void PlotTheSweep() {
   GraphSettings& graph = CurrentGraphSettings();
-  if (controls.sweep == SweepOf::kVoltage) {
+  if (controls.disconnected && !controls.capacitance_given) {
+    // Off the generator: V grows with d, a straight line.
+    graph.x_column = kColumnD;
+    graph.y_column = kColumnV;
+  } else if (controls.sweep == SweepOf::kVoltage) {
     graph.x_column = kColumnV;
     graph.y_column = kColumnQ;
   } else {
@@ -844,10 +851,13 @@ void PlotTheSweep() {
 // The sweep: the student's voltage (or distance) in round steps up to the
 // one set, on the capacitor as set. With no voltage it sweeps up to 150 V;
 // the distance goes up to at least 1.5 mm, so that its steps stay within
-// the plates' range. The graph then plots what the sweep shows.
+// the plates' range. Off the generator there is no voltage to set: the
+// distance is swept with the charge held, V following it. The graph then
+// plots what the sweep shows.
 void Experiment(int first_row, int rows) {
   Setup setup = CurrentModelSetup();
-  bool voltage = controls.sweep == SweepOf::kVoltage;
+  const bool held = controls.disconnected && !controls.capacitance_given;
+  bool voltage = controls.sweep == SweepOf::kVoltage && !held;
   // The generator's voltage up to the one set, or the distance up to the
   // one set, in round steps.
   const double top = voltage ? (setup.voltage_v > 0 ? setup.voltage_v : 150)
@@ -858,6 +868,7 @@ void Experiment(int first_row, int rows) {
     const int row = first_row + i;
     Setup at = setup;
     (voltage ? at.voltage_v : at.distance_m) = sweep.At(i);
+    if (held) at.voltage_v = VoltageForCharge_v(at, controls.held_charge_c);
     const Readouts r = Read(at);
     SheetSetNumber(0, row, at.voltage_v);
     SheetSetNumber(1, row, at.distance_m);

@@ -226,6 +226,32 @@ TEST_F(S3ViewTest, TheReadoutsChooseTheirUnits) {
   EXPECT_EQ(s3::ForceText(), "F = -0.1000 N");
 }
 
+TEST_F(S3ViewTest, OffTheGeneratorTheExperimentPullsThePlatesWithTheChargeHeld) {
+  // 100 V on 2 mm, then G: the experiment sweeps the distance (whatever
+  // the sweep chosen), Q stays, V = Q·d/(ε0·S) grows in a straight line and
+  // E stays; the graph plots V against d.
+  RunKeys("G{Esc}");
+  UseSimSectionForTests(&kSimSection3);
+  CurrentGraphSettings() = GraphSettings{};
+  kSimSection3.experiment(1, 15);
+  const double q = 100 * 8.854e-12 * 0.01 / 0.002;
+  int rows = 0;
+  for (int row = 1; row <= 15; ++row) {
+    const double d = SheetValue(1, row);
+    if (!(d > 0)) continue;
+    ++rows;
+    SCOPED_TRACE(row);
+    EXPECT_NEAR(SheetValue(4, row), q, 1e-20);
+    EXPECT_NEAR(SheetValue(0, row), q * d / (8.854e-12 * 0.01), 1e-6);
+    EXPECT_NEAR(SheetValue(2, row), 50000, 1e-6);
+  }
+  EXPECT_GE(rows, 5);
+  EXPECT_TRUE(s3::CurrentControls().disconnected);
+  EXPECT_EQ(CurrentGraphSettings().x_column, 1);
+  EXPECT_EQ(CurrentGraphSettings().y_column, 0);
+  CloseGraph();
+}
+
 TEST_F(S3ViewTest, TheVoltageSweepPlotsQAgainstVAsAStraightLine) {
   RunKeys("{F1}300{Enter}{Esc}");
   UseSimSectionForTests(&kSimSection3);

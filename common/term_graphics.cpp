@@ -15,6 +15,7 @@
 #include "common/chafa_calls.h"
 #include "common/cp437.h"
 #include "common/screen_text.h"
+#include "common/term_sixel.h"
 
 struct TermGraphics::Chafa {
   ChafaSymbolMap* symbols = nullptr;
@@ -112,14 +113,17 @@ TermGraphicsChoice ChooseTermGraphics(const TermAnswers& answers, std::string_vi
 
 TermGraphics::TermGraphics(TermGraphicsChoice choice, int cell_w, int cell_h)
     : choice_(choice),
-      scaler_(IsPixelMode(choice.mode) ? cell_w : SymbolGridWidth(choice.mode),
-              IsPixelMode(choice.mode) ? cell_h : SymbolGridHeight(choice.mode)) {}
+      symbol_mode_(IsPixelMode(choice.mode) ? TermGraphicsMode::kQuadrants : choice.mode),
+      scaler_(cell_w, cell_h),
+      symbol_scaler_(SymbolGridWidth(symbol_mode_), SymbolGridHeight(symbol_mode_)) {}
 
 void TermGraphics::Open() {
   if (opened_) return;
   opened_ = true;
   if (!LoadChafa()) {
-    if (IsPixelMode(choice_.mode)) choice_.mode = TermGraphicsMode::kQuadrants;
+    // Sixel images are made here; the other protocols need libchafa.
+    if (IsPixelMode(choice_.mode) && choice_.mode != TermGraphicsMode::kSixel)
+      choice_.mode = symbol_mode_;
     return;
   }
   chafa_ = std::make_unique<Chafa>();
@@ -129,7 +133,7 @@ void TermGraphics::Open() {
   chafa_->symbols = chafa_symbol_map_new();
   ChafaSymbolTags tags =
       static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID);
-  switch (choice_.mode) {
+  switch (symbol_mode_) {
     case TermGraphicsMode::kSextants:
       tags = static_cast<ChafaSymbolTags>(tags | CHAFA_SYMBOL_TAG_SEXTANT | CHAFA_SYMBOL_TAG_VHALF);
       break;
@@ -187,7 +191,9 @@ std::vector<TermGraphics::Block> TermGraphics::ChangedBlocks(const VideoMemory& 
 }
 
 std::int32_t TermGraphics::CellColor(std::uint32_t rgb) const {
-  return choice_.true_color ? static_cast<std::int32_t>(kTermRgb | rgb) : NearestDefault(rgb);
+  // A pixel mode's symbols are in true colours, as its images are: the
+  // terminal's own 16 colours need not be the palette's.
+  return choice_.true_color || IsPixelMode(choice_.mode) ? static_cast<std::int32_t>(kTermRgb | rgb) : NearestDefault(rgb);
 }
 
 void TermGraphics::DrawSymbols(const VideoMemory& video, const Block& block) {
@@ -195,8 +201,8 @@ void TermGraphics::DrawSymbols(const VideoMemory& video, const Block& block) {
   // than the background winning each part, so that a one-pixel line fills
   // its part), then each part is spread over its share of libchafa's 8 x 8
   // cell: libchafa then only matches the parts to a symbol and two colours.
-  scaler_.RenderIndices(video, block.col, block.row, block.cols, block.rows, indices_);
-  const int sw = scaler_.cell_w(), sh = scaler_.cell_h();
+  symbol_scaler_.RenderIndices(video, block.col, block.row, block.cols, block.rows, indices_);
+  const int sw = symbol_scaler_.cell_w(), sh = symbol_scaler_.cell_h();
   const int width = block.cols * kSymbolCell, height = block.rows * kSymbolCell;
   pixels_.resize(static_cast<std::size_t>(width) * height * 4);
   std::uint8_t* at = pixels_.data();
@@ -271,6 +277,25 @@ void TermGraphics::ComposeSymbols(const VideoMemory& video, TermGrid& grid) {
   int rows = std::min(grid.rows, kTextRows), cols = std::min(grid.cols, kTextColumns);
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) grid.at(c, r) = picture_[r][c];
+  PutTextRuns(video, grid, 0);
+}
+
+void TermGraphics::ComposeLastRow(const VideoMemory& video, TermGrid& grid) {
+  if (grid.rows < kTextRows || grid.cols < kTextColumns) return;
+  for (int r = kTermImageRows; r < kTextRows; ++r)
+    for (int c = 0; c < kTextColumns; ++c) grid.at(c, r) = picture_[r][c];
+  PutTextRuns(video, grid, kTermImageRows);
+}
+
+void TermGraphics::PutTextRuns(const VideoMemory& video, TermGrid& grid, int first_row) {
+  int rows = std::min(grid.rows, kTextRows), cols = std::min(grid.cols, kTextColumns);
+  // Below an image, only the text whose pixels lie there: text of the
+  // images' rows is in the images.
+  auto shown = [&](const TextRun& run, int row) {
+    return row >= first_row && row < rows &&
+           (first_row == 0 || kTileRowOfY.row[std::clamp(run.y + run.height / 2, 0,
+                                                          kGraphicsHeight - 1)] >= first_row);
+  };
   // The cells of a horizontal run's row under its box show only the
   // colour under the text: the characters stand for its pixels.
   std::int8_t run_rows[kMaxTextRuns];
@@ -278,7 +303,7 @@ void TermGraphics::ComposeSymbols(const VideoMemory& video, TermGrid& grid) {
   for (int i = 0; i < video.text_run_count && i < kMaxTextRuns; ++i) {
     const TextRun& run = video.text_runs[i];
     int row = run_rows[i];
-    if (run.vertical || row < 0 || row >= rows) continue;
+    if (run.vertical || !shown(run, row)) continue;
     int c0 = std::max(0, (run.x + run.along[0]) / kTileWidth);
     int c1 = std::min(cols - 1, (run.x + run.width - 1) / kTileWidth);
     for (int c = c0; c <= c1; ++c) {
@@ -289,7 +314,7 @@ void TermGraphics::ComposeSymbols(const VideoMemory& video, TermGrid& grid) {
     }
   }
   PlaceTextRuns(video, [&](int col, int row, std::uint8_t ch, const TextRun& run) {
-    if (col >= cols || row >= rows) return;
+    if (col >= cols || !shown(run, row)) return;
     const std::uint8_t* under = tile_colors_[row][col];
     int bg = under[0] == run.color ? under[1] : under[0];
     char32_t u = (ch == 0x00 || ch == 0xFF) ? U' ' : Cp437ToUnicode(ch);
@@ -300,7 +325,7 @@ void TermGraphics::ComposeSymbols(const VideoMemory& video, TermGrid& grid) {
 
 bool TermGraphics::RenderPixels(const VideoMemory& video, std::string& out) {
   Open();
-  if (chafa_ == nullptr) return false;
+  if (!IsPixelMode(choice_.mode)) return false;
   if (images_area_ > kMaxImageCells) valid_ = false;
   bool full = !valid_;
   std::vector<Block> blocks = ChangedBlocks(video);
@@ -314,27 +339,32 @@ bool TermGraphics::RenderPixels(const VideoMemory& video, std::string& out) {
                               : choice_.mode == TermGraphicsMode::kIterm ? CHAFA_PIXEL_MODE_ITERM2
                                                                          : CHAFA_PIXEL_MODE_SIXELS;
   for (Block block : blocks) {
-    // A sixel image is a whole number of six-pixel bands high (libchafa
-    // scales it to fit): a block of cells grows to such a height where it
-    // can, so that its picture is not scaled.
-    if (choice_.mode == TermGraphicsMode::kSixel) {
-      while (block.rows < kTextRows && block.rows * scaler_.cell_h() % 6 != 0) {
-        if (block.row + block.rows < kTextRows)
-          ++block.rows;
-        else
-          --block.row, ++block.rows;
-      }
+    // The last row is symbols: no image may reach the terminal's last row.
+    if (block.row + block.rows > kTermImageRows) {
+      int below = block.row + block.rows - kTermImageRows;
+      DrawSymbols(video, Block{block.col, kTermImageRows, block.cols, below});
+      block.rows -= below;
+      if (block.rows <= 0) continue;
     }
     images_area_ += block.cols * block.rows;
-    scaler_.Render(video, block.col, block.row, block.cols, block.rows, pixels_);
     const int width = block.cols * scaler_.cell_w(), height = block.rows * scaler_.cell_h();
+    out += "\x1b[";
+    AppendNumber(out, block.row + 1);
+    out += ';';
+    AppendNumber(out, block.col + 1);
+    out += 'H';
+    if (choice_.mode == TermGraphicsMode::kSixel) {
+      // Sixel images are made here, from the palette indices: every pixel
+      // in its exact colour, the picture at its exact size.
+      scaler_.RenderIndices(video, block.col, block.row, block.cols, block.rows, indices_);
+      AppendSixelImage(indices_.data(), width, height, video.palette, out);
+      continue;
+    }
+    scaler_.Render(video, block.col, block.row, block.cols, block.rows, pixels_);
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, block.cols, block.rows);
     chafa_canvas_config_set_cell_geometry(config, scaler_.cell_w(), scaler_.cell_h());
     chafa_canvas_config_set_pixel_mode(config, pixel_mode);
-    // In true colours a sixel image's palette holds just the picture's few
-    // colours, exactly (the fixed 256-colour palette would be faster to
-    // make but is sent whole with every image, and only near the colours).
     chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
     chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
@@ -342,11 +372,6 @@ bool TermGraphics::RenderPixels(const VideoMemory& video, std::string& out) {
     chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, pixels_.data(), width,
                                  height, width * 4);
     GString* image = chafa_canvas_print(canvas, chafa_->term_info);
-    out += "\x1b[";
-    AppendNumber(out, block.row + 1);
-    out += ';';
-    AppendNumber(out, block.col + 1);
-    out += 'H';
     out.append(image->str, image->len);
     g_string_free(image, TRUE);
     chafa_canvas_unref(canvas);

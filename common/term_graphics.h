@@ -7,18 +7,24 @@
 // frame where one readout changed neither scans the whole framebuffer nor
 // resends the whole picture.
 //
-// The picture is made by libchafa in one of these modes:
+// The picture is made in one of these modes (sixel images here, the rest by
+// libchafa):
 // - a pixel protocol (sixel, the kitty graphics protocol, iTerm2's inline
-//   images): each changed block of cells is sent as an image of the
-//   terminal's cell size in pixels, placed at its cell. The text drawn is
-//   in the image and is not written again as characters.
+//   images): each changed block of cells of the first 24 rows is sent as
+//   an image of exactly the terminal's cell size in pixels, placed at its
+//   cell (a sixel image is a whole number of six-pixel bands high: the
+//   rows past the block are left transparent, never resampled). The text
+//   drawn there is in the image and is not written again as characters.
+//   The last row is drawn in block symbols (in true colours) with its text
+//   as characters, as below: an image that reaches the terminal's last row
+//   makes xterm scroll the whole screen up.
 // - block symbols (sextants, quadrants or half blocks), in the 16 colours or
 //   in true colours: a grid of terminal cells, over which the text runs are
 //   written as real characters (in their colour, on the colour under them),
 //   so that they can be read, copied, and seen by a screen reader.
 //
 // libchafa is opened when the first picture is drawn (chafa_library.h).
-// Where it cannot be, a pixel mode gives way to symbols, and each cell
+// Where it cannot be, kitty and iTerm2 give way to symbols, and each cell
 // shows the commonest colour of its tile, with the text runs written over
 // the cells as in the symbol modes.
 #pragma once
@@ -47,6 +53,9 @@ enum class TermGraphicsMode : std::uint8_t {
 // "sextants", "quadrants" or "halfblocks" (with "-16" or "-truecolor"
 // after a symbol mode to force the colours).
 constexpr char kTermGraphicsEnv[] = "KELVATRO_TERMINAL_GRAPHICS";
+
+// The rows that a pixel mode draws as images; the rest are symbols.
+constexpr int kTermImageRows = kTextRows - 1;
 
 inline bool IsPixelMode(TermGraphicsMode mode) {
   return mode == TermGraphicsMode::kSixel || mode == TermGraphicsMode::kKitty ||
@@ -87,8 +96,12 @@ class TermGraphics {
   // left 80 x 25 cells of `grid`.
   void ComposeSymbols(const VideoMemory& video, TermGrid& grid);
   // Pixel modes: appends the images of the changed blocks of cells (each
-  // after a cursor move to its cell). Returns false when nothing changed.
+  // after a cursor move to its cell), and redraws the last row's symbols.
+  // Returns false when nothing changed.
   bool RenderPixels(const VideoMemory& video, std::string& out);
+  // Pixel modes: puts the last row (symbols and its text) into `grid`, as
+  // RenderPixels last drew it.
+  void ComposeLastRow(const VideoMemory& video, TermGrid& grid);
   // Whether the picture changed since it was last drawn.
   bool Changed(const VideoMemory& video) const;
 
@@ -103,10 +116,15 @@ class TermGraphics {
   // and takes the frame as seen.
   std::vector<Block> ChangedBlocks(const VideoMemory& video);
   void DrawSymbols(const VideoMemory& video, const Block& block);
+  // Writes the text runs placed on rows `first_row` and below over `grid`.
+  void PutTextRuns(const VideoMemory& video, TermGrid& grid, int first_row);
   std::int32_t CellColor(std::uint32_t rgb) const;
 
   TermGraphicsChoice choice_;
-  FrameScaler scaler_;
+  // The symbols of a symbol mode, or of a pixel mode's last row.
+  TermGraphicsMode symbol_mode_;
+  FrameScaler scaler_;         // a tile to the terminal's cell (pixel modes)
+  FrameScaler symbol_scaler_;  // a tile to the symbols' parts
   struct Chafa;
   std::unique_ptr<Chafa> chafa_;  // set by Open where libchafa is there
   bool opened_ = false;

@@ -371,26 +371,33 @@ void TerminalPresenter::PresentGraphics(const VideoMemory& video) {
     RenderDiff(state_, grid, frame_);
     return;
   }
-  // Pixel protocols: the cells stay blank under the images.
+  // Pixel protocols: the cells stay blank under the images; the last row
+  // is symbols with its text, redrawn with the images.
   if (!images_shown_) {
     state_.valid = false;
     graphics_->Invalidate();
   }
-  RenderDiff(state_, grid, frame_);
-  if (!graphics_->Changed(video)) return;
-  auto now = Clock::now();
-  if (images_shown_ && now - last_image_ < kImageInterval) {
-    image_due_ = true;
-    return;
+  std::string images;
+  bool drawn = false;
+  if (graphics_->Changed(video)) {
+    auto now = Clock::now();
+    if (images_shown_ && now - last_image_ < kImageInterval) {
+      image_due_ = true;
+    } else {
+      image_due_ = false;
+      drawn = graphics_->RenderPixels(video, images);
+      if (drawn) last_image_ = now;
+      images_shown_ = true;
+    }
   }
-  image_due_ = false;
-  if (graphics_->RenderPixels(video, frame_)) {
-    last_image_ = now;
+  graphics_->ComposeLastRow(video, grid);
+  RenderDiff(state_, grid, frame_);
+  if (drawn && !images.empty()) {
+    frame_ += images;
     // Where an image leaves the cursor differs between terminals.
     frame_ += "\x1b[H";
     state_.x = state_.y = 0;
   }
-  images_shown_ = true;
 }
 
 // Takes in what the signal handlers reported.

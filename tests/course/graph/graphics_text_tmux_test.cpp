@@ -54,6 +54,8 @@ TEST_F(GraphicsTextTmuxTest, ReadoutsTableCellsAndScaleNumbersAreText) {
   std::u32string column;
   for (int row = 13; row <= 19; ++row) column += Cells(row, 6, 1);
   EXPECT_EQ(column, U")tlov(V") << Pane();
+  // The help line on its bar along the bottom edge.
+  EXPECT_EQ(Cells(25, 2, 9), U"ESC: Menu") << Pane();
   // The axes, one pixel thick, still show as blocks.
   EXPECT_NE(PaneRow(23).find("▀▀▀▀"), std::string::npos) << Pane();
 

@@ -154,8 +154,8 @@ TEST_F(TextRunsTest, SymbolsCarryTheTextAndRedrawOnlyChangedTiles) {
 }
 
 // libchafa is opened by the first picture; without it the cells take their
-// tiles' commonest colours, the text stays readable over them, and a pixel
-// mode gives way to symbols.
+// tiles' commonest colours, the text stays readable over them, kitty gives
+// way to symbols and sixel images (made without libchafa) still come.
 TEST_F(TextRunsTest, PicturesWithAndWithoutChafa) {
   SetFillStyle(SolidFill, 1);
   Bar(0, 0, 639, 479);
@@ -181,13 +181,17 @@ TEST_F(TextRunsTest, PicturesWithAndWithoutChafa) {
     EXPECT_EQ(grid.at(60, 20), MakeTermCell(U' ', 1, 1, false));
     if (refused) {
       EXPECT_EQ(grid.at(40, 20), MakeTermCell(U' ', 1, 1, false));
-      TermGraphics pixels(TermGraphicsChoice{TermGraphicsMode::kSixel, true}, 6, 12);
-      pixels.Open();
-      EXPECT_FALSE(IsPixelMode(pixels.choice().mode));
-      EXPECT_TRUE(pixels.choice().true_color);
+      TermGraphics kitty(TermGraphicsChoice{TermGraphicsMode::kKitty, true}, 6, 12);
+      kitty.Open();
+      EXPECT_FALSE(IsPixelMode(kitty.choice().mode));
+      EXPECT_TRUE(kitty.choice().true_color);
       std::string out;
-      EXPECT_FALSE(pixels.RenderPixels(Video(), out));
+      EXPECT_FALSE(kitty.RenderPixels(Video(), out));
       EXPECT_TRUE(out.empty());
+      TermGraphics sixel(TermGraphicsChoice{TermGraphicsMode::kSixel, true}, 6, 12);
+      sixel.Open();
+      EXPECT_TRUE(sixel.RenderPixels(Video(), out));
+      EXPECT_NE(out.find("\x1bP0;1;0q"), std::string::npos);
     } else {
       EXPECT_TRUE(MapsChafa());
       EXPECT_NE(grid.at(40, 20), MakeTermCell(U' ', 1, 1, false));
@@ -196,48 +200,62 @@ TEST_F(TextRunsTest, PicturesWithAndWithoutChafa) {
   RefuseChafaForTest(false);
 }
 
-// The sixel bytes decode to the frame scaled to the terminal's cells.
-TEST_F(TextRunsTest, SixelImagesDecodeToTheFrame) {
-  SetFillStyle(SolidFill, 4);
-  Bar(0, 0, 319, 479);
-  SetFillStyle(SolidFill, 2);
-  Bar(320, 0, 639, 239);
-  Video().Touch();
-  constexpr int kCellW = 6, kCellH = 12;
-  TermGraphics graphics(TermGraphicsChoice{TermGraphicsMode::kSixel, true}, kCellW, kCellH);
-  std::string out;
-  ASSERT_TRUE(graphics.RenderPixels(Video(), out));
-  ASSERT_EQ(out.rfind("\x1b[1;1H", 0), 0u);
-  std::size_t start = out.find("\x1bP");
-  ASSERT_NE(start, std::string::npos);
-  std::string sixel = out.substr(start);
-  unsigned char* pixels = nullptr;
-  unsigned char* palette = nullptr;
-  int width = 0, height = 0, ncolors = 0;
-  ASSERT_EQ(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
-                             static_cast<int>(sixel.size()), &pixels, &width, &height, &palette,
-                             &ncolors, nullptr),
-            SIXEL_OK);
-  EXPECT_EQ(width, 80 * kCellW);
-  EXPECT_GE(height, 25 * kCellH - 5);
-  FrameScaler scaler(kCellW, kCellH);
-  std::vector<std::uint8_t> want;
-  scaler.Render(Video(), 0, 0, 80, 25, want);
-  int wrong = 0;
-  for (int y = 0; y < std::min(height, 25 * kCellH); ++y)
-    for (int x = 0; x < width; ++x) {
-      const unsigned char* c = palette + 3 * pixels[y * width + x];
-      const std::uint8_t* w = &want[(static_cast<std::size_t>(y) * width + x) * 4];
-      if (std::abs(c[0] - w[0]) > 16 || std::abs(c[1] - w[1]) > 16 || std::abs(c[2] - w[2]) > 16)
-        ++wrong;
-    }
-  EXPECT_LT(wrong, width * height / 100);
-  free(pixels);
-  free(palette);
-  // Nothing changed: nothing is sent.
-  out.clear();
-  EXPECT_FALSE(graphics.RenderPixels(Video(), out));
-  EXPECT_TRUE(out.empty());
+// The sixel bytes decode to the frame scaled to the terminal's cells, the
+// first 24 rows only (the last is symbols), each pixel in its own colour of
+// the 16, at the exact size: a height that is not a whole number of sixel
+// bands is not resampled, the rest of the last band stays transparent.
+TEST_F(TextRunsTest, SixelImagesDecodeToTheFrameExactly) {
+  for (int c = 0; c < 16; ++c) {
+    SetFillStyle(SolidFill, c);
+    Bar(c * 40, 0, c * 40 + 39, 479);
+  }
+  SetColor(15);
+  Line(0, 100, 639, 100);
+  for (int cell_h : {12, 13, 20}) {
+    SCOPED_TRACE("cells of 6 x " + std::to_string(cell_h));
+    constexpr int kCellW = 6;
+    Video().Touch();
+    TermGraphics graphics(TermGraphicsChoice{TermGraphicsMode::kSixel, false}, kCellW, cell_h);
+    std::string out;
+    ASSERT_TRUE(graphics.RenderPixels(Video(), out));
+    ASSERT_EQ(out.rfind("\x1b[1;1H", 0), 0u);
+    std::size_t start = out.find("\x1bP");
+    ASSERT_NE(start, std::string::npos);
+    std::size_t end = out.find("\x1b\\", start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(out.find("\x1bP", end), std::string::npos) << "one image";
+    std::string sixel = out.substr(start, end + 2 - start);
+    unsigned char* pixels = nullptr;
+    unsigned char* palette = nullptr;
+    int width = 0, height = 0, ncolors = 0;
+    ASSERT_EQ(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
+                               static_cast<int>(sixel.size()), &pixels, &width, &height, &palette,
+                               &ncolors, nullptr),
+              SIXEL_OK);
+    EXPECT_EQ(width, 80 * kCellW);
+    // Never more than the 24 rows, never less: the last band's rest (if
+    // any) is decoded as rows of nothing drawn, past the picture.
+    EXPECT_GE(height, 24 * cell_h);
+    EXPECT_LT(height, 24 * cell_h + 6);
+    FrameScaler scaler(kCellW, cell_h);
+    std::vector<std::uint8_t> want;
+    scaler.Render(Video(), 0, 0, 80, 24, want);
+    int wrong = 0;
+    for (int y = 0; y < std::min(height, 24 * cell_h); ++y)
+      for (int x = 0; x < width; ++x) {
+        const unsigned char* c = palette + 3 * pixels[y * width + x];
+        const std::uint8_t* w = &want[(static_cast<std::size_t>(y) * width + x) * 4];
+        if (std::abs(c[0] - w[0]) > 3 || std::abs(c[1] - w[1]) > 3 || std::abs(c[2] - w[2]) > 3)
+          ++wrong;
+      }
+    EXPECT_EQ(wrong, 0);
+    free(pixels);
+    free(palette);
+    // Nothing changed: nothing is sent.
+    out.clear();
+    EXPECT_FALSE(graphics.RenderPixels(Video(), out));
+    EXPECT_TRUE(out.empty());
+  }
 }
 
 }  // namespace

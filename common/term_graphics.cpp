@@ -193,7 +193,8 @@ std::vector<TermGraphics::Block> TermGraphics::ChangedBlocks(const VideoMemory& 
 std::int32_t TermGraphics::CellColor(std::uint32_t rgb) const {
   // A pixel mode's symbols are in true colours, as its images are: the
   // terminal's own 16 colours need not be the palette's.
-  return choice_.true_color || IsPixelMode(choice_.mode) ? static_cast<std::int32_t>(kTermRgb | rgb) : NearestDefault(rgb);
+  return choice_.true_color || IsPixelMode(choice_.mode) ? static_cast<std::int32_t>(kTermRgb | rgb)
+                                                         : NearestDefault(rgb);
 }
 
 void TermGraphics::DrawSymbols(const VideoMemory& video, const Block& block) {
@@ -293,8 +294,9 @@ void TermGraphics::PutTextRuns(const VideoMemory& video, TermGrid& grid, int fir
   // images' rows is in the images.
   auto shown = [&](const TextRun& run, int row) {
     return row >= first_row && row < rows &&
-           (first_row == 0 || kTileRowOfY.row[std::clamp(run.y + run.height / 2, 0,
-                                                          kGraphicsHeight - 1)] >= first_row);
+           (first_row == 0 ||
+            kTileRowOfY.row[std::clamp(run.y + run.height / 2, 0, kGraphicsHeight - 1)] >=
+                first_row);
   };
   // The cells of a horizontal run's row under its box show only the
   // colour under the text: the characters stand for its pixels.

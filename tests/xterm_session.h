@@ -71,8 +71,7 @@ class XtermSession : public testing::Test {
              get(x11, "XGetImage", calls.get_image) &&
              get(x11, "XKeysymToKeycode", calls.keysym_to_keycode) &&
              get(x11, "XStringToKeysym", calls.string_to_keysym) &&
-             get(x11, "XSetInputFocus", calls.set_input_focus) &&
-             get(x11, "XSync", calls.sync) &&
+             get(x11, "XSetInputFocus", calls.set_input_focus) && get(x11, "XSync", calls.sync) &&
              get(x11, "XSetErrorHandler", calls.set_error_handler) &&
              get(xtst, "XTestFakeKeyEvent", calls.fake_key);
     }();
@@ -101,7 +100,8 @@ class XtermSession : public testing::Test {
 
   // Runs the shell command `command` in the folder, in xterm as a VT340 of
   // 80 x 25 cells of the "fixed" font, with no border around the cells and
-  // no graphical display for the program.
+  // no graphical display for the program. Blinking text is shown bold, so
+  // that a screen that stands still shows one picture.
   void Start(const std::string& command) {
     std::string inner = "cd '" + dir_.string() + "' && echo $WINDOWID > window-id && exec env -u " +
                         "DISPLAY -u WAYLAND_DISPLAY -u KELVATRO_TERMINAL_GRAPHICS " + command;
@@ -114,7 +114,8 @@ class XtermSession : public testing::Test {
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (::getppid() != parent) ::_exit(0);
       ::execlp("xterm", "xterm", "-ti", "vt340", "-geometry", "80x25+0+0", "-b", "0", "-bw", "0",
-               "-fn", "fixed", "-e", "sh", "-c", inner.c_str(), static_cast<char*>(nullptr));
+               "-fn", "fixed", "-xrm", "XTerm*showBlinkAsBold: true", "-e", "sh", "-c",
+               inner.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
   }
@@ -214,7 +215,7 @@ class XtermSession : public testing::Test {
         return last;
       }
     }
-    ADD_FAILURE() << "the terminal never showed the picture waited for";
+    ADD_FAILURE() << "the terminal never showed the picture waited for (" << waited_for_ << ")";
     return last;
   }
   // Waits until the picture differs from `before` and then stays the same.
@@ -254,4 +255,5 @@ class XtermSession : public testing::Test {
   Window window_ = 0;
   pid_t xterm_ = -1;
   std::filesystem::path dir_;
+  std::string waited_for_;  // what the next wait is for, for its message
 };

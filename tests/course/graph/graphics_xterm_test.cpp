@@ -7,7 +7,6 @@
 // stale.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -42,7 +41,8 @@ class GraphicsXtermTest : public XtermSession {
 
   // The cells of the first 24 rows that differ from `want` by more than
   // the sixel colours' rounding (percentages of 255), as "column,row".
-  std::vector<std::string> Differences(const Picture& shown, const std::vector<std::uint8_t>& want) {
+  std::vector<std::string> Differences(const Picture& shown,
+                                       const std::vector<std::uint8_t>& want) {
     std::vector<std::string> cells;
     const int cw = CellWidth(), ch = CellHeight(), width = Width();
     for (int r = 0; r < 24; ++r)
@@ -75,16 +75,6 @@ TEST_F(GraphicsXtermTest, TheFrameArrivesPixelForPixelAndNothingScrolls) {
   std::vector<std::uint8_t> want = Expected(false);
   ASSERT_FALSE(want.empty());
   std::vector<std::string> wrong = Differences(shown, want);
-  if (const char* dump = std::getenv("XTERM_TEST_DUMP")) {
-    FILE* f = std::fopen(dump, "wb");
-    std::fprintf(f, "P6 %d %d 255\n", Width(), Height());
-    std::fwrite(shown.data(), 1, shown.size(), f);
-    std::fclose(f);
-    f = std::fopen((std::string(dump) + ".want").c_str(), "wb");
-    std::fprintf(f, "P6 %d %d 255\n", Width(), CellHeight() * 24);
-    for (std::size_t i = 0; i < want.size(); i += 4) std::fwrite(&want[i], 1, 3, f);
-    std::fclose(f);
-  }
   EXPECT_TRUE(wrong.empty()) << wrong.size() << " cells differ: " << List(wrong);
 
   // The bottom row is the bar of the help line, as text in its colours:

@@ -52,15 +52,20 @@ TEST_F(TextRunsTest, TextLandsOnTheCellsUnderIt) {
   SetTextJustify(RightText, BottomText);
   OutTextXY(639, 479, "ESC");
   EXPECT_EQ(RunsRow(25), std::string(77, ' ') + "ESC");
-  // The stroked font, and twice the bitmap font: one character a cell
-  // under each character's start.
+  // Twice the bitmap font, and the stroked font: one cell a character,
+  // the blanks between words kept, centred on the text's box, so that the
+  // letters stand together as words.
   SetTextJustify(LeftText, TopText);
   SetTextStyle(DefaultFont, HorizDir, 2);
   OutTextXY(0, 200, "AB");
-  EXPECT_EQ(RunsRow(11), "A B");
+  EXPECT_EQ(RunsRow(11), " AB");
+  OutTextXY(160, 240, "Corso di fisica");  // 240 pixels, centred on column 35
+  EXPECT_EQ(RunsRow(13), std::string(28, ' ') + "Corso di fisica");
   SetTextStyle(SmallFont, HorizDir, 4);
   OutTextXY(320, 300, "mA");
   EXPECT_EQ(RunsRow(16).substr(40), "mA");
+  OutTextXY(200, 340, " cariche  campi ");
+  EXPECT_NE(RunsRow(18).find("cariche  campi"), std::string::npos) << RunsRow(18);
   // Vertical text reads upwards, one row a character.
   SetTextStyle(DefaultFont, VertDir, 1);
   OutTextXY(0, 400, "Volt");  // rows 400 .. 431, "V" at the bottom

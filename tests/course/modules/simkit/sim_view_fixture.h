@@ -20,8 +20,8 @@
 #include "common/console.h"
 #include "common/cp437.h"
 #include "common/headless_presenter.h"
-#include "common/screen_text.h"
 #include "common/real48.h"
+#include "common/screen_text.h"
 #include "course/graph/graph.h"
 #include "course/modules/simkit/kit.h"
 #include "course/modules/simkit/readout.h"
@@ -101,17 +101,17 @@ inline testing::AssertionResult TextKeepsItsRows() {
     const TextRun& run = video.text_runs[i];
     if (run.vertical || rows[i] < 0) continue;
     for (int k = 0; k < run.length; ++k) {
-      int px = run.x + run.along[k] + std::min<int>(run.char_width, kTileWidth) / 2;
-      if (px < 0 || px >= kGraphicsWidth) continue;
-      int o = owner[rows[i]][px / kTileWidth];
+      int col = TextRunColumn(run, k);
+      if (col < 0) continue;
+      int o = owner[rows[i]][col];
       if (o < 0 || o == i) continue;
       const TextRun& other = video.text_runs[o];
       bool apart = other.y + other.height <= run.y || run.y + run.height <= other.y;
       if (apart)
-        return testing::AssertionFailure() << "\"" << text(i) << "\" (y " << run.y << ") and \""
-                                           << text(o) << "\" (y " << other.y << ") share row "
-                                           << int(rows[i]) << "\n"
-                                           << TextRunsScreen(video);
+        return testing::AssertionFailure()
+               << "\"" << text(i) << "\" (y " << run.y << ") and \"" << text(o) << "\" (y "
+               << other.y << ") share row " << int(rows[i]) << "\n"
+               << TextRunsScreen(video);
     }
   }
   return testing::AssertionSuccess();

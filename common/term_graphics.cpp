@@ -197,12 +197,49 @@ std::int32_t TermGraphics::CellColor(std::uint32_t rgb) const {
                                                          : NearestDefault(rgb);
 }
 
+const FrameScaler::Framebuffer& TermGraphics::WithoutText(const VideoMemory& video,
+                                                          const Block& block) {
+  if (without_text_ == nullptr) without_text_ = std::make_unique<Pixels>();
+  FrameScaler::Framebuffer& fb = without_text_->rows;
+  const int y0 = TileTop(block.row), y1 = TileTop(block.row + block.rows);
+  const int x0 = block.col * kTileWidth, x1 = (block.col + block.cols) * kTileWidth;
+  for (int y = y0; y < y1; ++y) std::memcpy(fb[y], video.framebuffer[y], kGraphicsWidth);
+  std::int8_t run_rows[kMaxTextRuns];
+  TextRunRows(video, run_rows);
+  const int first_row = IsPixelMode(choice_.mode) ? kTermImageRows : 0;
+  for (int i = 0; i < video.text_run_count && i < kMaxTextRuns; ++i) {
+    const TextRun& run = video.text_runs[i];
+    if (run_rows[i] < first_row) continue;  // off the screen, or in an image
+    // Accents and descenders of the stroked font reach a little past the
+    // box across the text.
+    const int margin = run.vertical ? run.width / 4 : run.height / 4;
+    const int mx = run.vertical ? margin : 0, my = run.vertical ? 0 : margin;
+    const int bx0 = std::max(run.x - mx, 0), by0 = std::max(run.y - my, 0);
+    const int bx1 = std::min(run.x + run.width + mx, kGraphicsWidth);
+    const int by1 = std::min(run.y + run.height + my, kGraphicsHeight);
+    if (bx0 >= std::min(bx1, x1) || bx1 <= x0 || by0 >= std::min(by1, y1) || by1 <= y0) continue;
+    // The colour under the text: the commonest other colour of its box.
+    int counts[16] = {};
+    for (int y = by0; y < by1; ++y)
+      for (int x = bx0; x < bx1; ++x) ++counts[video.framebuffer[y][x] & 0x0F];
+    counts[run.color & 0x0F] = 0;
+    int under = 0;
+    for (int c = 1; c < 16; ++c)
+      if (counts[c] > counts[under]) under = c;
+    for (int y = std::max(by0, y0); y < std::min(by1, y1); ++y)
+      for (int x = std::max(bx0, x0); x < std::min(bx1, x1); ++x)
+        if ((fb[y][x] & 0x0F) == run.color) fb[y][x] = static_cast<std::uint8_t>(under);
+  }
+  return fb;
+}
+
 void TermGraphics::DrawSymbols(const VideoMemory& video, const Block& block) {
   // The tile is first reduced to the symbols' own grid (a colour other
   // than the background winning each part, so that a one-pixel line fills
   // its part), then each part is spread over its share of libchafa's 8 x 8
   // cell: libchafa then only matches the parts to a symbol and two colours.
-  symbol_scaler_.RenderIndices(video, block.col, block.row, block.cols, block.rows, indices_);
+  const FrameScaler::Framebuffer& framebuffer = WithoutText(video, block);
+  symbol_scaler_.RenderIndices(framebuffer, block.col, block.row, block.cols, block.rows, indices_);
   const int sw = symbol_scaler_.cell_w(), sh = symbol_scaler_.cell_h();
   const int width = block.cols * kSymbolCell, height = block.rows * kSymbolCell;
   pixels_.resize(static_cast<std::size_t>(width) * height * 4);
@@ -225,7 +262,7 @@ void TermGraphics::DrawSymbols(const VideoMemory& video, const Block& block) {
       int counts[16] = {};
       for (int y = TileTop(r); y < TileTop(r + 1); ++y)
         for (int x = c * kTileWidth; x < (c + 1) * kTileWidth; ++x)
-          ++counts[video.framebuffer[y][x] & 0x0F];
+          ++counts[framebuffer[y][x] & 0x0F];
       int a = 0, b = -1;
       for (int i = 1; i < 16; ++i)
         if (counts[i] > counts[a]) a = i;
@@ -233,6 +270,18 @@ void TermGraphics::DrawSymbols(const VideoMemory& video, const Block& block) {
         if (i != a && (b < 0 || counts[i] > counts[b])) b = i;
       tile_colors_[r][c][0] = static_cast<std::uint8_t>(a);
       tile_colors_[r][c][1] = static_cast<std::uint8_t>(counts[b] > 0 ? b : (a == 0 ? 15 : 0));
+      // A vertical rule: a pixel column three quarters in another colour.
+      tile_rules_[r][c] = 0;
+      const int height = TileTop(r + 1) - TileTop(r);
+      for (int x = c * kTileWidth; x < (c + 1) * kTileWidth && tile_rules_[r][c] == 0; ++x) {
+        int n = 0, color = -1;
+        for (int y = TileTop(r); y < TileTop(r + 1); ++y) {
+          int v = framebuffer[y][x] & 0x0F;
+          if (v != a && (color < 0 || v == color)) color = v, ++n;
+        }
+        if (color >= 0 && 4 * n >= 3 * height)
+          tile_rules_[r][c] = static_cast<std::uint8_t>(color + 1);
+      }
     }
   if (chafa_ == nullptr) {
     // Without libchafa: each cell in its tile's commonest colour.
@@ -298,21 +347,44 @@ void TermGraphics::PutTextRuns(const VideoMemory& video, TermGrid& grid, int fir
             kTileRowOfY.row[std::clamp(run.y + run.height / 2, 0, kGraphicsHeight - 1)] >=
                 first_row);
   };
-  // The cells of a horizontal run's row under its box show only the
-  // colour under the text: the characters stand for its pixels.
+  // The cells of a line of text, from its first to its last, under its
+  // letters and its boxes, show only the colour under the text (a vertical
+  // rule between the runs of a line, as a table's, as a line): the
+  // characters stand for the text's pixels, and no symbol mixes with them.
+  // A line: the runs on a row with the same middle across the text.
   std::int8_t run_rows[kMaxTextRuns];
   TextRunRows(video, run_rows);
-  for (int i = 0; i < video.text_run_count && i < kMaxTextRuns; ++i) {
+  const int count = std::min<int>(video.text_run_count, kMaxTextRuns);
+  for (int i = 0; i < count; ++i) {
     const TextRun& run = video.text_runs[i];
     int row = run_rows[i];
-    if (run.vertical || !shown(run, row)) continue;
-    int c0 = std::max(0, (run.x + run.along[0]) / kTileWidth);
-    int c1 = std::min(cols - 1, (run.x + run.width - 1) / kTileWidth);
-    for (int c = c0; c <= c1; ++c) {
+    if (run.vertical || run.length == 0 || !shown(run, row)) continue;
+    const int middle = run.y + run.height / 2;
+    int first = cols, last = -1;
+    bool done = false;  // the line was drawn with an earlier run of it
+    for (int j = 0; j < count && !done; ++j) {
+      const TextRun& other = video.text_runs[j];
+      if (other.vertical || other.length == 0 || run_rows[j] != row ||
+          other.y + other.height / 2 != middle || !shown(other, row))
+        continue;
+      if (j < i) done = true;
+      for (int k = 0; k < other.length; ++k) {
+        int col = TextRunColumn(other, k);
+        if (col >= 0) first = std::min(first, col), last = std::max(last, col);
+      }
+      first = std::min(first, std::max(0, other.x / kTileWidth));
+      last = std::max(last, std::min(cols - 1, (other.x + other.width - 1) / kTileWidth));
+    }
+    if (done) continue;
+    for (int c = first; c <= last && c < cols; ++c) {
       const std::uint8_t* under = tile_colors_[row][c];
       int bg = under[0] == run.color ? under[1] : under[0];
       std::int32_t color = CellColor(Packed(video.palette[bg & 0x0F]));
-      grid.at(c, row) = MakeTermCell(U' ', color, color, false);
+      const int rule = tile_rules_[row][c];
+      grid.at(c, row) =
+          rule > 0 && rule - 1 != bg
+              ? MakeTermCell(U'\u2502', CellColor(Packed(video.palette[rule - 1])), color, false)
+              : MakeTermCell(U' ', color, color, false);
     }
   }
   PlaceTextRuns(video, [&](int col, int row, std::uint8_t ch, const TextRun& run) {

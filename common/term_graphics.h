@@ -116,6 +116,10 @@ class TermGraphics {
   // and takes the frame as seen.
   std::vector<Block> ChangedBlocks(const VideoMemory& video);
   void DrawSymbols(const VideoMemory& video, const Block& block);
+  // The framebuffer's rows of `block` with the pixels of the text written
+  // there as characters in the colour under them: no symbol shows bits of
+  // letters.
+  const FrameScaler::Framebuffer& WithoutText(const VideoMemory& video, const Block& block);
   // Writes the text runs placed on rows `first_row` and below over `grid`.
   void PutTextRuns(const VideoMemory& video, TermGrid& grid, int first_row);
   std::int32_t CellColor(std::uint32_t rgb) const;
@@ -137,6 +141,12 @@ class TermGraphics {
   // each tile (for the background of text written over it).
   TermCell picture_[kTextRows][kTextColumns];
   std::uint8_t tile_colors_[kTextRows][kTextColumns][2] = {};
+  // The colour of a vertical rule through each tile, plus one (0: none).
+  std::uint8_t tile_rules_[kTextRows][kTextColumns] = {};
+  struct Pixels {
+    FrameScaler::Framebuffer rows;
+  };
+  std::unique_ptr<Pixels> without_text_;
   std::vector<std::uint8_t> pixels_;
   std::vector<std::uint8_t> indices_;
 };

@@ -30,6 +30,7 @@
 #include "course/modules/table/table_screen.h"
 #include "quiz/question_bank.h"
 #include "quiz/quiz.h"
+#include "tests/terminal_text_check.h"
 
 namespace sim_view_test {
 
@@ -82,9 +83,10 @@ inline bool KeyLinesFit() {
 // Whether every line of text on the screen stays whole when a terminal
 // shows graphics mode as characters (PlaceTextRuns): a line may replace
 // text written over the same pixel rows, but no two lines apart on the
-// screen may share a cell.
+// screen may share a cell; and no block symbols mix with its letters.
 inline testing::AssertionResult TextKeepsItsRows() {
   const VideoMemory& video = Video();
+  if (testing::AssertionResult clear = TextStandsClearOfSymbols(video); !clear) return clear;
   int owner[kTextRows][kTextColumns];
   for (auto& row : owner)
     for (auto& o : row) o = -1;

@@ -1,15 +1,18 @@
 // Graphics mode in a terminal. See term_graphics.h.
 //
-// Changed tiles are found from their stamps and grouped into blocks: the
-// changed tiles of consecutive tile rows make one block spanning their
-// columns. Each block is scaled (FrameScaler) so that every tile fills its
-// cell exactly, and handed to libchafa at that size, so libchafa only
-// chooses symbols or encodes the image and never resamples across cells.
+// Changed tiles are found from their stamps and their pixels, and grouped
+// into blocks: the changed tiles of consecutive tile rows make one block
+// spanning their columns. Each block is scaled (FrameScaler) so that every
+// tile fills its cell exactly: to the terminal's cell for images (sixel
+// encoded here, kitty and iTerm2 by libchafa, which then never resamples
+// across cells), to the symbols' parts for block symbols, whose two
+// colours and shape are chosen here from the parts' palette indices.
 #include "common/term_graphics.h"
 
 #include <chafa.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "common/chafa_calls.h"
@@ -18,18 +21,14 @@
 #include "common/term_sixel.h"
 
 struct TermGraphics::Chafa {
-  ChafaSymbolMap* symbols = nullptr;
   ChafaTermInfo* term_info = nullptr;
   ~Chafa() {
-    if (symbols != nullptr) chafa_symbol_map_unref(symbols);
     if (term_info != nullptr) chafa_term_info_unref(term_info);
   }
 };
 
 namespace {
 
-// Symbol modes hand libchafa its own cell size: 8 x 8 pixels.
-constexpr int kSymbolCell = 8;
 // After this many cells sent as images since the last full picture, the
 // next frame sends the whole picture again (kitty keeps every image).
 constexpr int kMaxImageCells = 2 * kTextColumns * kTextRows;
@@ -65,6 +64,74 @@ int SymbolGridWidth(TermGraphicsMode mode) {
 }
 int SymbolGridHeight(TermGraphicsMode mode) {
   return mode == TermGraphicsMode::kSextants ? 3 : 2;
+}
+
+int Distance(const RgbColor& p, const RgbColor& q) {
+  int dr = p.r - q.r, dg = p.g - q.g, db = p.b - q.b;
+  return dr * dr + dg * dg + db * db;
+}
+
+// The symbol whose parts `bits` are in the ink (bit 0 the top left part,
+// then along each row of parts, row by row).
+char32_t SymbolFor(TermGraphicsMode mode, int bits) {
+  static constexpr char32_t kHalves[4] = {U' ', U'\u2580', U'\u2584', U'\u2588'};
+  static constexpr char32_t kQuadrants[16] = {
+      U' ',      U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C', U'\u259E', U'\u259B',
+      U'\u2597', U'\u259A', U'\u2590', U'\u259C', U'\u2584', U'\u2599', U'\u259F', U'\u2588'};
+  switch (mode) {
+    case TermGraphicsMode::kHalfBlocks:
+      return kHalves[bits & 3];
+    case TermGraphicsMode::kQuadrants:
+      return kQuadrants[bits & 15];
+    default:
+      break;
+  }
+  // Sextants: U+1FB00 on, in the order of their parts, without the empty
+  // and full cells and the two halves (which are the half blocks).
+  bits &= 63;
+  if (bits == 0) return U' ';
+  if (bits == 63) return U'\u2588';
+  if (bits == 21) return U'\u258C';
+  if (bits == 42) return U'\u2590';
+  return static_cast<char32_t>(0x1FB00 + bits - 1 - (bits > 21) - (bits > 42));
+}
+
+// The colour of a vertical rule through tile (r, c): a pixel column three
+// quarters in one colour other than the tile's commonest `ground`; -1 when
+// there is none.
+int VerticalRule(const FrameScaler::Framebuffer& fb, int r, int c, int ground) {
+  const int height = TileTop(r + 1) - TileTop(r);
+  for (int x = c * kTileWidth; x < (c + 1) * kTileWidth; ++x) {
+    int n = 0, color = -1;
+    for (int y = TileTop(r); y < TileTop(r + 1); ++y) {
+      int v = fb[y][x] & 0x0F;
+      if (v != ground && (color < 0 || v == color)) color = v, ++n;
+    }
+    if (color >= 0 && 4 * n >= 3 * height) return color;
+  }
+  return -1;
+}
+
+// A line character for the pixels of `color` in tile (r, c) when they are
+// a thin line (at most a third of the tile): upright, level or slanting as
+// they run; ' ' when they are not thin.
+char32_t LineChar(const FrameScaler::Framebuffer& fb, int r, int c, int color) {
+  int n = 0;
+  long sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+  for (int y = TileTop(r); y < TileTop(r + 1); ++y)
+    for (int x = 0; x < kTileWidth; ++x) {
+      if ((fb[y][c * kTileWidth + x] & 0x0F) != color) continue;
+      int yy = y - TileTop(r);
+      ++n, sx += x, sy += yy, sxx += x * x, syy += yy * yy, sxy += x * yy;
+    }
+  const int area = kTileWidth * (TileTop(r + 1) - TileTop(r));
+  if (n == 0 || 3 * n > area) return U' ';
+  double mx = static_cast<double>(sx) / n, my = static_cast<double>(sy) / n;
+  double vx = static_cast<double>(sxx) / n - mx * mx, vy = static_cast<double>(syy) / n - my * my;
+  double cov = static_cast<double>(sxy) / n - mx * my;
+  if (vy >= 4 * vx) return U'\u2502';
+  if (vx >= 4 * vy) return U'\u2500';
+  return cov > 0 ? U'\u2572' : U'\u2571';
 }
 
 }  // namespace
@@ -120,31 +187,17 @@ TermGraphics::TermGraphics(TermGraphicsChoice choice, int cell_w, int cell_h)
 void TermGraphics::Open() {
   if (opened_) return;
   opened_ = true;
+  // Symbols and sixel images are made here; kitty and iTerm2 images need
+  // libchafa.
+  if (!IsPixelMode(choice_.mode) || choice_.mode == TermGraphicsMode::kSixel) return;
   if (!LoadChafa()) {
-    // Sixel images are made here; the other protocols need libchafa.
-    if (IsPixelMode(choice_.mode) && choice_.mode != TermGraphicsMode::kSixel)
-      choice_.mode = symbol_mode_;
+    choice_.mode = symbol_mode_;
     return;
   }
   chafa_ = std::make_unique<Chafa>();
-  // The blocks are small: starting libchafa's worker threads for each
+  // The images are small: starting libchafa's worker threads for each
   // would cost more than the work.
   chafa_set_n_threads(1);
-  chafa_->symbols = chafa_symbol_map_new();
-  ChafaSymbolTags tags =
-      static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID);
-  switch (symbol_mode_) {
-    case TermGraphicsMode::kSextants:
-      tags = static_cast<ChafaSymbolTags>(tags | CHAFA_SYMBOL_TAG_SEXTANT | CHAFA_SYMBOL_TAG_VHALF);
-      break;
-    case TermGraphicsMode::kQuadrants:
-      tags = static_cast<ChafaSymbolTags>(tags | CHAFA_SYMBOL_TAG_QUAD | CHAFA_SYMBOL_TAG_HALF);
-      break;
-    default:
-      tags = static_cast<ChafaSymbolTags>(tags | CHAFA_SYMBOL_TAG_VHALF);
-      break;
-  }
-  chafa_symbol_map_add_by_tags(chafa_->symbols, tags);
   chafa_->term_info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
 }
 
@@ -161,10 +214,21 @@ std::vector<TermGraphics::Block> TermGraphics::ChangedBlocks(const VideoMemory& 
   Block open{0, 0, 0, 0};
   bool have = false;
   tiles_redrawn_ = 0;
+  if (shown_ == nullptr) shown_ = std::make_unique<Pixels>();
+  FrameScaler::Framebuffer& shown = shown_->rows;
+  // A tile drawn into counts as changed only when its pixels differ from
+  // those last converted: a frame's cost follows the pixels that moved.
+  auto differs = [&](int r, int c) {
+    for (int y = TileTop(r); y < TileTop(r + 1); ++y)
+      if (std::memcmp(&shown[y][c * kTileWidth], &video.framebuffer[y][c * kTileWidth],
+                      kTileWidth) != 0)
+        return true;
+    return false;
+  };
   for (int r = 0; r < kTextRows; ++r) {
     int first = -1, last = -1;
     for (int c = 0; c < kTextColumns; ++c) {
-      if (all || StampedSince(video.tile_stamps[r][c], seen_generation_)) {
+      if (all || (StampedSince(video.tile_stamps[r][c], seen_generation_) && differs(r, c))) {
         if (first < 0) first = c;
         last = c;
       }
@@ -183,7 +247,12 @@ std::vector<TermGraphics::Block> TermGraphics::ChangedBlocks(const VideoMemory& 
     }
   }
   if (have) blocks.push_back(open);
-  for (const Block& b : blocks) tiles_redrawn_ += b.cols * b.rows;
+  for (const Block& b : blocks) {
+    tiles_redrawn_ += b.cols * b.rows;
+    for (int y = TileTop(b.row); y < TileTop(b.row + b.rows); ++y)
+      std::memcpy(&shown[y][b.col * kTileWidth], &video.framebuffer[y][b.col * kTileWidth],
+                  static_cast<std::size_t>(b.cols) * kTileWidth);
+  }
   std::memcpy(palette_, video.palette, sizeof palette_);
   seen_generation_ = generation;
   valid_ = true;
@@ -234,31 +303,18 @@ const FrameScaler::Framebuffer& TermGraphics::WithoutText(const VideoMemory& vid
 }
 
 void TermGraphics::DrawSymbols(const VideoMemory& video, const Block& block) {
-  // The tile is first reduced to the symbols' own grid (a colour other
+  // The tile is reduced to the symbols' own grid of parts (a colour other
   // than the background winning each part, so that a one-pixel line fills
-  // its part), then each part is spread over its share of libchafa's 8 x 8
-  // cell: libchafa then only matches the parts to a symbol and two colours.
+  // its part); the tile's commonest colour is the cell's ground (or the
+  // parts' commonest, where no part has it), the parts' next commonest its
+  // ink, and a part in any third colour goes to the nearer of the two.
   const FrameScaler::Framebuffer& framebuffer = WithoutText(video, block);
   symbol_scaler_.RenderIndices(framebuffer, block.col, block.row, block.cols, block.rows, indices_);
   const int sw = symbol_scaler_.cell_w(), sh = symbol_scaler_.cell_h();
-  const int width = block.cols * kSymbolCell, height = block.rows * kSymbolCell;
-  pixels_.resize(static_cast<std::size_t>(width) * height * 4);
-  std::uint8_t* at = pixels_.data();
-  for (int y = 0; y < height; ++y) {
-    int sy = (y / kSymbolCell) * sh + (y % kSymbolCell) * sh / kSymbolCell;
-    const std::uint8_t* row = indices_.data() + static_cast<std::size_t>(sy) * block.cols * sw;
-    for (int x = 0; x < width; ++x) {
-      int sx = (x / kSymbolCell) * sw + (x % kSymbolCell) * sw / kSymbolCell;
-      const RgbColor& c = video.palette[row[sx]];
-      *at++ = c.r;
-      *at++ = c.g;
-      *at++ = c.b;
-      *at++ = 255;
-    }
-  }
-  // The two commonest colours of each tile, from all its pixels.
+  const std::size_t stride = static_cast<std::size_t>(block.cols) * sw;
   for (int r = block.row; r < block.row + block.rows; ++r)
     for (int c = block.col; c < block.col + block.cols; ++c) {
+      // The two commonest colours of the tile, from all its pixels.
       int counts[16] = {};
       for (int y = TileTop(r); y < TileTop(r + 1); ++y)
         for (int x = c * kTileWidth; x < (c + 1) * kTileWidth; ++x)
@@ -270,55 +326,50 @@ void TermGraphics::DrawSymbols(const VideoMemory& video, const Block& block) {
         if (i != a && (b < 0 || counts[i] > counts[b])) b = i;
       tile_colors_[r][c][0] = static_cast<std::uint8_t>(a);
       tile_colors_[r][c][1] = static_cast<std::uint8_t>(counts[b] > 0 ? b : (a == 0 ? 15 : 0));
-      // A vertical rule: a pixel column three quarters in another colour.
-      tile_rules_[r][c] = 0;
-      const int height = TileTop(r + 1) - TileTop(r);
-      for (int x = c * kTileWidth; x < (c + 1) * kTileWidth && tile_rules_[r][c] == 0; ++x) {
-        int n = 0, color = -1;
-        for (int y = TileTop(r); y < TileTop(r + 1); ++y) {
-          int v = framebuffer[y][x] & 0x0F;
-          if (v != a && (color < 0 || v == color)) color = v, ++n;
-        }
-        if (color >= 0 && 4 * n >= 3 * height)
-          tile_rules_[r][c] = static_cast<std::uint8_t>(color + 1);
-      }
-    }
-  if (chafa_ == nullptr) {
-    // Without libchafa: each cell in its tile's commonest colour.
-    for (int r = block.row; r < block.row + block.rows; ++r)
-      for (int c = block.col; c < block.col + block.cols; ++c) {
-        std::int32_t color = CellColor(Packed(video.palette[tile_colors_[r][c][0]]));
-        picture_[r][c] = MakeTermCell(U' ', color, color, false);
-      }
-    return;
-  }
+      tile_rules_[r][c] = static_cast<std::uint8_t>(VerticalRule(framebuffer, r, c, a) + 1);
 
-  ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_geometry(config, block.cols, block.rows);
-  chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-  chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
-  chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-  chafa_canvas_config_set_symbol_map(config, chafa_->symbols);
-  ChafaCanvas* canvas = chafa_canvas_new(config);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, pixels_.data(), width,
-                               height, width * 4);
-  for (int r = 0; r < block.rows; ++r)
-    for (int c = 0; c < block.cols; ++c) {
-      gunichar ch = chafa_canvas_get_char_at(canvas, c, r);
-      gint fg = 0, bg = 0;
-      chafa_canvas_get_colors_at(canvas, c, r, &fg, &bg);
-      std::int32_t f = CellColor(static_cast<std::uint32_t>(fg) & 0xFFFFFF);
-      std::int32_t b = CellColor(static_cast<std::uint32_t>(bg) & 0xFFFFFF);
-      TermCell cell;
-      if (ch == U'\u2588' || f == b)
-        cell = MakeTermCell(U' ', f, ch == U'\u2588' ? f : b, false);
-      else
-        cell = MakeTermCell(static_cast<char32_t>(ch), f, b, false);
-      picture_[block.row + r][block.col + c] = cell;
+      // The parts.
+      std::uint8_t part[6];
+      int n = 0;
+      for (int j = 0; j < sh; ++j)
+        for (int i = 0; i < sw; ++i)
+          part[n++] = indices_[(static_cast<std::size_t>(r - block.row) * sh + j) * stride +
+                               static_cast<std::size_t>(c - block.col) * sw + i];
+      int votes[16] = {};
+      for (int k = 0; k < n; ++k) ++votes[part[k]];
+      // The ground: the tile's commonest colour where a part has it (so
+      // that a line over it stays the ink), else the commonest part's.
+      int ground = part[0];
+      for (int k = 0; k < n; ++k)
+        if (votes[part[k]] > votes[ground]) ground = part[k];
+      if (votes[a] > 0) ground = a;
+      int ink = -1;
+      for (int k = 0; k < n; ++k)
+        if (part[k] != ground && (ink < 0 || votes[part[k]] > votes[ink])) ink = part[k];
+      std::int32_t g = CellColor(Packed(video.palette[ground]));
+      if (ink < 0) {
+        // One colour: a thin line that won every part of a tile mostly in
+        // another colour is drawn as a line character, so that it stays
+        // thin and stands in the text; else the colour fills the cell.
+        char32_t line = ground != a ? LineChar(framebuffer, r, c, ground) : U' ';
+        picture_[r][c] = line != U' '
+                             ? MakeTermCell(line, g, CellColor(Packed(video.palette[a])), false)
+                             : MakeTermCell(U' ', g, g, false);
+        continue;
+      }
+      int bits = 0;
+      for (int k = 0; k < n; ++k) {
+        int v = part[k];
+        bool inked = v == ink;
+        if (v != ink && v != ground)
+          inked = Distance(video.palette[v], video.palette[ink]) <
+                  Distance(video.palette[v], video.palette[ground]);
+        if (inked) bits |= 1 << k;
+      }
+      std::int32_t f = CellColor(Packed(video.palette[ink]));
+      picture_[r][c] = f == g ? MakeTermCell(U' ', g, g, false)
+                              : MakeTermCell(SymbolFor(symbol_mode_, bits), f, g, false);
     }
-  chafa_canvas_unref(canvas);
-  chafa_canvas_config_unref(config);
 }
 
 void TermGraphics::ComposeSymbols(const VideoMemory& video, TermGrid& grid) {

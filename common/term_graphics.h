@@ -3,12 +3,13 @@
 // The picture takes the 80 x 25 cells at the top left, each cell showing
 // the tile of the framebuffer under it (see video_memory.h), so that text
 // runs land on the cells under them and any block of cells can be redrawn
-// on its own. Only the tiles stamped since the last frame are redrawn, so a
-// frame where one readout changed neither scans the whole framebuffer nor
-// resends the whole picture.
+// on its own. Only the tiles stamped since the last frame whose pixels
+// differ from those last converted are redrawn, so a frame where one
+// readout changed neither scans the whole framebuffer nor resends the whole
+// picture, and drawing the same pixels again costs nothing.
 //
-// The picture is made in one of these modes (sixel images here, the rest by
-// libchafa):
+// The picture is made in one of these modes (kitty and iTerm2 images by
+// libchafa, the rest here):
 // - a pixel protocol (sixel, the kitty graphics protocol, iTerm2's inline
 //   images): each changed block of cells of the first 24 rows is sent as
 //   an image of exactly the terminal's cell size in pixels, placed at its
@@ -23,10 +24,15 @@
 //   written as real characters (in their colour, on the colour under them),
 //   so that they can be read, copied, and seen by a screen reader.
 //
-// libchafa is opened when the first picture is drawn (chafa_library.h).
-// Where it cannot be, kitty and iTerm2 give way to symbols, and each cell
-// shows the commonest colour of its tile, with the text runs written over
-// the cells as in the symbol modes.
+// Symbols: each cell's tile is reduced to the symbols' parts (2 x 3 for
+// sextants, 2 x 2 for quadrants, 1 x 2 for half blocks), the commonest
+// colour of the parts is the ground, the next the ink; a thin line that
+// fills all the parts of a tile mostly in another colour is drawn as a line
+// character (│ ─ ╱ ╲), so that threads and thin lines stay thin and in
+// the text.
+//
+// libchafa is opened when the first kitty or iTerm2 picture is drawn
+// (chafa_library.h); where it cannot be, those modes give way to symbols.
 #pragma once
 
 #include <cstdint>
@@ -84,8 +90,8 @@ class TermGraphics {
   TermGraphics(const TermGraphics&) = delete;
   TermGraphics& operator=(const TermGraphics&) = delete;
 
-  // Opens libchafa, once, before the first picture; a pixel mode becomes a
-  // symbol mode where libchafa is missing. The drawing calls below open it
+  // Opens libchafa, once, before the first kitty or iTerm2 picture; such a
+  // mode becomes a symbol mode where libchafa is missing. The drawing calls below open it
   // themselves; this tells choice() beforehand.
   void Open();
   TermGraphicsChoice choice() const { return choice_; }
@@ -147,6 +153,7 @@ class TermGraphics {
     FrameScaler::Framebuffer rows;
   };
   std::unique_ptr<Pixels> without_text_;
+  std::unique_ptr<Pixels> shown_;  // the pixels last converted
   std::vector<std::uint8_t> pixels_;
   std::vector<std::uint8_t> indices_;
 };

@@ -56,8 +56,9 @@ TEST_F(GraphicsTextTmuxTest, ReadoutsTableCellsAndScaleNumbersAreText) {
   EXPECT_EQ(column, U")tlov(V") << Pane();
   // The help line on its bar along the bottom edge.
   EXPECT_EQ(Cells(25, 2, 9), U"ESC: Menu") << Pane();
-  // The axes, one pixel thick, still show as blocks.
-  EXPECT_NE(PaneRow(23).find("▀▀▀▀"), std::string::npos) << Pane();
+  // The axes, one pixel thick, still show as blocks (the horizontal one
+  // in the lower half of its row's cells).
+  EXPECT_NE(PaneRow(23).find("▄▄▄▄"), std::string::npos) << Pane();
 
   // A new value: the old one is gone, not left under the new.
   Keys("x");

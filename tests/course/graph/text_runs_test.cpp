@@ -158,16 +158,16 @@ TEST_F(TextRunsTest, SymbolsCarryTheTextAndRedrawOnlyChangedTiles) {
   EXPECT_EQ(graphics.tiles_redrawn(), 0);
 }
 
-// libchafa is opened by the first picture; without it the cells take their
-// tiles' commonest colours, the text stays readable over them, kitty gives
-// way to symbols and sixel images (made without libchafa) still come.
+// Symbols and sixel images are made without libchafa: the same cells with
+// it and without it, the text readable over them; libchafa is opened by
+// the first kitty picture, and without it kitty gives way to symbols.
 TEST_F(TextRunsTest, PicturesWithAndWithoutChafa) {
   SetFillStyle(SolidFill, 1);
   Bar(0, 0, 639, 479);
   SetFillStyle(SolidFill, 4);
   Bar(0, 0, 319, 239);
   SetColor(15);
-  Line(324, 300, 324, 479);  // the left half of column 40's tiles
+  Line(324, 300, 324, 479);  // the right half of column 40's tiles
   SetColor(14);
   OutTextXY(400, 96, "V = 1.5 V");
   for (bool refused : {false, true}) {
@@ -184,23 +184,26 @@ TEST_F(TextRunsTest, PicturesWithAndWithoutChafa) {
     EXPECT_EQ(grid.at(54, 5), MakeTermCell(U'1', 14, 1, false));
     EXPECT_EQ(grid.at(10, 2), MakeTermCell(U' ', 4, 4, false));
     EXPECT_EQ(grid.at(60, 20), MakeTermCell(U' ', 1, 1, false));
+    EXPECT_EQ(grid.at(40, 20), MakeTermCell(U'\u2590', 15, 1, false));
+    if (!refused) {
+      EXPECT_FALSE(MapsChafa()) << "symbols need no libchafa";
+    }
+    TermGraphics kitty(TermGraphicsChoice{TermGraphicsMode::kKitty, true}, 6, 12);
+    kitty.Open();
+    EXPECT_EQ(IsPixelMode(kitty.choice().mode), !refused);
+    if (!refused) {
+      EXPECT_TRUE(MapsChafa());
+    }
+    std::string out;
     if (refused) {
-      EXPECT_EQ(grid.at(40, 20), MakeTermCell(U' ', 1, 1, false));
-      TermGraphics kitty(TermGraphicsChoice{TermGraphicsMode::kKitty, true}, 6, 12);
-      kitty.Open();
-      EXPECT_FALSE(IsPixelMode(kitty.choice().mode));
       EXPECT_TRUE(kitty.choice().true_color);
-      std::string out;
       EXPECT_FALSE(kitty.RenderPixels(Video(), out));
       EXPECT_TRUE(out.empty());
-      TermGraphics sixel(TermGraphicsChoice{TermGraphicsMode::kSixel, true}, 6, 12);
-      sixel.Open();
-      EXPECT_TRUE(sixel.RenderPixels(Video(), out));
-      EXPECT_NE(out.find("\x1bP0;1;0q"), std::string::npos);
-    } else {
-      EXPECT_TRUE(MapsChafa());
-      EXPECT_NE(grid.at(40, 20), MakeTermCell(U' ', 1, 1, false));
     }
+    TermGraphics sixel(TermGraphicsChoice{TermGraphicsMode::kSixel, true}, 6, 12);
+    sixel.Open();
+    EXPECT_TRUE(sixel.RenderPixels(Video(), out));
+    EXPECT_NE(out.find("\x1bP0;1;0q"), std::string::npos);
   }
   RefuseChafaForTest(false);
 }

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -40,9 +41,12 @@ constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?8452h";
 // output, the kitty graphics protocol, its name and version, its cell size
 // in pixels, and last the device attributes (which every terminal answers,
 // so when they arrive the others have arrived or never will). The window
-// title is saved, for the notes of PrtSc.
-constexpr char kQueries[] =
-    "\x1b[?2026$p\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[>q\x1b[16t\x1b[c\x1b[22;0t";
+// title is saved, for the notes of PrtSc. Under a multiplexer (tmux,
+// screen) the kitty query is left out: it does not reach the terminal
+// outside, and tmux keeps what it does not know as the pane's title.
+constexpr char kQueriesBeforeKitty[] = "\x1b[?2026$p";
+constexpr char kKittyQuery[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+constexpr char kQueriesAfterKitty[] = "\x1b[>q\x1b[16t\x1b[c\x1b[22;0t";
 // End any synchronized frame, default colours, auto wrap and cursor back,
 // sixel placement as it was, the window title back, main screen.
 constexpr char kLeaveSequence[] =
@@ -78,6 +82,14 @@ struct TtyRecord {
 };
 
 TtyRecord g_tty;
+
+// True when the program runs inside tmux or GNU screen.
+bool UnderMultiplexer() {
+  const char* term = std::getenv("TERM");
+  return std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr ||
+         (term != nullptr &&
+          (std::strncmp(term, "screen", 6) == 0 || std::strncmp(term, "tmux", 4) == 0));
+}
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -613,6 +625,11 @@ std::unique_ptr<Presenter> MakeTerminalPresenter() {
   TakeTerminal();
   // (Started in the background, the program asks nothing of the shell's
   // terminal: its answers would reach the shell.)
-  if (g_tty.raw_on) WriteAll(g_tty.out, kQueries, sizeof kQueries - 1);
+  if (g_tty.raw_on) {
+    std::string queries = kQueriesBeforeKitty;
+    if (!UnderMultiplexer()) queries += kKittyQuery;
+    queries += kQueriesAfterKitty;
+    WriteAll(g_tty.out, queries.data(), queries.size());
+  }
   return presenter;
 }

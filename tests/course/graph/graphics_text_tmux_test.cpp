@@ -67,4 +67,18 @@ TEST_F(GraphicsTextTmuxTest, ReadoutsTableCellsAndScaleNumbersAreText) {
   ASSERT_TRUE(WaitFor("EXIT=0")) << Pane();
 }
 
+// The terminal is left as found: none of the questions asked of it (the
+// pixel protocols' among them) stays behind as the pane's title.
+TEST_F(GraphicsTextTmuxTest, ThePaneKeepsItsTitle) {
+  Start(std::string("sleep 0.5; env -u DISPLAY -u WAYLAND_DISPLAY ") + GRAPHICS_TEXT_PROGRAM +
+        "; echo EXIT=\\$?; sleep 60");
+  const std::string before = PaneValue("pane_title");
+  ASSERT_TRUE(WaitFor("q1 = 2.50 µC")) << Pane();
+  Keys("x");
+  ASSERT_TRUE(WaitFor("q1 = 3.75 µC")) << Pane();
+  Keys("x");
+  ASSERT_TRUE(WaitFor("EXIT=0")) << Pane();
+  EXPECT_EQ(PaneValue("pane_title"), before);
+}
+
 }  // namespace

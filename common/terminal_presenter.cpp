@@ -21,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "common/exec.h"
 #include "common/runtime.h"
@@ -57,6 +58,10 @@ constexpr char kResizeRequest[] = "\x1b[8;25;80t";
 constexpr auto kImageInterval = std::chrono::milliseconds(33);
 constexpr auto kTitleNote = std::chrono::seconds(5);
 constexpr char kTitle[] = "Elettricità";
+// On the bottom row of the first graphics screen, when a forced pixel
+// protocol is one that the terminal says it does not have.
+constexpr char kPixelHint[] =
+    "Il terminale non mostra immagini: prova KELVATRO_TERMINAL_GRAPHICS=quadrants";
 
 // Signals whose usual effect ends the program: the terminal is given back
 // first. The real-time signals (which end it too) are added in a loop.
@@ -285,6 +290,11 @@ class TerminalPresenter final : public Presenter {
   std::unique_ptr<TermGraphics> graphics_;
   std::string forced_, colorterm_;
   bool graphics_chosen_ = false;
+  // The hint that a forced pixel protocol cannot show: due on the graphics
+  // screens until the first key after it was shown.
+  enum class HintState : std::uint8_t { kNone, kDue, kDismissed };
+  HintState pixel_hint_ = HintState::kNone;
+  bool hint_redraw_ = false;   // the last row changes without the picture
   bool images_shown_ = false;  // the screen holds images of a pixel protocol
   bool image_due_ = false;     // a changed picture waits for its turn
   Clock::time_point last_image_{};
@@ -346,6 +356,12 @@ void TerminalPresenter::TakeAnswers() {
   TermGraphicsChoice choice = ChooseTermGraphics(known, forced_, colorterm_);
   graphics_ = std::make_unique<TermGraphics>(choice, cell_w_, cell_h_);
   state_.valid = false;
+  // A pixel protocol forced on a terminal that says it has none shows
+  // nothing: the first graphics screen says so, and how to do without.
+  bool has = (choice.mode == TermGraphicsMode::kSixel && answers.sixel) ||
+             (choice.mode == TermGraphicsMode::kKitty && answers.kitty) ||
+             (choice.mode == TermGraphicsMode::kIterm && answers.iterm);
+  pixel_hint_ = IsPixelMode(choice.mode) && !has ? HintState::kDue : HintState::kNone;
 }
 
 void TerminalPresenter::ShowTitleNote(const std::string& note) {
@@ -403,6 +419,12 @@ void TerminalPresenter::PresentGraphics(const VideoMemory& video) {
     }
   }
   graphics_->ComposeLastRow(video, grid);
+  if (pixel_hint_ == HintState::kDue && grid.rows >= kTextRows) {
+    const std::string_view hint = kPixelHint;
+    for (int c = 0; c < kTextColumns; ++c)
+      grid.at(c, kTextRows - 1) = MakeTermCell(
+          c < static_cast<int>(hint.size()) ? static_cast<char32_t>(hint[c]) : U' ', 15, 4, false);
+  }
   RenderDiff(state_, grid, frame_);
   if (drawn && !images.empty()) {
     frame_ += images;
@@ -443,7 +465,8 @@ void TerminalPresenter::Present(const VideoMemory& video) {
   last_video_ = &video;
   TakeSignals();
   std::uint32_t generation = video.generation.load(std::memory_order_acquire);
-  if (state_.valid && generation == last_generation_ && !image_due_) return;
+  if (state_.valid && generation == last_generation_ && !image_due_ && !hint_redraw_) return;
+  hint_redraw_ = false;
   frame_.clear();
   if (video.mode == VideoMode::kGraphics640) {
     PresentGraphics(video);
@@ -471,7 +494,8 @@ void TerminalPresenter::Present(const VideoMemory& video) {
 // decodes what arrived.
 bool TerminalPresenter::Pump(int wait_ms, KeyQueue& keys, int also) {
   TakeSignals();
-  if ((!state_.valid || image_due_) && last_video_ != nullptr) Present(*last_video_);
+  if ((!state_.valid || image_due_ || hint_redraw_) && last_video_ != nullptr)
+    Present(*last_video_);
   if (image_due_) {
     int left = WaitMsFor(last_image_ + kImageInterval - Clock::now());
     if (wait_ms < 0 || left < wait_ms) wait_ms = left;
@@ -514,7 +538,13 @@ bool TerminalPresenter::Pump(int wait_ms, KeyQueue& keys, int also) {
     char buffer[256];
     ssize_t n = read(g_tty.in, buffer, sizeof buffer);
     if (n > 0) {
+      const std::size_t keys_before = keys.size();
       DecodeKeys(decoder_, std::string_view(buffer, static_cast<std::size_t>(n)), keys);
+      if (pixel_hint_ == HintState::kDue && keys.size() > keys_before && last_video_ != nullptr &&
+          last_video_->mode == VideoMode::kGraphics640) {
+        pixel_hint_ = HintState::kDismissed;
+        hint_redraw_ = true;
+      }
       if (KeysPending(decoder_))
         escape_deadline_ = Clock::now() + std::chrono::milliseconds(kEscapeWaitMs);
       if (decoder_.sync_supported) state_.sync = true;

@@ -208,6 +208,45 @@ TEST_F(TextRunsTest, PicturesWithAndWithoutChafa) {
   RefuseChafaForTest(false);
 }
 
+// Threads and thin lines stand in the text in every symbol mode (where a
+// line fills all the parts of a cell, as in half blocks, it is drawn as a
+// line character instead of a cell of its colour), as one cell along each
+// row they cross.
+TEST_F(TextRunsTest, ThinLinesStandInTheTextInEveryMode) {
+  SetColor(White);
+  Line(100, 100, 140, 300);  // a pendulum's thread, steep
+  Line(300, 100, 420, 160);  // a slanting line
+  for (TermGraphicsMode mode :
+       {TermGraphicsMode::kHalfBlocks, TermGraphicsMode::kQuadrants, TermGraphicsMode::kSextants}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    TermGraphics graphics(TermGraphicsChoice{mode, false});
+    TermGrid grid;
+    grid.cols = 80;
+    grid.rows = 25;
+    grid.cells.assign(80 * 25, TermCell{});
+    Video().Touch();
+    graphics.ComposeSymbols(Video(), grid);
+    for (int row = 6; row <= 14; ++row) {
+      int drawn = 0;
+      for (int col = 12; col <= 17; ++col) {
+        const TermCell& cell = grid.at(col, row);
+        drawn += cell.ch != U' ' && cell.fg == 15;
+        EXPECT_FALSE(cell.ch == U' ' && cell.bg == 15) << "a cell filled by the line, row " << row;
+      }
+      EXPECT_GE(drawn, 1) << "row " << row;
+    }
+    if (mode == TermGraphicsMode::kHalfBlocks) {
+      int lines = 0;
+      for (int row = 6; row <= 14; ++row)
+        for (int col = 12; col <= 17; ++col) lines += grid.at(col, row).ch == U'\u2502';
+      EXPECT_GE(lines, 3);
+      std::u32string slant;
+      for (int col = 37; col <= 52; ++col) slant += grid.at(col, 6).ch;
+      EXPECT_NE(slant.find_first_of(U"\u2572\u2500"), std::u32string::npos);
+    }
+  }
+}
+
 // The sixel bytes decode to the frame scaled to the terminal's cells, the
 // first 24 rows only (the last is symbols), each pixel in its own colour of
 // the 16, at the exact size: a height that is not a whole number of sixel

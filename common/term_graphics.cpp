@@ -96,6 +96,19 @@ char32_t SymbolFor(TermGraphicsMode mode, int bits) {
   return static_cast<char32_t>(0x1FB00 + bits - 1 - (bits > 21) - (bits > 42));
 }
 
+// The symbols of a level line: rows of parts all in the ink or all not.
+bool IsLevel(TermGraphicsMode mode, int bits) {
+  const int w = mode == TermGraphicsMode::kHalfBlocks ? 1 : 2;
+  const int h = mode == TermGraphicsMode::kSextants ? 3 : 2;
+  const int row_mask = (1 << w) - 1, all = (1 << (w * h)) - 1;
+  if (bits == 0 || bits == all) return false;
+  for (int j = 0; j < h; ++j) {
+    int row = bits >> (j * w) & row_mask;
+    if (row != 0 && row != row_mask) return false;
+  }
+  return true;
+}
+
 // The colour of a vertical rule through tile (r, c): a pixel column three
 // quarters in one colour other than the tile's commonest `ground`; -1 when
 // there is none.
@@ -388,6 +401,16 @@ void TermGraphics::ComposeLastRow(const VideoMemory& video, TermGrid& grid) {
   PutTextRuns(video, grid, kTermImageRows);
 }
 
+bool TermGraphics::IsLevelSymbol(char32_t ch) const {
+  if (ch == U'\u2500') return true;
+  const int parts = symbol_mode_ == TermGraphicsMode::kSextants     ? 6
+                    : symbol_mode_ == TermGraphicsMode::kHalfBlocks ? 2
+                                                                    : 4;
+  for (int bits = 1; bits < (1 << parts) - 1; ++bits)
+    if (IsLevel(symbol_mode_, bits) && SymbolFor(symbol_mode_, bits) == ch) return true;
+  return false;
+}
+
 void TermGraphics::PutTextRuns(const VideoMemory& video, TermGrid& grid, int first_row) {
   int rows = std::min(grid.rows, kTextRows), cols = std::min(grid.cols, kTextColumns);
   // Below an image, only the text whose pixels lie there: text of the
@@ -427,6 +450,11 @@ void TermGraphics::PutTextRuns(const VideoMemory& video, TermGrid& grid, int fir
       last = std::max(last, std::min(cols - 1, (other.x + other.width - 1) / kTileWidth));
     }
     if (done) continue;
+    // A rule between two lines (a table's rows, 18 pixels apart where the
+    // cells' rows are 19.2) that falls on the text's row goes too, on
+    // both sides of the text, up to the next thing drawn.
+    while (first > 0 && IsLevelSymbol(picture_[row][first - 1].ch)) --first;
+    while (last + 1 < cols && IsLevelSymbol(picture_[row][last + 1].ch)) ++last;
     for (int c = first; c <= last && c < cols; ++c) {
       const std::uint8_t* under = tile_colors_[row][c];
       int bg = under[0] == run.color ? under[1] : under[0];

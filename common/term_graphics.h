@@ -126,6 +126,8 @@ class TermGraphics {
   // there as characters in the colour under them: no symbol shows bits of
   // letters.
   const FrameScaler::Framebuffer& WithoutText(const VideoMemory& video, const Block& block);
+  // Whether a cell's symbol is a level line (▀, ▄, a row of sextants, ─).
+  bool IsLevelSymbol(char32_t ch) const;
   // Writes the text runs placed on rows `first_row` and below over `grid`.
   void PutTextRuns(const VideoMemory& video, TermGrid& grid, int first_row);
   std::int32_t CellColor(std::uint32_t rgb) const;

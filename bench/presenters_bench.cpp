@@ -229,16 +229,18 @@ Report Parse(const std::string& text) {
 
 // Runs the scenario in a child on the terminal or in the window.
 bool RunOnce(Run run, bool terminal, Report& report, std::string& error) {
+  // The X server first, so that it holds none of the descriptors below
+  // (they are not passed on to programs started either).
+  if (!terminal && !Server().ok()) return error = Server().error(), false;
   int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return error = "no pipe", false;
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return error = "no pipe", false;
   int master = -1, slave = -1;
   if (terminal) {
     winsize ws{};
     ws.ws_col = 80;
     ws.ws_row = 25;
     if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return error = "no pty", false;
-  } else if (!Server().ok()) {
-    return error = Server().error(), false;
+    fcntl(master, F_SETFD, FD_CLOEXEC);
   }
   pid_t parent = getpid();
   pid_t pid = fork();

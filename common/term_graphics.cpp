@@ -12,7 +12,6 @@
 #include <chafa.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "common/chafa_calls.h"

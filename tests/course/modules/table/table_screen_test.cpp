@@ -14,6 +14,7 @@
 #include "course/modules/table/formula_numbers.h"
 #include "tests/course/graph/reference_image.h"
 #include "tests/course/modules/table/table_fixture.h"
+#include "tests/terminal_text_check.h"
 
 namespace table_test {
 namespace {
@@ -343,6 +344,8 @@ TEST_F(TableScreenTest, TheGridAsItIsShown) {
   SheetSetFormula(4, 2, "1/E1");
   OpenTable();
   EXPECT_TRUE(MatchesReference("table_grid"));
+  // In a terminal's symbols the grid's rules never mix with the numbers.
+  EXPECT_TRUE(TextStandsClearOfSymbols(Video()));
 }
 
 TEST_F(TableScreenTest, FunctionsOnTheCell) {
@@ -417,7 +420,13 @@ TEST_F(TableScreenTest, TSavesIntoTheCurrentFolderAndWaitsForAKey) {
   HeadlessPresenter* p = Start("{Up}{Enter}{Esc}");
   OpenTable();
   AtEndOfScript(
-      p, [] { EXPECT_GT(CountColor(40, 180, 600, 200, LightGreen), 50); }, "x");
+      p,
+      [] {
+        EXPECT_GT(CountColor(40, 180, 600, 200, LightGreen), 50);
+        // The notice's box in a terminal: its text clear of symbols.
+        EXPECT_TRUE(TextStandsClearOfSymbols(Video()));
+      },
+      "x");
   TableKeyT();
   EXPECT_EQ(p->keys_left(), 0u);
   std::filesystem::current_path(before);

@@ -88,8 +88,7 @@ TEST_F(CourseXtermTest, TheMenuBarStaysOnTopAndNothingStaleIsLeft) {
   Step({s6_path::Typed("1")});
   Step(s6_path::kToSection9);
   Step(s6_path::kOpenSection9);
-  Step("PageDown");
-  Step("PageDown");
+  for (const s6_path::PathPage& page : s6_path::kToTheLinkPage) Step({page.key});
   // The section in graphics mode.
   Picture section = Step(s6_path::kFollowS6);
   ExpectBars(section, "the section opened");

@@ -121,12 +121,10 @@ TEST_F(S6PathTmuxTest, FromTheLinkToTheSavedTableAndBackAgain) {
   ASSERT_TRUE(WaitFor("Leggi di Ohm, resistività")) << Pane();
   Send(s6_path::kOpenSection9);
   ASSERT_TRUE(WaitFor("Georg Simon Ohm (1827)")) << Pane();
-  Keys("PageDown");
-  ASSERT_TRUE(WaitFor("Seconda legge di Ohm")) << Pane();
-  Keys("PageDown");
-  ASSERT_TRUE(WaitFor("attività nella pagina seguente")) << Pane();
-  Keys("PageDown");
-  ASSERT_TRUE(WaitFor("Apri la simulazione:  S6")) << Pane();
+  for (const s6_path::PathPage& page : s6_path::kToTheLinkPage) {
+    Send({page.key});
+    ASSERT_TRUE(WaitFor(page.shows)) << Pane();
+  }
   const std::string link_page = Pane();
 
   // The S6 link: the section in graphics mode, its menu bar on Simulazione

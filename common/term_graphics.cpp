@@ -124,6 +124,49 @@ int VerticalRule(const FrameScaler::Framebuffer& fb, int r, int c, int ground) {
   return -1;
 }
 
+// Whether tile (r, c) holds only its commonest colour `ground` and thin
+// straight rules over it, as a table's grid: at most two pixel rows with
+// level lines across the tile (besides a band along its top or bottom
+// edge, the edge of a bar or of a filled cell above or below, as a level
+// symbol is) and at most two pixel columns with upright lines through it,
+// the lines all in one colour, every other pixel the ground. Such a tile
+// beside a line of text is part of the rules the text stands in; where
+// lines of two colours meet (a graph's axis and its grid) something else
+// is drawn there, and it stays.
+bool OnlyRules(const FrameScaler::Framebuffer& fb, int r, int c, int ground) {
+  const int top = TileTop(r), height = TileTop(r + 1) - top, x0 = c * kTileWidth;
+  bool level[kGraphicsHeight / kTextRows + 1] = {}, upright[kTileWidth] = {};
+  int levels = 0, uprights = 0;
+  for (int y = 0; y < height; ++y) {
+    int n = 0;
+    for (int x = 0; x < kTileWidth; ++x) n += (fb[top + y][x0 + x] & 0x0F) != ground;
+    if (2 * n >= kTileWidth) level[y] = true, ++levels;
+  }
+  for (int x = 0; x < kTileWidth; ++x) {
+    int n = 0;
+    for (int y = 0; y < height; ++y) n += (fb[top + y][x0 + x] & 0x0F) != ground;
+    if (2 * n >= height) upright[x] = true, ++uprights;
+  }
+  int top_band = 0, bottom_band = 0;
+  while (top_band < height && level[top_band]) ++top_band;
+  if (top_band == height) return false;  // filled
+  while (level[height - 1 - bottom_band]) ++bottom_band;
+  if (levels + uprights == 0 || levels - top_band - bottom_band > 2 || uprights > 2) return false;
+  int color = -1;
+  for (int y = 0; y < height; ++y) {
+    const bool band = y < top_band || y >= height - bottom_band;
+    for (int x = 0; x < kTileWidth; ++x) {
+      const int v = fb[top + y][x0 + x] & 0x0F;
+      if (v == ground) continue;
+      if (!level[y] && !upright[x]) return false;
+      if (band) continue;
+      if (color >= 0 && v != color) return false;
+      color = v;
+    }
+  }
+  return true;
+}
+
 // A line character for the pixels of `color` in tile (r, c) when they are
 // a thin line (at most a third of the tile): upright, level or slanting as
 // they run; ' ' when they are not thin.
@@ -339,6 +382,7 @@ void TermGraphics::DrawSymbols(const VideoMemory& video, const Block& block) {
       tile_colors_[r][c][0] = static_cast<std::uint8_t>(a);
       tile_colors_[r][c][1] = static_cast<std::uint8_t>(counts[b] > 0 ? b : (a == 0 ? 15 : 0));
       tile_rules_[r][c] = static_cast<std::uint8_t>(VerticalRule(framebuffer, r, c, a) + 1);
+      tile_only_rules_[r][c] = OnlyRules(framebuffer, r, c, a);
 
       // The parts.
       std::uint8_t part[6];
@@ -451,9 +495,28 @@ void TermGraphics::PutTextRuns(const VideoMemory& video, TermGrid& grid, int fir
     if (done) continue;
     // A rule between two lines (a table's rows, 18 pixels apart where the
     // cells' rows are 19.2) that falls on the text's row goes too, on
-    // both sides of the text, up to the next thing drawn.
-    while (first > 0 && IsLevelSymbol(picture_[row][first - 1].ch)) --first;
-    while (last + 1 < cols && IsLevelSymbol(picture_[row][last + 1].ch)) ++last;
+    // both sides of the text, up to the next thing drawn; and so do the
+    // rules that meet it (the grid of a table's empty cells): past the
+    // first such crossing, a stretch of level rule goes only where it ends
+    // at the next crossing, so that a frame's edge running off from the
+    // text's box stays.
+    auto extend = [&](int from, int step) {
+      int reached = from;
+      bool crossed = false;
+      for (int c = from + step; c >= 0 && c < cols; c += step) {
+        if (tile_only_rules_[row][c] && tile_rules_[row][c] > 0) {
+          crossed = true;
+          reached = c;
+        } else if (!tile_only_rules_[row][c] && !IsLevelSymbol(picture_[row][c].ch)) {
+          break;
+        } else if (!crossed) {
+          reached = c;
+        }
+      }
+      return reached;
+    };
+    first = extend(first, -1);
+    last = extend(last, +1);
     for (int c = first; c <= last && c < cols; ++c) {
       const std::uint8_t* under = tile_colors_[row][c];
       int bg = under[0] == run.color ? under[1] : under[0];

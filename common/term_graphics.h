@@ -151,6 +151,8 @@ class TermGraphics {
   std::uint8_t tile_colors_[kTextRows][kTextColumns][2] = {};
   // The colour of a vertical rule through each tile, plus one (0: none).
   std::uint8_t tile_rules_[kTextRows][kTextColumns] = {};
+  // Whether each tile holds nothing but thin rules on its ground.
+  bool tile_only_rules_[kTextRows][kTextColumns] = {};
   struct Pixels {
     FrameScaler::Framebuffer rows;
   };

@@ -2,6 +2,9 @@
 // symbols: on every row that carries text, nothing between the letters of
 // a line (nor under a text's box) is drawn as block symbols that would mix
 // with them ("t = 2.420 ms▗▖", "1▀▀▀▀ 0.8"), in each of the symbol modes.
+// Within a table's grid, given as its box of cells, a row that carries
+// text holds no block symbol at all: its empty cells and their rules read
+// as blanks and line characters ("9│         │", never "9▙▄▄▄▄").
 #pragma once
 
 #include <gtest/gtest.h>
@@ -43,7 +46,13 @@ inline std::string GridRow(const TermGrid& grid, int row) {
   return out;
 }
 
-inline testing::AssertionResult TextStandsClearOfSymbols(const VideoMemory& video) {
+// Cells from (col0, row0) to (col1, row1), from 0, both included.
+struct CellBox {
+  int col0 = 0, row0 = 0, col1 = -1, row1 = -1;
+};
+
+inline testing::AssertionResult TextStandsClearOfSymbols(const VideoMemory& video,
+                                                         CellBox grid_box = {}) {
   std::int8_t rows[kMaxTextRuns];
   TextRunRows(video, rows);
   const int count = std::min<int>(video.text_run_count, kMaxTextRuns);
@@ -81,6 +90,12 @@ inline testing::AssertionResult TextStandsClearOfSymbols(const VideoMemory& vide
                  << Cp437ToUtf8(std::string(run.text, run.length)) << "\" on row " << rows[i] + 1
                  << " (mode " << static_cast<int>(mode) << "):\n"
                  << GridRow(grid, rows[i]);
+      if (rows[i] < grid_box.row0 || rows[i] > grid_box.row1) continue;
+      for (int c = grid_box.col0; c <= grid_box.col1; ++c)
+        if (IsBlockSymbol(grid.at(c, rows[i]).ch))
+          return testing::AssertionFailure() << "block symbols in the grid on row " << rows[i] + 1
+                                             << " (mode " << static_cast<int>(mode) << "):\n"
+                                             << GridRow(grid, rows[i]);
     }
   }
   return testing::AssertionSuccess();

@@ -136,17 +136,17 @@ int VerticalRule(const FrameScaler::Framebuffer& fb, int r, int c, int ground) {
 bool OnlyRules(const FrameScaler::Framebuffer& fb, int r, int c, int ground) {
   const int top = TileTop(r), height = TileTop(r + 1) - top, x0 = c * kTileWidth;
   bool level[kGraphicsHeight / kTextRows + 1] = {}, upright[kTileWidth] = {};
-  int levels = 0, uprights = 0;
+  int levels = 0, uprights = 0, in_column[kTileWidth] = {};
   for (int y = 0; y < height; ++y) {
     int n = 0;
-    for (int x = 0; x < kTileWidth; ++x) n += (fb[top + y][x0 + x] & 0x0F) != ground;
+    for (int x = 0; x < kTileWidth; ++x) {
+      const bool other = (fb[top + y][x0 + x] & 0x0F) != ground;
+      n += other, in_column[x] += other;
+    }
     if (2 * n >= kTileWidth) level[y] = true, ++levels;
   }
-  for (int x = 0; x < kTileWidth; ++x) {
-    int n = 0;
-    for (int y = 0; y < height; ++y) n += (fb[top + y][x0 + x] & 0x0F) != ground;
-    if (2 * n >= height) upright[x] = true, ++uprights;
-  }
+  for (int x = 0; x < kTileWidth; ++x)
+    if (2 * in_column[x] >= height) upright[x] = true, ++uprights;
   int top_band = 0, bottom_band = 0;
   while (top_band < height && level[top_band]) ++top_band;
   if (top_band == height) return false;  // filled
@@ -382,7 +382,8 @@ void TermGraphics::DrawSymbols(const VideoMemory& video, const Block& block) {
       tile_colors_[r][c][0] = static_cast<std::uint8_t>(a);
       tile_colors_[r][c][1] = static_cast<std::uint8_t>(counts[b] > 0 ? b : (a == 0 ? 15 : 0));
       tile_rules_[r][c] = static_cast<std::uint8_t>(VerticalRule(framebuffer, r, c, a) + 1);
-      tile_only_rules_[r][c] = OnlyRules(framebuffer, r, c, a);
+      tile_only_rules_[r][c] =
+          counts[a] < kTileWidth * (TileTop(r + 1) - TileTop(r)) && OnlyRules(framebuffer, r, c, a);
 
       // The parts.
       std::uint8_t part[6];

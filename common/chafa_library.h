@@ -1,5 +1,6 @@
-// libchafa, loaded only when the terminal first shows a picture of graphics
-// mode: a program that stays in text mode never maps libchafa and the GLib
+// libchafa, loaded only when the terminal first shows a kitty or iTerm2
+// picture of graphics mode (block symbols and sixel images are made
+// without it): a program that never does never maps libchafa and the GLib
 // it brings, and starts without them. The library is opened by its fixed
 // name, through the system loader's own search.
 //
@@ -16,23 +17,16 @@
   X(chafa_canvas_config_new)                       \
   X(chafa_canvas_config_set_canvas_mode)           \
   X(chafa_canvas_config_set_cell_geometry)         \
-  X(chafa_canvas_config_set_color_extractor)       \
   X(chafa_canvas_config_set_dither_mode)           \
   X(chafa_canvas_config_set_geometry)              \
   X(chafa_canvas_config_set_pixel_mode)            \
   X(chafa_canvas_config_set_preprocessing_enabled) \
-  X(chafa_canvas_config_set_symbol_map)            \
   X(chafa_canvas_config_unref)                     \
   X(chafa_canvas_draw_all_pixels)                  \
-  X(chafa_canvas_get_char_at)                      \
-  X(chafa_canvas_get_colors_at)                    \
   X(chafa_canvas_new)                              \
   X(chafa_canvas_print)                            \
   X(chafa_canvas_unref)                            \
   X(chafa_set_n_threads)                           \
-  X(chafa_symbol_map_add_by_tags)                  \
-  X(chafa_symbol_map_new)                          \
-  X(chafa_symbol_map_unref)                        \
   X(chafa_term_db_get_default)                     \
   X(chafa_term_db_get_fallback_info)               \
   X(chafa_term_info_unref)                         \
@@ -49,7 +43,7 @@ extern ChafaFunctions ChafaLib;
 
 // Opens libchafa.so.0 (once) and finds every function in it. False when the
 // library is missing or lacks one of them: then the terminal draws graphics
-// mode without it (see term_graphics.h).
+// mode in block symbols (see term_graphics.h).
 bool LoadChafa();
 
 // For tests: while set, LoadChafa answers false as if the library were

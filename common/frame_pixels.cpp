@@ -224,6 +224,11 @@ FrameScaler::FrameScaler(int cell_w, int cell_h)
 
 void FrameScaler::RenderIndices(const VideoMemory& video, int col0, int row0, int cols, int rows,
                                 std::vector<std::uint8_t>& out) const {
+  RenderIndices(video.framebuffer, col0, row0, cols, rows, out);
+}
+
+void FrameScaler::RenderIndices(const Framebuffer& framebuffer, int col0, int row0, int cols,
+                                int rows, std::vector<std::uint8_t>& out) const {
   const int width = cols * cell_w_;
   out.resize(static_cast<std::size_t>(width) * rows * cell_h_);
   std::uint8_t* at = out.data();
@@ -234,7 +239,7 @@ void FrameScaler::RenderIndices(const VideoMemory& video, int col0, int row0, in
       int y0 = y_first_[k], ny = y_count_[k];
       if (one_to_one_x && ny == 1) {
         for (int x = 0; x < cols * kTileWidth; ++x)
-          at[x] = video.framebuffer[y0][col0 * kTileWidth + x] & 0x0F;
+          at[x] = framebuffer[y0][col0 * kTileWidth + x] & 0x0F;
         at += width;
         continue;
       }
@@ -245,7 +250,7 @@ void FrameScaler::RenderIndices(const VideoMemory& video, int col0, int row0, in
           std::uint8_t v = 0;
           for (int y = y0; y < y0 + ny && v == 0; ++y)
             for (int x = x0; x < x0 + nx; ++x)
-              if ((v = video.framebuffer[y][x] & 0x0F) != 0) break;
+              if ((v = framebuffer[y][x] & 0x0F) != 0) break;
           *at++ = v;
         }
       }

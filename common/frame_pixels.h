@@ -61,6 +61,10 @@ class FrameScaler {
   // The same as palette indices, one byte a pixel.
   void RenderIndices(const VideoMemory& video, int col0, int row0, int cols, int rows,
                      std::vector<std::uint8_t>& out) const;
+  // The same from a framebuffer of the screen's size.
+  using Framebuffer = std::uint8_t[kGraphicsHeight][kGraphicsWidth];
+  void RenderIndices(const Framebuffer& framebuffer, int col0, int row0, int cols, int rows,
+                     std::vector<std::uint8_t>& out) const;
 
  private:
   int cell_w_, cell_h_;

@@ -2,6 +2,7 @@
 #include "common/screen_text.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/cp437.h"
 
@@ -35,10 +36,29 @@ int MiddleAlong(const TextRun& run, int k) {
   return run.along[k] + std::min<int>(run.char_width, kTileWidth) / 2;
 }
 
+bool OnGrid(const TextRun& run) {
+  if (run.char_width != kTileWidth) return false;
+  for (int k = 1; k < run.length && k < kTextRunLength; ++k)
+    if ((run.along[k] - run.along[0]) % kTileWidth != 0) return false;
+  return true;
+}
+
 // The column of character k of a horizontal run, or -1 off the screen.
 int ColumnOf(const TextRun& run, int k) {
-  int px = run.x + MiddleAlong(run, k);
-  return px < 0 || px >= kGraphicsWidth ? -1 : px / kTileWidth;
+  if (OnGrid(run)) {
+    int px = run.x + MiddleAlong(run, k);
+    return px < 0 || px >= kGraphicsWidth ? -1 : px / kTileWidth;
+  }
+  // Off the grid (the stroked font, an enlarged one): one cell for each
+  // character, blanks included, centred on the text's box, so that the
+  // letters stand together as a word.
+  int n = std::min<int>(run.length, kTextRunLength);
+  int twice_centre = 2 * run.x + run.width;
+  int start = static_cast<int>(
+      std::floor((twice_centre - kTileWidth * n + kTileWidth) / (2.0 * kTileWidth)));
+  start = std::clamp(start, 0, std::max(0, kTextColumns - n));
+  int col = start + k;
+  return col < kTextColumns ? col : -1;
 }
 
 bool ApartAcross(const TextRun& a, const TextRun& b) {
@@ -46,6 +66,10 @@ bool ApartAcross(const TextRun& a, const TextRun& b) {
 }
 
 }  // namespace
+
+int TextRunColumn(const TextRun& run, int k) {
+  return ColumnOf(run, k);
+}
 
 void TextRunRows(const VideoMemory& video, std::int8_t rows[kMaxTextRuns]) {
   const int count = std::min<int>(video.text_run_count, kMaxTextRuns);

@@ -3,24 +3,36 @@
 // The picture takes the 80 x 25 cells at the top left, each cell showing
 // the tile of the framebuffer under it (see video_memory.h), so that text
 // runs land on the cells under them and any block of cells can be redrawn
-// on its own. Only the tiles stamped since the last frame are redrawn, so a
-// frame where one readout changed neither scans the whole framebuffer nor
-// resends the whole picture.
+// on its own. Only the tiles stamped since the last frame whose pixels
+// differ from those last converted are redrawn, so a frame where one
+// readout changed neither scans the whole framebuffer nor resends the whole
+// picture, and drawing the same pixels again costs nothing.
 //
-// The picture is made by libchafa in one of these modes:
+// The picture is made in one of these modes (kitty and iTerm2 images by
+// libchafa, the rest here):
 // - a pixel protocol (sixel, the kitty graphics protocol, iTerm2's inline
-//   images): each changed block of cells is sent as an image of the
-//   terminal's cell size in pixels, placed at its cell. The text drawn is
-//   in the image and is not written again as characters.
+//   images): each changed block of cells of the first 24 rows is sent as
+//   an image of exactly the terminal's cell size in pixels, placed at its
+//   cell (a sixel image is a whole number of six-pixel bands high: the
+//   rows past the block are left transparent, never resampled). The text
+//   drawn there is in the image and is not written again as characters.
+//   The last row is drawn in block symbols (in true colours) with its text
+//   as characters, as below: an image that reaches the terminal's last row
+//   makes xterm scroll the whole screen up.
 // - block symbols (sextants, quadrants or half blocks), in the 16 colours or
 //   in true colours: a grid of terminal cells, over which the text runs are
 //   written as real characters (in their colour, on the colour under them),
 //   so that they can be read, copied, and seen by a screen reader.
 //
-// libchafa is opened when the first picture is drawn (chafa_library.h).
-// Where it cannot be, a pixel mode gives way to symbols, and each cell
-// shows the commonest colour of its tile, with the text runs written over
-// the cells as in the symbol modes.
+// Symbols: each cell's tile is reduced to the symbols' parts (2 x 3 for
+// sextants, 2 x 2 for quadrants, 1 x 2 for half blocks), the commonest
+// colour of the parts is the ground, the next the ink; a thin line that
+// fills all the parts of a tile mostly in another colour is drawn as a line
+// character (│ ─ ╱ ╲), so that threads and thin lines stay thin and in
+// the text.
+//
+// libchafa is opened when the first kitty or iTerm2 picture is drawn
+// (chafa_library.h); where it cannot be, those modes give way to symbols.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +59,9 @@ enum class TermGraphicsMode : std::uint8_t {
 // "sextants", "quadrants" or "halfblocks" (with "-16" or "-truecolor"
 // after a symbol mode to force the colours).
 constexpr char kTermGraphicsEnv[] = "KELVATRO_TERMINAL_GRAPHICS";
+
+// The rows that a pixel mode draws as images; the rest are symbols.
+constexpr int kTermImageRows = kTextRows - 1;
 
 inline bool IsPixelMode(TermGraphicsMode mode) {
   return mode == TermGraphicsMode::kSixel || mode == TermGraphicsMode::kKitty ||
@@ -75,8 +90,8 @@ class TermGraphics {
   TermGraphics(const TermGraphics&) = delete;
   TermGraphics& operator=(const TermGraphics&) = delete;
 
-  // Opens libchafa, once, before the first picture; a pixel mode becomes a
-  // symbol mode where libchafa is missing. The drawing calls below open it
+  // Opens libchafa, once, before the first kitty or iTerm2 picture; such a
+  // mode becomes a symbol mode where libchafa is missing. The drawing calls below open it
   // themselves; this tells choice() beforehand.
   void Open();
   TermGraphicsChoice choice() const { return choice_; }
@@ -87,8 +102,12 @@ class TermGraphics {
   // left 80 x 25 cells of `grid`.
   void ComposeSymbols(const VideoMemory& video, TermGrid& grid);
   // Pixel modes: appends the images of the changed blocks of cells (each
-  // after a cursor move to its cell). Returns false when nothing changed.
+  // after a cursor move to its cell), and redraws the last row's symbols.
+  // Returns false when nothing changed.
   bool RenderPixels(const VideoMemory& video, std::string& out);
+  // Pixel modes: puts the last row (symbols and its text) into `grid`, as
+  // RenderPixels last drew it.
+  void ComposeLastRow(const VideoMemory& video, TermGrid& grid);
   // Whether the picture changed since it was last drawn.
   bool Changed(const VideoMemory& video) const;
 
@@ -103,10 +122,21 @@ class TermGraphics {
   // and takes the frame as seen.
   std::vector<Block> ChangedBlocks(const VideoMemory& video);
   void DrawSymbols(const VideoMemory& video, const Block& block);
+  // The framebuffer's rows of `block` with the pixels of the text written
+  // there as characters in the colour under them: no symbol shows bits of
+  // letters.
+  const FrameScaler::Framebuffer& WithoutText(const VideoMemory& video, const Block& block);
+  // Whether a cell's symbol is a level line (▀, ▄, a row of sextants, ─).
+  bool IsLevelSymbol(char32_t ch) const;
+  // Writes the text runs placed on rows `first_row` and below over `grid`.
+  void PutTextRuns(const VideoMemory& video, TermGrid& grid, int first_row);
   std::int32_t CellColor(std::uint32_t rgb) const;
 
   TermGraphicsChoice choice_;
-  FrameScaler scaler_;
+  // The symbols of a symbol mode, or of a pixel mode's last row.
+  TermGraphicsMode symbol_mode_;
+  FrameScaler scaler_;         // a tile to the terminal's cell (pixel modes)
+  FrameScaler symbol_scaler_;  // a tile to the symbols' parts
   struct Chafa;
   std::unique_ptr<Chafa> chafa_;  // set by Open where libchafa is there
   bool opened_ = false;
@@ -119,6 +149,15 @@ class TermGraphics {
   // each tile (for the background of text written over it).
   TermCell picture_[kTextRows][kTextColumns];
   std::uint8_t tile_colors_[kTextRows][kTextColumns][2] = {};
+  // The colour of a vertical rule through each tile, plus one (0: none).
+  std::uint8_t tile_rules_[kTextRows][kTextColumns] = {};
+  // Whether each tile holds nothing but thin rules on its ground.
+  bool tile_only_rules_[kTextRows][kTextColumns] = {};
+  struct Pixels {
+    FrameScaler::Framebuffer rows;
+  };
+  std::unique_ptr<Pixels> without_text_;
+  std::unique_ptr<Pixels> shown_;  // the pixels last converted
   std::vector<std::uint8_t> pixels_;
   std::vector<std::uint8_t> indices_;
 };

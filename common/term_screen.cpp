@@ -282,14 +282,12 @@ void ClearTerminal(TermState& state, const TermGrid& want, std::string& body) {
   state.valid = true;
 }
 
-// The end of every frame: the pen back to normal, the cursor, and the
-// frame wrapped for synchronized output.
+// The end of every frame: the cursor, and the frame wrapped for
+// synchronized output. The pen stays as the frame left it: the next
+// change is most often in the same colours (a typed line's next
+// character), and then costs no colour codes at all.
 void FinishFrame(TermState& state, bool cursor_visible, int cursor_x, int cursor_y,
                  std::string& body, std::string& out) {
-  // Like ncurses, the pen goes back to the PC's normal light grey on black
-  // after drawing, so that the commonest cells need no colour codes in the
-  // next frame.
-  if (!body.empty()) SetPen(state, MakeTermCell(U'x', 7, 0, false), body);
   if (cursor_visible) {
     MoveTo(state, cursor_x, cursor_y, body);
     state.x = cursor_x;

@@ -18,8 +18,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "common/exec.h"
 #include "common/runtime.h"
@@ -40,9 +42,12 @@ constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?8452h";
 // output, the kitty graphics protocol, its name and version, its cell size
 // in pixels, and last the device attributes (which every terminal answers,
 // so when they arrive the others have arrived or never will). The window
-// title is saved, for the notes of PrtSc.
-constexpr char kQueries[] =
-    "\x1b[?2026$p\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[>q\x1b[16t\x1b[c\x1b[22;0t";
+// title is saved, for the notes of PrtSc. Under a multiplexer (tmux,
+// screen) the kitty query is left out: it does not reach the terminal
+// outside, and tmux keeps what it does not know as the pane's title.
+constexpr char kQueriesBeforeKitty[] = "\x1b[?2026$p";
+constexpr char kKittyQuery[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+constexpr char kQueriesAfterKitty[] = "\x1b[>q\x1b[16t\x1b[c\x1b[22;0t";
 // End any synchronized frame, default colours, auto wrap and cursor back,
 // sixel placement as it was, the window title back, main screen.
 constexpr char kLeaveSequence[] =
@@ -53,6 +58,10 @@ constexpr char kResizeRequest[] = "\x1b[8;25;80t";
 constexpr auto kImageInterval = std::chrono::milliseconds(33);
 constexpr auto kTitleNote = std::chrono::seconds(5);
 constexpr char kTitle[] = "Elettricità";
+// On the bottom row of the first graphics screen, when a forced pixel
+// protocol is one that the terminal says it does not have.
+constexpr char kPixelHint[] =
+    "Il terminale non mostra immagini: prova KELVATRO_TERMINAL_GRAPHICS=quadrants";
 
 // Signals whose usual effect ends the program: the terminal is given back
 // first. The real-time signals (which end it too) are added in a loop.
@@ -78,6 +87,14 @@ struct TtyRecord {
 };
 
 TtyRecord g_tty;
+
+// True when the program runs inside tmux or GNU screen.
+bool UnderMultiplexer() {
+  const char* term = std::getenv("TERM");
+  return std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr ||
+         (term != nullptr &&
+          (std::strncmp(term, "screen", 6) == 0 || std::strncmp(term, "tmux", 4) == 0));
+}
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -273,6 +290,11 @@ class TerminalPresenter final : public Presenter {
   std::unique_ptr<TermGraphics> graphics_;
   std::string forced_, colorterm_;
   bool graphics_chosen_ = false;
+  // The hint that a forced pixel protocol cannot show: due on the graphics
+  // screens until the first key after it was shown.
+  enum class HintState : std::uint8_t { kNone, kDue, kDismissed };
+  HintState pixel_hint_ = HintState::kNone;
+  bool hint_redraw_ = false;   // the last row changes without the picture
   bool images_shown_ = false;  // the screen holds images of a pixel protocol
   bool image_due_ = false;     // a changed picture waits for its turn
   Clock::time_point last_image_{};
@@ -334,6 +356,12 @@ void TerminalPresenter::TakeAnswers() {
   TermGraphicsChoice choice = ChooseTermGraphics(known, forced_, colorterm_);
   graphics_ = std::make_unique<TermGraphics>(choice, cell_w_, cell_h_);
   state_.valid = false;
+  // A pixel protocol forced on a terminal that says it has none shows
+  // nothing: the first graphics screen says so, and how to do without.
+  bool has = (choice.mode == TermGraphicsMode::kSixel && answers.sixel) ||
+             (choice.mode == TermGraphicsMode::kKitty && answers.kitty) ||
+             (choice.mode == TermGraphicsMode::kIterm && answers.iterm);
+  pixel_hint_ = IsPixelMode(choice.mode) && !has ? HintState::kDue : HintState::kNone;
 }
 
 void TerminalPresenter::ShowTitleNote(const std::string& note) {
@@ -371,26 +399,39 @@ void TerminalPresenter::PresentGraphics(const VideoMemory& video) {
     RenderDiff(state_, grid, frame_);
     return;
   }
-  // Pixel protocols: the cells stay blank under the images.
+  // Pixel protocols: the cells stay blank under the images; the last row
+  // is symbols with its text, redrawn with the images.
   if (!images_shown_) {
     state_.valid = false;
     graphics_->Invalidate();
   }
-  RenderDiff(state_, grid, frame_);
-  if (!graphics_->Changed(video)) return;
-  auto now = Clock::now();
-  if (images_shown_ && now - last_image_ < kImageInterval) {
-    image_due_ = true;
-    return;
+  std::string images;
+  bool drawn = false;
+  if (graphics_->Changed(video)) {
+    auto now = Clock::now();
+    if (images_shown_ && now - last_image_ < kImageInterval) {
+      image_due_ = true;
+    } else {
+      image_due_ = false;
+      drawn = graphics_->RenderPixels(video, images);
+      if (drawn) last_image_ = now;
+      images_shown_ = true;
+    }
   }
-  image_due_ = false;
-  if (graphics_->RenderPixels(video, frame_)) {
-    last_image_ = now;
+  graphics_->ComposeLastRow(video, grid);
+  if (pixel_hint_ == HintState::kDue && grid.rows >= kTextRows) {
+    const std::string_view hint = kPixelHint;
+    for (int c = 0; c < kTextColumns; ++c)
+      grid.at(c, kTextRows - 1) = MakeTermCell(
+          c < static_cast<int>(hint.size()) ? static_cast<char32_t>(hint[c]) : U' ', 15, 4, false);
+  }
+  RenderDiff(state_, grid, frame_);
+  if (drawn && !images.empty()) {
+    frame_ += images;
     // Where an image leaves the cursor differs between terminals.
     frame_ += "\x1b[H";
     state_.x = state_.y = 0;
   }
-  images_shown_ = true;
 }
 
 // Takes in what the signal handlers reported.
@@ -424,7 +465,8 @@ void TerminalPresenter::Present(const VideoMemory& video) {
   last_video_ = &video;
   TakeSignals();
   std::uint32_t generation = video.generation.load(std::memory_order_acquire);
-  if (state_.valid && generation == last_generation_ && !image_due_) return;
+  if (state_.valid && generation == last_generation_ && !image_due_ && !hint_redraw_) return;
+  hint_redraw_ = false;
   frame_.clear();
   if (video.mode == VideoMode::kGraphics640) {
     PresentGraphics(video);
@@ -452,7 +494,8 @@ void TerminalPresenter::Present(const VideoMemory& video) {
 // decodes what arrived.
 bool TerminalPresenter::Pump(int wait_ms, KeyQueue& keys, int also) {
   TakeSignals();
-  if ((!state_.valid || image_due_) && last_video_ != nullptr) Present(*last_video_);
+  if ((!state_.valid || image_due_ || hint_redraw_) && last_video_ != nullptr)
+    Present(*last_video_);
   if (image_due_) {
     int left = WaitMsFor(last_image_ + kImageInterval - Clock::now());
     if (wait_ms < 0 || left < wait_ms) wait_ms = left;
@@ -495,7 +538,13 @@ bool TerminalPresenter::Pump(int wait_ms, KeyQueue& keys, int also) {
     char buffer[256];
     ssize_t n = read(g_tty.in, buffer, sizeof buffer);
     if (n > 0) {
+      const std::size_t keys_before = keys.size();
       DecodeKeys(decoder_, std::string_view(buffer, static_cast<std::size_t>(n)), keys);
+      if (pixel_hint_ == HintState::kDue && keys.size() > keys_before && last_video_ != nullptr &&
+          last_video_->mode == VideoMode::kGraphics640) {
+        pixel_hint_ = HintState::kDismissed;
+        hint_redraw_ = true;
+      }
       if (KeysPending(decoder_))
         escape_deadline_ = Clock::now() + std::chrono::milliseconds(kEscapeWaitMs);
       if (decoder_.sync_supported) state_.sync = true;
@@ -606,6 +655,11 @@ std::unique_ptr<Presenter> MakeTerminalPresenter() {
   TakeTerminal();
   // (Started in the background, the program asks nothing of the shell's
   // terminal: its answers would reach the shell.)
-  if (g_tty.raw_on) WriteAll(g_tty.out, kQueries, sizeof kQueries - 1);
+  if (g_tty.raw_on) {
+    std::string queries = kQueriesBeforeKitty;
+    if (!UnderMultiplexer()) queries += kKittyQuery;
+    queries += kQueriesAfterKitty;
+    WriteAll(g_tty.out, queries.data(), queries.size());
+  }
   return presenter;
 }

@@ -26,6 +26,9 @@ class PtyProgram {
   PtyProgram() = default;
   ~PtyProgram() {
     if (pid_ > 0) {
+      // The program leads a session and a process group of its own: its
+      // children (a child program it started) go with it.
+      ::kill(-pid_, SIGKILL);
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }

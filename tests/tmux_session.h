@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +17,48 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+// The processes whose current folder is `dir` and whose name is `name`
+// (all of them when `name` is empty).
+inline std::vector<pid_t> ProcessesNamed(const std::filesystem::path& dir,
+                                         const std::string& name = "") {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::string pid = entry.path().filename();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code ec;
+    auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", ec);
+    if (ec || cwd != dir) continue;
+    std::ifstream comm(entry.path() / "comm");
+    std::string command;
+    std::getline(comm, command);
+    if (name.empty() || command == name) found.push_back(std::stoi(pid));
+  }
+  return found;
+}
+
+// The state letter of a process ('T' while stopped, 'S' while sleeping...),
+// or 0 when it is gone.
+inline char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
+}
+
+// The number of processes whose current folder is `dir`.
+inline int ProcessesIn(const std::filesystem::path& dir) {
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code ec;
+    auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", ec);
+    if (!ec && cwd == dir) ++n;
+  }
+  return n;
+}
 
 class TmuxSession : public testing::Test {
  protected:
@@ -29,8 +72,20 @@ class TmuxSession : public testing::Test {
               testing::UnitTest::GetInstance()->current_test_info()->name();
   }
   void TearDown() override {
-    Tmux("kill-server 2>/dev/null");
+    EndAll();
     std::filesystem::remove_all(dir_);
+  }
+  // Ends the server and whatever still runs in the folder (a program that
+  // ignores the hang-up, a child of it), and waits until all are gone.
+  void EndAll() {
+    KillServer();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      std::vector<pid_t> left = ProcessesNamed(dir_);
+      if (left.empty() || std::chrono::steady_clock::now() > end) break;
+      for (pid_t pid : left) ::kill(pid, SIGKILL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
 
   std::filesystem::path Path(const std::string& name) const { return dir_ / name; }
@@ -179,45 +234,3 @@ class TmuxSession : public testing::Test {
 
   std::string socket_;
 };
-
-// The processes whose current folder is `dir` and whose name is `name`
-// (all of them when `name` is empty).
-inline std::vector<pid_t> ProcessesNamed(const std::filesystem::path& dir,
-                                         const std::string& name = "") {
-  std::vector<pid_t> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::string pid = entry.path().filename();
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code ec;
-    auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", ec);
-    if (ec || cwd != dir) continue;
-    std::ifstream comm(entry.path() / "comm");
-    std::string command;
-    std::getline(comm, command);
-    if (name.empty() || command == name) found.push_back(std::stoi(pid));
-  }
-  return found;
-}
-
-// The state letter of a process ('T' while stopped, 'S' while sleeping...),
-// or 0 when it is gone.
-inline char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
-}
-
-// The number of processes whose current folder is `dir`.
-inline int ProcessesIn(const std::filesystem::path& dir) {
-  int n = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code ec;
-    auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", ec);
-    if (!ec && cwd == dir) ++n;
-  }
-  return n;
-}

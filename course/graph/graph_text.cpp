@@ -109,6 +109,7 @@ void KeepTextRun(std::string_view text, int left, int top, int box_w, int box_h,
   int along_total = vertical ? box_h : box_w;
   run.char_width = static_cast<std::uint8_t>(
       std::clamp(text.empty() ? 8 : along_total / static_cast<int>(text.size()), 1, 255));
+  const bool off_grid = g.font != DefaultFont || g.char_size != 1;
   int start = CharStart(text, 0);
   for (std::size_t i = 0; i < text.size() && run.length < kTextRunLength; ++i) {
     int next = CharStart(text, i + 1);
@@ -117,13 +118,19 @@ void KeepTextRun(std::string_view text, int left, int top, int box_w, int box_h,
     bool shown = vertical ? (top + along_total - 1 - middle >= g.cy1 &&
                              top + along_total - 1 - middle <= g.cy2)
                           : (left + middle >= g.cx1 && left + middle <= g.cx2);
-    if (shown && text[i] != ' ') {
+    // Blanks are left out (they would hide other text under them), but
+    // for the blanks between the words of a text off the cells' grid (the
+    // stroked font, an enlarged font), which is laid out on the cells
+    // character after character.
+    bool keep = text[i] != ' ' || (off_grid && run.length > 0);
+    if (shown && keep) {
       run.along[run.length] = static_cast<std::int16_t>(start);
       run.text[run.length] = text[i];
       ++run.length;
     }
     start = next;
   }
+  while (run.length > 0 && run.text[run.length - 1] == ' ') --run.length;
   AddTextRun(*g.video, run);
 }
 

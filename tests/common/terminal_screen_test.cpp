@@ -344,18 +344,11 @@ TEST(TerminalScreen, EveryCp437CodeRoundTrips) {
 TEST(TerminalScreen, AttributesBecomeTheSixteenColoursAndBlink) {
   struct Case {
     std::uint8_t attr;
-    const char* sgr;    // the colours of the first cell after the clear
-    const char* reset;  // back to light grey on black at the end
+    const char* sgr;  // the colours of the first cell after the clear
   } cases[] = {
-      {0x07, "\x1b[37;40m", ""},
-      {0x1E, "\x1b[93;44m", "\x1b[37;40m"},
-      {0x4F, "\x1b[97;41m", "\x1b[37;40m"},
-      {0x8C, "\x1b[91;40;5m", "\x1b[37;25m"},
-      {0x71, "\x1b[34;47m", "\x1b[37;40m"},
-      {0x26, "\x1b[33;42m", "\x1b[37;40m"},
-      {0x5B, "\x1b[96;45m", "\x1b[37;40m"},
-      {0x38, "\x1b[90;46m", "\x1b[37;40m"},
-      {0xF0, "\x1b[30;47;5m", "\x1b[37;40;25m"},
+      {0x07, "\x1b[37;40m"},   {0x1E, "\x1b[93;44m"}, {0x4F, "\x1b[97;41m"},
+      {0x8C, "\x1b[91;40;5m"}, {0x71, "\x1b[34;47m"}, {0x26, "\x1b[33;42m"},
+      {0x5B, "\x1b[96;45m"},   {0x38, "\x1b[90;46m"}, {0xF0, "\x1b[30;47;5m"},
   };
   for (const Case& c : cases) {
     auto video = NewVideo();
@@ -365,13 +358,10 @@ TEST(TerminalScreen, AttributesBecomeTheSixteenColoursAndBlink) {
     std::string out;
     RenderFrame(state, *video, 80, 25, out);
     std::string start = std::string("\x1b[0m\x1b[H\x1b[2J") + c.sgr + "x";
-    std::string end = c.reset;
-    ASSERT_GT(out.size(), start.size() + end.size());
+    ASSERT_GT(out.size(), start.size());
     EXPECT_EQ(out.substr(0, start.size()), start) << "attribute " << int(c.attr);
-    EXPECT_EQ(out.substr(out.size() - end.size()), end) << "attribute " << int(c.attr);
-    // One colour for the whole screen: it is set once.
-    std::string middle = out.substr(start.size(), out.size() - start.size() - end.size());
-    EXPECT_EQ(middle.find('m'), std::string::npos) << "attribute " << int(c.attr);
+    // One colour for the whole screen: it is set once, and kept after.
+    EXPECT_EQ(out.substr(start.size()).find('m'), std::string::npos) << "attribute " << int(c.attr);
   }
 }
 
@@ -391,13 +381,18 @@ TEST(TerminalScreen, SmallChangesSendLittle) {
   EXPECT_EQ(out, "\x1b[13;41HX");
 
   // A run in a new colour sets the colour once; a near cell in the same
-  // colour is reached by a short move, then the colours go back.
+  // colour is reached by a short move; the colours stay for the next.
   for (int x = 10; x < 20; ++x) video->cells[3][x] = TextCell{'R', 0x4F};
   video->cells[3][22] = TextCell{'S', 0x4F};
   video->Touch();
   out.clear();
   RenderFrame(state, *video, 80, 25, out);
-  EXPECT_EQ(out, "\x1b[4;11H\x1b[97;41mRRRRRRRRRR\x1b[2CS\x1b[37;40m");
+  EXPECT_EQ(out, "\x1b[4;11H\x1b[97;41mRRRRRRRRRR\x1b[2CS");
+  out.clear();
+  video->cells[3][23] = TextCell{'T', 0x4F};
+  video->Touch();
+  RenderFrame(state, *video, 80, 25, out);
+  EXPECT_EQ(out, "T");
 
   // Cells in between that are already shown in the current colours are
   // rewritten rather than skipped with a longer move.
@@ -406,7 +401,7 @@ TEST(TerminalScreen, SmallChangesSendLittle) {
   video->Touch();
   out.clear();
   RenderFrame(state, *video, 80, 25, out);
-  EXPECT_EQ(out, "\x1b[7CT.U");
+  EXPECT_EQ(out, "\x1b[6C\x1b[37;40mT.U");
 
   // The cursor is shown where a read waits, hidden again after.
   video->cursor_x = 5;
@@ -416,6 +411,16 @@ TEST(TerminalScreen, SmallChangesSendLittle) {
   out.clear();
   RenderFrame(state, *video, 80, 25, out);
   EXPECT_EQ(out, "\x1b[1;6H\x1b[?25h");
+  // Characters typed there (white): the first sets the colour, the next
+  // one costs its byte alone.
+  for (char typed : {'A', 'B'}) {
+    video->cells[0][video->cursor_x] = TextCell{static_cast<std::uint8_t>(typed), 0x0F};
+    ++video->cursor_x;
+    video->Touch();
+    out.clear();
+    RenderFrame(state, *video, 80, 25, out);
+    EXPECT_EQ(out, typed == 'A' ? "\x1b[97mA" : "B");
+  }
   video->cursor_visible = false;
   video->Touch();
   out.clear();
@@ -427,7 +432,7 @@ TEST(TerminalScreen, SmallChangesSendLittle) {
   video->cells[0][0].ch = 'Y';
   out.clear();
   RenderFrame(state, *video, 80, 25, out);
-  EXPECT_EQ(out, "\x1b[?2026h\rY\x1b[?2026l");
+  EXPECT_EQ(out, "\x1b[?2026h\r\x1b[37mY\x1b[?2026l");
   out.clear();
   RenderFrame(state, *video, 80, 25, out);
   EXPECT_EQ(out, "");

@@ -1,7 +1,7 @@
 // The graphics screen of the terminal tests, drawn by their program and,
 // to compare, by the tests themselves: a readout with its unit over a
 // panel, a table of cells, a graph with its scale numbers in the small font
-// and a vertical label.
+// and a vertical label, a help line on a bar along the bottom edge.
 #pragma once
 
 #include "course/graph/graph.h"
@@ -39,4 +39,9 @@ inline void DrawScene() {
   SetTextJustify(CenterText, CenterText);
   OutTextXY(40, 340, "V(volt)");
   SetTextJustify(LeftText, TopText);
+  SetTextStyle(DefaultFont, HorizDir, 1);
+  SetFillStyle(SolidFill, DarkGray);
+  Bar(0, 466, 639, 479);
+  SetColor(White);
+  OutTextXY(8, 469, "ESC: Menu");
 }

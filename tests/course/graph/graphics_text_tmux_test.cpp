@@ -54,14 +54,31 @@ TEST_F(GraphicsTextTmuxTest, ReadoutsTableCellsAndScaleNumbersAreText) {
   std::u32string column;
   for (int row = 13; row <= 19; ++row) column += Cells(row, 6, 1);
   EXPECT_EQ(column, U")tlov(V") << Pane();
-  // The axes, one pixel thick, still show as blocks.
-  EXPECT_NE(PaneRow(23).find("▀▀▀▀"), std::string::npos) << Pane();
+  // The help line on its bar along the bottom edge.
+  EXPECT_EQ(Cells(25, 2, 9), U"ESC: Menu") << Pane();
+  // The axes, one pixel thick, still show as blocks (the horizontal one
+  // in the lower half of its row's cells).
+  EXPECT_NE(PaneRow(23).find("▄▄▄▄"), std::string::npos) << Pane();
 
   // A new value: the old one is gone, not left under the new.
   Keys("x");
   ASSERT_TRUE(WaitFor("q1 = 3.75 µC", "2.50")) << Pane();
   Keys("x");
   ASSERT_TRUE(WaitFor("EXIT=0")) << Pane();
+}
+
+// The terminal is left as found: none of the questions asked of it (the
+// pixel protocols' among them) stays behind as the pane's title.
+TEST_F(GraphicsTextTmuxTest, ThePaneKeepsItsTitle) {
+  Start(std::string("sleep 0.5; env -u DISPLAY -u WAYLAND_DISPLAY ") + GRAPHICS_TEXT_PROGRAM +
+        "; echo EXIT=\\$?; sleep 60");
+  const std::string before = PaneValue("pane_title");
+  ASSERT_TRUE(WaitFor("q1 = 2.50 µC")) << Pane();
+  Keys("x");
+  ASSERT_TRUE(WaitFor("q1 = 3.75 µC")) << Pane();
+  Keys("x");
+  ASSERT_TRUE(WaitFor("EXIT=0")) << Pane();
+  EXPECT_EQ(PaneValue("pane_title"), before);
 }
 
 }  // namespace

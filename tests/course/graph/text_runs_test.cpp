@@ -52,15 +52,20 @@ TEST_F(TextRunsTest, TextLandsOnTheCellsUnderIt) {
   SetTextJustify(RightText, BottomText);
   OutTextXY(639, 479, "ESC");
   EXPECT_EQ(RunsRow(25), std::string(77, ' ') + "ESC");
-  // The stroked font, and twice the bitmap font: one character a cell
-  // under each character's start.
+  // Twice the bitmap font, and the stroked font: one cell a character,
+  // the blanks between words kept, centred on the text's box, so that the
+  // letters stand together as words.
   SetTextJustify(LeftText, TopText);
   SetTextStyle(DefaultFont, HorizDir, 2);
   OutTextXY(0, 200, "AB");
-  EXPECT_EQ(RunsRow(11), "A B");
+  EXPECT_EQ(RunsRow(11), " AB");
+  OutTextXY(160, 240, "Corso di fisica");  // 240 pixels, centred on column 35
+  EXPECT_EQ(RunsRow(13), std::string(28, ' ') + "Corso di fisica");
   SetTextStyle(SmallFont, HorizDir, 4);
   OutTextXY(320, 300, "mA");
   EXPECT_EQ(RunsRow(16).substr(40), "mA");
+  OutTextXY(200, 340, " cariche  campi ");
+  EXPECT_NE(RunsRow(18).find("cariche  campi"), std::string::npos) << RunsRow(18);
   // Vertical text reads upwards, one row a character.
   SetTextStyle(DefaultFont, VertDir, 1);
   OutTextXY(0, 400, "Volt");  // rows 400 .. 431, "V" at the bottom
@@ -153,16 +158,16 @@ TEST_F(TextRunsTest, SymbolsCarryTheTextAndRedrawOnlyChangedTiles) {
   EXPECT_EQ(graphics.tiles_redrawn(), 0);
 }
 
-// libchafa is opened by the first picture; without it the cells take their
-// tiles' commonest colours, the text stays readable over them, and a pixel
-// mode gives way to symbols.
+// Symbols and sixel images are made without libchafa: the same cells with
+// it and without it, the text readable over them; libchafa is opened by
+// the first kitty picture, and without it kitty gives way to symbols.
 TEST_F(TextRunsTest, PicturesWithAndWithoutChafa) {
   SetFillStyle(SolidFill, 1);
   Bar(0, 0, 639, 479);
   SetFillStyle(SolidFill, 4);
   Bar(0, 0, 319, 239);
   SetColor(15);
-  Line(324, 300, 324, 479);  // the left half of column 40's tiles
+  Line(324, 300, 324, 479);  // the right half of column 40's tiles
   SetColor(14);
   OutTextXY(400, 96, "V = 1.5 V");
   for (bool refused : {false, true}) {
@@ -179,65 +184,125 @@ TEST_F(TextRunsTest, PicturesWithAndWithoutChafa) {
     EXPECT_EQ(grid.at(54, 5), MakeTermCell(U'1', 14, 1, false));
     EXPECT_EQ(grid.at(10, 2), MakeTermCell(U' ', 4, 4, false));
     EXPECT_EQ(grid.at(60, 20), MakeTermCell(U' ', 1, 1, false));
-    if (refused) {
-      EXPECT_EQ(grid.at(40, 20), MakeTermCell(U' ', 1, 1, false));
-      TermGraphics pixels(TermGraphicsChoice{TermGraphicsMode::kSixel, true}, 6, 12);
-      pixels.Open();
-      EXPECT_FALSE(IsPixelMode(pixels.choice().mode));
-      EXPECT_TRUE(pixels.choice().true_color);
-      std::string out;
-      EXPECT_FALSE(pixels.RenderPixels(Video(), out));
-      EXPECT_TRUE(out.empty());
-    } else {
-      EXPECT_TRUE(MapsChafa());
-      EXPECT_NE(grid.at(40, 20), MakeTermCell(U' ', 1, 1, false));
+    EXPECT_EQ(grid.at(40, 20), MakeTermCell(U'\u2590', 15, 1, false));
+    if (!refused) {
+      EXPECT_FALSE(MapsChafa()) << "symbols need no libchafa";
     }
+    TermGraphics kitty(TermGraphicsChoice{TermGraphicsMode::kKitty, true}, 6, 12);
+    kitty.Open();
+    EXPECT_EQ(IsPixelMode(kitty.choice().mode), !refused);
+    if (!refused) {
+      EXPECT_TRUE(MapsChafa());
+    }
+    std::string out;
+    if (refused) {
+      EXPECT_TRUE(kitty.choice().true_color);
+      EXPECT_FALSE(kitty.RenderPixels(Video(), out));
+      EXPECT_TRUE(out.empty());
+    }
+    TermGraphics sixel(TermGraphicsChoice{TermGraphicsMode::kSixel, true}, 6, 12);
+    sixel.Open();
+    EXPECT_TRUE(sixel.RenderPixels(Video(), out));
+    EXPECT_NE(out.find("\x1bP0;1;0q"), std::string::npos);
   }
   RefuseChafaForTest(false);
 }
 
-// The sixel bytes decode to the frame scaled to the terminal's cells.
-TEST_F(TextRunsTest, SixelImagesDecodeToTheFrame) {
-  SetFillStyle(SolidFill, 4);
-  Bar(0, 0, 319, 479);
-  SetFillStyle(SolidFill, 2);
-  Bar(320, 0, 639, 239);
-  Video().Touch();
-  constexpr int kCellW = 6, kCellH = 12;
-  TermGraphics graphics(TermGraphicsChoice{TermGraphicsMode::kSixel, true}, kCellW, kCellH);
-  std::string out;
-  ASSERT_TRUE(graphics.RenderPixels(Video(), out));
-  ASSERT_EQ(out.rfind("\x1b[1;1H", 0), 0u);
-  std::size_t start = out.find("\x1bP");
-  ASSERT_NE(start, std::string::npos);
-  std::string sixel = out.substr(start);
-  unsigned char* pixels = nullptr;
-  unsigned char* palette = nullptr;
-  int width = 0, height = 0, ncolors = 0;
-  ASSERT_EQ(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
-                             static_cast<int>(sixel.size()), &pixels, &width, &height, &palette,
-                             &ncolors, nullptr),
-            SIXEL_OK);
-  EXPECT_EQ(width, 80 * kCellW);
-  EXPECT_GE(height, 25 * kCellH - 5);
-  FrameScaler scaler(kCellW, kCellH);
-  std::vector<std::uint8_t> want;
-  scaler.Render(Video(), 0, 0, 80, 25, want);
-  int wrong = 0;
-  for (int y = 0; y < std::min(height, 25 * kCellH); ++y)
-    for (int x = 0; x < width; ++x) {
-      const unsigned char* c = palette + 3 * pixels[y * width + x];
-      const std::uint8_t* w = &want[(static_cast<std::size_t>(y) * width + x) * 4];
-      if (std::abs(c[0] - w[0]) > 16 || std::abs(c[1] - w[1]) > 16 || std::abs(c[2] - w[2]) > 16)
-        ++wrong;
+// Threads and thin lines stand in the text in every symbol mode (where a
+// line fills all the parts of a cell, as in half blocks, it is drawn as a
+// line character instead of a cell of its colour), as one cell along each
+// row they cross.
+TEST_F(TextRunsTest, ThinLinesStandInTheTextInEveryMode) {
+  SetColor(White);
+  Line(100, 100, 140, 300);  // a pendulum's thread, steep
+  Line(300, 100, 420, 160);  // a slanting line
+  for (TermGraphicsMode mode :
+       {TermGraphicsMode::kHalfBlocks, TermGraphicsMode::kQuadrants, TermGraphicsMode::kSextants}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    TermGraphics graphics(TermGraphicsChoice{mode, false});
+    TermGrid grid;
+    grid.cols = 80;
+    grid.rows = 25;
+    grid.cells.assign(80 * 25, TermCell{});
+    Video().Touch();
+    graphics.ComposeSymbols(Video(), grid);
+    for (int row = 6; row <= 14; ++row) {
+      int drawn = 0;
+      for (int col = 12; col <= 17; ++col) {
+        const TermCell& cell = grid.at(col, row);
+        drawn += cell.ch != U' ' && cell.fg == 15;
+        EXPECT_FALSE(cell.ch == U' ' && cell.bg == 15) << "a cell filled by the line, row " << row;
+      }
+      EXPECT_GE(drawn, 1) << "row " << row;
     }
-  EXPECT_LT(wrong, width * height / 100);
-  free(pixels);
-  free(palette);
-  // Nothing changed: nothing is sent.
-  out.clear();
-  EXPECT_FALSE(graphics.RenderPixels(Video(), out));
-  EXPECT_TRUE(out.empty());
+    if (mode == TermGraphicsMode::kHalfBlocks) {
+      int lines = 0;
+      for (int row = 6; row <= 14; ++row)
+        for (int col = 12; col <= 17; ++col) lines += grid.at(col, row).ch == U'\u2502';
+      EXPECT_GE(lines, 3);
+      std::u32string slant;
+      for (int col = 37; col <= 52; ++col) slant += grid.at(col, 6).ch;
+      EXPECT_NE(slant.find_first_of(U"\u2572\u2500"), std::u32string::npos);
+    }
+  }
+}
+
+// The sixel bytes decode to the frame scaled to the terminal's cells, the
+// first 24 rows only (the last is symbols), each pixel in its own colour of
+// the 16, at the exact size: a height that is not a whole number of sixel
+// bands is not resampled, the rest of the last band stays transparent.
+TEST_F(TextRunsTest, SixelImagesDecodeToTheFrameExactly) {
+  for (int c = 0; c < 16; ++c) {
+    SetFillStyle(SolidFill, c);
+    Bar(c * 40, 0, c * 40 + 39, 479);
+  }
+  SetColor(15);
+  Line(0, 100, 639, 100);
+  for (int cell_h : {12, 13, 20}) {
+    SCOPED_TRACE("cells of 6 x " + std::to_string(cell_h));
+    constexpr int kCellW = 6;
+    Video().Touch();
+    TermGraphics graphics(TermGraphicsChoice{TermGraphicsMode::kSixel, false}, kCellW, cell_h);
+    std::string out;
+    ASSERT_TRUE(graphics.RenderPixels(Video(), out));
+    ASSERT_EQ(out.rfind("\x1b[1;1H", 0), 0u);
+    std::size_t start = out.find("\x1bP");
+    ASSERT_NE(start, std::string::npos);
+    std::size_t end = out.find("\x1b\\", start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(out.find("\x1bP", end), std::string::npos) << "one image";
+    std::string sixel = out.substr(start, end + 2 - start);
+    unsigned char* pixels = nullptr;
+    unsigned char* palette = nullptr;
+    int width = 0, height = 0, ncolors = 0;
+    ASSERT_EQ(sixel_decode_raw(reinterpret_cast<unsigned char*>(sixel.data()),
+                               static_cast<int>(sixel.size()), &pixels, &width, &height, &palette,
+                               &ncolors, nullptr),
+              SIXEL_OK);
+    EXPECT_EQ(width, 80 * kCellW);
+    // Never more than the 24 rows, never less: the last band's rest (if
+    // any) is decoded as rows of nothing drawn, past the picture.
+    EXPECT_GE(height, 24 * cell_h);
+    EXPECT_LT(height, 24 * cell_h + 6);
+    FrameScaler scaler(kCellW, cell_h);
+    std::vector<std::uint8_t> want;
+    scaler.Render(Video(), 0, 0, 80, 24, want);
+    int wrong = 0;
+    for (int y = 0; y < std::min(height, 24 * cell_h); ++y)
+      for (int x = 0; x < width; ++x) {
+        const unsigned char* c = palette + 3 * pixels[y * width + x];
+        const std::uint8_t* w = &want[(static_cast<std::size_t>(y) * width + x) * 4];
+        if (std::abs(c[0] - w[0]) > 3 || std::abs(c[1] - w[1]) > 3 || std::abs(c[2] - w[2]) > 3)
+          ++wrong;
+      }
+    EXPECT_EQ(wrong, 0);
+    free(pixels);
+    free(palette);
+    // Nothing changed: nothing is sent.
+    out.clear();
+    EXPECT_FALSE(graphics.RenderPixels(Video(), out));
+    EXPECT_TRUE(out.empty());
+  }
 }
 
 }  // namespace

@@ -44,6 +44,17 @@ inline double ExpectedResistance() {
 // page with the S6 link.
 inline const std::vector<PathKey> kToSection9 = {K("PageDown")};
 inline const std::vector<PathKey> kOpenSection9 = {K("Down"), K("Down"), K("Enter")};
+// From the section's first page to the page of the S6 link, a page at a
+// time: the key and a text that the page it brings shows.
+struct PathPage {
+  PathKey key;
+  const char* shows;
+};
+inline const std::vector<PathPage> kToTheLinkPage = {
+    {K("PageDown"), "Seconda legge di Ohm"},
+    {K("PageDown"), "nella pagina seguente"},
+    {K("PageDown"), "Apri la simulazione:  S6"},
+};
 // On the page of the link, its first link is S6.
 inline const std::vector<PathKey> kFollowS6 = {K("Down"), K("Enter")};
 

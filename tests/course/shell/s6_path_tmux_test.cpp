@@ -56,6 +56,35 @@ class S6PathTmuxTest : public TmuxCourse {
     if (shown == expected) return testing::AssertionSuccess();
     return testing::AssertionFailure() << PictureDifference(expected, shown);
   }
+  // The table's rows in the pane (rows 5 to 20): no block symbol touches
+  // a number or a letter (the grid's rules never mix with the values).
+  testing::AssertionResult TableRowsClear() {
+    for (int row = 5; row <= 20; ++row) {
+      std::string line = PaneRow(row);
+      std::u32string cells;
+      for (std::size_t i = 0; i < line.size();) {
+        auto b = static_cast<unsigned char>(line[i]);
+        int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t ch = n == 1 ? b : b & (0x7F >> n);
+        for (int k = 1; k < n && i + k < line.size(); ++k)
+          ch = ch << 6 | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+        cells += ch;
+        i += n;
+      }
+      auto block = [](char32_t ch) {
+        return (ch >= 0x2580 && ch <= 0x259F) || (ch >= 0x1FB00 && ch <= 0x1FB3B);
+      };
+      auto word = [](char32_t ch) {
+        return (ch >= U'0' && ch <= U'9') || (ch >= U'A' && ch <= U'Z') ||
+               (ch >= U'a' && ch <= U'z');
+      };
+      for (std::size_t c = 0; c < cells.size(); ++c)
+        if (block(cells[c]) &&
+            ((c > 0 && word(cells[c - 1])) || (c + 1 < cells.size() && word(cells[c + 1]))))
+          return testing::AssertionFailure() << "row " << row << ": " << line;
+    }
+    return testing::AssertionSuccess();
+  }
   // Waits until the file exists and is written whole (its size stays).
   bool WaitForFile(const std::filesystem::path& path, int seconds = 20) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -92,12 +121,10 @@ TEST_F(S6PathTmuxTest, FromTheLinkToTheSavedTableAndBackAgain) {
   ASSERT_TRUE(WaitFor("Leggi di Ohm, resistività")) << Pane();
   Send(s6_path::kOpenSection9);
   ASSERT_TRUE(WaitFor("Georg Simon Ohm (1827)")) << Pane();
-  Keys("PageDown");
-  ASSERT_TRUE(WaitFor("Seconda legge di Ohm")) << Pane();
-  Keys("PageDown");
-  ASSERT_TRUE(WaitFor("attività nella pagina seguente")) << Pane();
-  Keys("PageDown");
-  ASSERT_TRUE(WaitFor("Apri la simulazione:  S6")) << Pane();
+  for (const s6_path::PathPage& page : s6_path::kToTheLinkPage) {
+    Send({page.key});
+    ASSERT_TRUE(WaitFor(page.shows)) << Pane();
+  }
   const std::string link_page = Pane();
 
   // The S6 link: the section in graphics mode, its menu bar on Simulazione
@@ -124,6 +151,7 @@ TEST_F(S6PathTmuxTest, FromTheLinkToTheSavedTableAndBackAgain) {
   EXPECT_TRUE(Shows({"Esperimento nelle righe da 3 a 8: le righe registrate restano."}));
   const std::string table = Step(s6_path::FormulaColumnKeys());
   EXPECT_TRUE(Shows({"I [A]", "R [Ω]", "rho µΩ·m", "H8: formula 2,5*2  = 5", " 10.71429"}));
+  EXPECT_TRUE(TableRowsClear()) << Pane();
   Step(s6_path::kSave);
   EXPECT_TRUE(Shows({"Tabella salvata nel file:", "tabella-S6-1.csv"}));
   ASSERT_TRUE(WaitForFile(Path("tabella-S6-1.csv"))) << Pane();

@@ -122,12 +122,10 @@ TEST_F(S6PathWindowTest, FromTheLinkToTheSavedTableAndBackAgain) {
   ASSERT_TRUE(WaitForText("Leggi di Ohm, resistivit")) << TextOf(Shown());
   Send(s6_path::kOpenSection9);
   ASSERT_TRUE(WaitForText("Georg Simon Ohm (1827)")) << TextOf(Shown());
-  Send("PageDown");
-  ASSERT_TRUE(WaitForText("Seconda legge di Ohm")) << TextOf(Shown());
-  Send("PageDown");
-  ASSERT_TRUE(WaitForText("nella pagina seguente")) << TextOf(Shown());
-  Send("PageDown");
-  ASSERT_TRUE(WaitForText("Apri la simulazione:  S6")) << TextOf(Shown());
+  for (const s6_path::PathPage& page : s6_path::kToTheLinkPage) {
+    Send({page.key});
+    ASSERT_TRUE(WaitForText(page.shows)) << TextOf(Shown());
+  }
 
   // The section; Simulazione; the wire set up: the scene shows R = 2.800 Ω
   // on its panel, with the wire's material, length and section.

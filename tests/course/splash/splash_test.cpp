@@ -6,7 +6,9 @@
 
 #include "common/console.h"
 #include "common/headless_presenter.h"
+#include "common/screen_text.h"
 #include "course/graph/graph.h"
+#include "tests/terminal_text_check.h"
 
 namespace {
 
@@ -45,6 +47,19 @@ TEST_F(SplashTest, AKeyEndsItAtOnceAndIsDropped) {
   EXPECT_LT(p->elapsed_ms(), 2000);
   EXPECT_EQ(p->keys_left(), 0u);
   EXPECT_FALSE(KeyPressed());  // neither half of the extended key is left
+  CloseGraph();
+}
+
+// In a terminal's symbols the title and its lines read as words, with no
+// block symbols among their letters.
+TEST_F(SplashTest, TheTitleReadsAsWordsInATerminal) {
+  Start("");  // the last frame stays on the screen
+  RunSplash();
+  const std::string text = TextRunsScreen(Video());
+  EXPECT_NE(text.find("Elettricità"), std::string::npos) << text;
+  EXPECT_NE(text.find("Corso interattivo di fisica"), std::string::npos) << text;
+  EXPECT_NE(text.find("cariche"), std::string::npos) << text;
+  EXPECT_TRUE(TextStandsClearOfSymbols(Video()));
   CloseGraph();
 }
 

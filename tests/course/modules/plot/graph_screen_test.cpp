@@ -8,6 +8,7 @@
 #include "course/formula/cells.h"
 #include "tests/course/graph/reference_image.h"
 #include "tests/course/modules/table/table_fixture.h"
+#include "tests/terminal_text_check.h"
 
 namespace table_test {
 namespace {
@@ -53,6 +54,8 @@ TEST_F(GraphScreenTest, PointsAxesAndAFunction) {
   Experiment(1, 15);
   RunGraph();
   EXPECT_TRUE(MatchesReference("ohm_graph"));
+  // In a terminal's symbols the scale numbers and titles stand clear.
+  EXPECT_TRUE(TextStandsClearOfSymbols(Video()));
   const GraphSettings& s = CurrentGraphSettings();
   EXPECT_EQ(s.curves[0].kind, GraphCurveKind::kFormula);
   EXPECT_EQ(s.curves[0].translated.view(), "X1/20");

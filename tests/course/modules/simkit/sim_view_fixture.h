@@ -31,6 +31,7 @@
 #include "course/modules/table/table_screen.h"
 #include "quiz/question_bank.h"
 #include "quiz/quiz.h"
+#include "tests/terminal_text_check.h"
 
 namespace sim_view_test {
 
@@ -83,9 +84,10 @@ inline bool KeyLinesFit() {
 // Whether every line of text on the screen stays whole when a terminal
 // shows graphics mode as characters (PlaceTextRuns): a line may replace
 // text written over the same pixel rows, but no two lines apart on the
-// screen may share a cell.
+// screen may share a cell; and no block symbols mix with its letters.
 inline testing::AssertionResult TextKeepsItsRows() {
   const VideoMemory& video = Video();
+  if (testing::AssertionResult clear = TextStandsClearOfSymbols(video); !clear) return clear;
   int owner[kTextRows][kTextColumns];
   for (auto& row : owner)
     for (auto& o : row) o = -1;
@@ -102,9 +104,9 @@ inline testing::AssertionResult TextKeepsItsRows() {
     const TextRun& run = video.text_runs[i];
     if (run.vertical || rows[i] < 0) continue;
     for (int k = 0; k < run.length; ++k) {
-      int px = run.x + run.along[k] + std::min<int>(run.char_width, kTileWidth) / 2;
-      if (px < 0 || px >= kGraphicsWidth) continue;
-      int o = owner[rows[i]][px / kTileWidth];
+      int col = TextRunColumn(run, k);
+      if (col < 0) continue;
+      int o = owner[rows[i]][col];
       if (o < 0 || o == i) continue;
       const TextRun& other = video.text_runs[o];
       bool apart = other.y + other.height <= run.y || run.y + run.height <= other.y;

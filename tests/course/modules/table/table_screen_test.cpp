@@ -14,6 +14,7 @@
 #include "course/modules/table/formula_numbers.h"
 #include "tests/course/graph/reference_image.h"
 #include "tests/course/modules/table/table_fixture.h"
+#include "tests/terminal_text_check.h"
 
 namespace table_test {
 namespace {
@@ -343,6 +344,33 @@ TEST_F(TableScreenTest, TheGridAsItIsShown) {
   SheetSetFormula(4, 2, "1/E1");
   OpenTable();
   EXPECT_TRUE(MatchesReference("table_grid"));
+  // In a terminal's symbols the grid's rules never mix with the numbers.
+  EXPECT_TRUE(TextStandsClearOfSymbols(Video()));
+}
+
+TEST_F(TableScreenTest, EmptyRowsAndUntitledColumnsReadCleanlyInATerminal) {
+  // Six recorded columns on rows 1 to 8, G of the student's formulas, H to
+  // J untitled with H8 alone; rows 9 to 15 empty; the cursor on H8 with
+  // the columns scrolled to it. In a terminal's symbols the empty rows and
+  // cells show their labels, blanks and line characters, no blocks.
+  Start(
+      "{Right}{Right}{Right}{Right}{Right}{Right}{Right}{Down}{Down}{Down}{Down}{Down}{Down}{Down}"
+      "{Esc}");
+  const std::string titles[6] = {"V [V]", "I [A]",          Cp437("R [Ω]"),
+                                 "L [m]", Cp437("S [mm²]"), Cp437("rho µΩ·m")};
+  for (int column = 0; column < 6; ++column) SheetSetTitle(column, titles[column]);
+  for (int row = 1; row <= 8; ++row) {
+    for (int column = 0; column < 6; ++column) SheetSetNumber(column, row, row * 1.5 + column);
+    SheetSetFormula(6, row, "A" + std::to_string(row) + "/B" + std::to_string(row));
+  }
+  SheetSetNumber(7, 8, 5);
+  OpenTable();
+  ASSERT_EQ(TableFirstColumn, 1);
+  // The grid from the row numbers to its right edge, the letters' row to
+  // the rule under row 15.
+  const int right = 50 + 7 * 78;
+  const CellBox grid{0, kTileRowOfY.row[60], right / kTileWidth, kTileRowOfY.row[60 + 17 * 18]};
+  EXPECT_TRUE(TextStandsClearOfSymbols(Video(), grid));
 }
 
 TEST_F(TableScreenTest, FunctionsOnTheCell) {
@@ -417,7 +445,13 @@ TEST_F(TableScreenTest, TSavesIntoTheCurrentFolderAndWaitsForAKey) {
   HeadlessPresenter* p = Start("{Up}{Enter}{Esc}");
   OpenTable();
   AtEndOfScript(
-      p, [] { EXPECT_GT(CountColor(40, 180, 600, 200, LightGreen), 50); }, "x");
+      p,
+      [] {
+        EXPECT_GT(CountColor(40, 180, 600, 200, LightGreen), 50);
+        // The notice's box in a terminal: its text clear of symbols.
+        EXPECT_TRUE(TextStandsClearOfSymbols(Video()));
+      },
+      "x");
   TableKeyT();
   EXPECT_EQ(p->keys_left(), 0u);
   std::filesystem::current_path(before);

@@ -98,7 +98,7 @@ try {
   }
   report("browser: page load to the first frame", loads, "ms");
 
-  // S1: the index, section 2, five pages on, the link S1, Simulazione.
+  // S1: the index, section 2, ten pages on, the link S1, Simulazione.
   await waitForText("Tabrelli - Voltaria - Quarnel", 40);
   await type("x");
   await waitForText("Menu principale");
@@ -106,8 +106,8 @@ try {
   await waitForText("INDICE DEGLI ARGOMENTI");
   await key("ArrowDown"); await key("ArrowDown"); await key("Enter");
   await waitForText("LEGGE DI COULOMB");
-  for (let i = 0; i < 5; ++i) await key("PageDown");
-  await waitForText("Cambia masse e cariche dei pendolini");
+  for (let i = 0; i < 10; ++i) await key("PageDown");
+  await waitForText("3) I pendolini");
   await key("ArrowDown"); await key("Enter");
   await settle();
   await key("Enter");
@@ -137,11 +137,12 @@ try {
   await type("1");
   await waitForText("INDICE DEGLI ARGOMENTI");
   await key("PageDown");
-  await waitForText("Le leggi di Ohm, la resistivit");
+  await waitForText("Leggi di Ohm, resistivit");
   await key("ArrowDown"); await key("ArrowDown"); await key("Enter");
   await waitForText("Georg Simon Ohm (1827)");
   await key("PageDown"); await waitForText("Seconda legge di Ohm");
-  await key("PageDown"); await waitForText("e leggi voltmetro e amperometro  S6");
+  await key("PageDown"); await waitForText("nella pagina seguente");
+  await key("PageDown"); await waitForText("Apri la simulazione:  S6");
   await key("ArrowDown"); await key("Enter"); await settle();
   await key("Enter"); await settle();
   await key("Escape"); await settle();

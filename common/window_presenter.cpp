@@ -343,17 +343,19 @@ std::unique_ptr<WindowPresenter> WindowPresenter::Open() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  SetWindowNames(window, kWindowTitle, kWindowTitle);
-  SetCourseIcon(window);
-  StartWindow(window);
+  // The rest of the window's start (its names in every form, its icon, its
+  // smallest size, the watch for its destruction) comes right after the
+  // first frame is on the screen: a student sees the course sooner.
   std::unique_ptr<WindowPresenter> presenter(new WindowPresenter());
   presenter->window_ = window;
   return presenter;
 }
 
 WindowPresenter::WindowPresenter()
-    : picture_(static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight),
-      framebuffer_(static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight),
+    // Not cleared: every pixel is drawn before it is shown, and a first
+    // draw paints all of it.
+    : picture_(new std::uint32_t[static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight]),
+      framebuffer_(new std::uint8_t[static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight]),
       title_(kWindowTitle) {}
 
 SDL_Window* WindowPresenter::window() {
@@ -478,6 +480,7 @@ void WindowPresenter::Close() {
 
 void WindowPresenter::Pump(std::uint64_t deadline, bool stop_at_key, KeyQueue& keys) {
   if (closed_) return;
+  FinishStart();
   const std::size_t start = keys.size();
   for (;;) {
     std::uint64_t now = Now();
@@ -698,6 +701,19 @@ void WindowPresenter::ToggleFullScreen() {
 }
 
 void WindowPresenter::Draw() {
+  DrawFrame();
+  FinishStart();
+}
+
+void WindowPresenter::FinishStart() {
+  if (started_ || closed_ || window_ == nullptr) return;
+  started_ = true;
+  SetWindowNames(window_, title_, kWindowTitle);
+  SetCourseIcon(window_);
+  StartWindow(window_);
+}
+
+void WindowPresenter::DrawFrame() {
   if (closed_ || video_ == nullptr || Gone()) return;
   SDL_Surface* window_surface = SDL_GetWindowSurface(window_);
   if (window_surface == nullptr) return;
@@ -796,7 +812,7 @@ WindowPresenter::Painted WindowPresenter::Paint(const DrawTarget& target) {
     canvas_ = target.pixels + static_cast<std::ptrdiff_t>(place_.y) * canvas_stride_ + place_.x;
   } else {
     canvas_stride_ = pic_w_;
-    canvas_ = picture_.data();
+    canvas_ = picture_.get();
   }
   // Enlarged graphics go from the palette indices straight to the window.
   const bool indices = mode == VideoMode::kGraphics640 && !direct;
@@ -821,7 +837,7 @@ WindowPresenter::Painted WindowPresenter::Paint(const DrawTarget& target) {
       bool lit = false;
       for (int y = band * kBand; y < std::min(pic_h_, (band + 1) * kBand) && !lit; ++y) {
         if (indices) {
-          const std::uint8_t* row = framebuffer_.data() + static_cast<std::size_t>(y) * pic_w_;
+          const std::uint8_t* row = framebuffer_.get() + static_cast<std::size_t>(y) * pic_w_;
           for (int x = 0; x < pic_w_ && !lit; ++x) lit = colors[row[x] & 15] != black;
         } else {
           const std::uint32_t* row = canvas_ + static_cast<std::ptrdiff_t>(y) * canvas_stride_;
@@ -841,14 +857,14 @@ WindowPresenter::Painted WindowPresenter::Paint(const DrawTarget& target) {
     SDL_Rect r{rects_[i] + place_.x, rects_[i + 1] + place_.y, rects_[i + 2], rects_[i + 3]};
     bool drawn = direct;
     if (indices)
-      drawn = ScaleRect(framebuffer_.data(), pic_w_, place_, map_x_, map_y_, target.pixels,
-                        target.width, target.height, target.stride, rects_[i], rects_[i + 1],
-                        rects_[i + 2], rects_[i + 3], r,
-                        [&colors](std::uint8_t index) { return colors[index & 15]; });
+      drawn =
+          ScaleRect(framebuffer_.get(), pic_w_, place_, map_x_, map_y_, target.pixels, target.width,
+                    target.height, target.stride, rects_[i], rects_[i + 1], rects_[i + 2],
+                    rects_[i + 3], r, [&colors](std::uint8_t index) { return colors[index & 15]; });
     else if (!direct)
-      drawn = ScaleRect(picture_.data(), pic_w_, place_, map_x_, map_y_, target.pixels,
-                        target.width, target.height, target.stride, rects_[i], rects_[i + 1],
-                        rects_[i + 2], rects_[i + 3], r, [](std::uint32_t pixel) { return pixel; });
+      drawn = ScaleRect(picture_.get(), pic_w_, place_, map_x_, map_y_, target.pixels, target.width,
+                        target.height, target.stride, rects_[i], rects_[i + 1], rects_[i + 2],
+                        rects_[i + 3], r, [](std::uint32_t pixel) { return pixel; });
     if (drawn) shown_.push_back(r);
   }
   if (!note_.empty()) {
@@ -929,7 +945,7 @@ void WindowPresenter::DrawGraphics(const VideoMemory& video, bool all, bool conv
   };
   for (int y = 0; y < kGraphicsHeight; ++y) {
     const std::uint8_t* row = video.framebuffer[y];
-    std::uint8_t* shown = framebuffer_.data() + static_cast<std::size_t>(y) * kGraphicsWidth;
+    std::uint8_t* shown = framebuffer_.get() + static_cast<std::size_t>(y) * kGraphicsWidth;
     int x0 = 0, x1 = kGraphicsWidth;
     if (!all) {
       while (x0 < kGraphicsWidth && row[x0] == shown[x0]) ++x0;

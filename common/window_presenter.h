@@ -130,8 +130,14 @@ class WindowPresenter : public Presenter {
   // Alt+Enter: full screen (the window manager's, or the whole display
   // taken by hand where none runs), or back to the window's former size.
   void ToggleFullScreen();
-  // Brings the window up to date with the last presented screen.
+  // Brings the window up to date with the last presented screen, then
+  // finishes the window's start if it is not finished yet.
   void Draw();
+  void DrawFrame();
+  // What a window gets once its first frame is shown (or before its first
+  // wait): its names, its icon, its smallest size, the watch for its
+  // destruction, typed text. Once.
+  void FinishStart();
   void ShowRunError(const std::string& message);
   // Where a draw paints: 32-bit pixels, 8 bits a channel at these shifts,
   // `opaque` the bits every pixel has set (an alpha channel's).
@@ -173,7 +179,7 @@ class WindowPresenter : public Presenter {
   // The picture at scale 1, in the framebuffer's pixel format, and where
   // a draw paints it: into picture_ (then enlarged into the framebuffer),
   // or at scale 1 straight into the framebuffer.
-  std::vector<std::uint32_t> picture_;
+  std::unique_ptr<std::uint32_t[]> picture_;
   std::uint32_t* canvas_ = nullptr;
   int canvas_stride_ = 0;  // pixels from one row to the next
   int pic_w_ = 0, pic_h_ = 0;
@@ -194,8 +200,9 @@ class WindowPresenter : public Presenter {
   int cursor_cell_ = -1;  // y * 80 + x where the cursor is drawn, -1 none
   bool cursor_wanted_ = false;
   RgbColor palette_[16] = {};
-  std::vector<std::uint8_t> framebuffer_;
+  std::unique_ptr<std::uint8_t[]> framebuffer_;
 
+  bool started_ = false;  // FinishStart has run
   bool full_screen_ = false;
   bool full_by_hand_ = false;  // no window manager: the display's size set here
   SDL_Rect windowed_{};        // the window's place and size before full screen

@@ -740,6 +740,9 @@ void ExpectNamesAndIcon(Window xwindow) {
 
 TEST_F(WindowTest, TheWindowHasItsNamesInBothFormsAndAnIcon) {
   Open();
+  // Set once the first frame is shown.
+  auto video = TextScreen();
+  window_->Present(*video);
   const Window xwindow = X11WindowOf(window_->window());
   ASSERT_NE(xwindow, 0u);
   ExpectNamesAndIcon(xwindow);

@@ -35,48 +35,14 @@
 
 #include "tests/common/window_xvfb.h"
 #include "tests/tmux_session.h"
+#include "tests/x_test_calls.h"
 
 class XtermSession : public testing::Test {
  protected:
   using Clock = std::chrono::steady_clock;
   using Picture = std::vector<std::uint8_t>;  // RGB, row by row
 
-  // The Xlib and XTest calls made here, loaded at run time (as SDL loads
-  // them), so that the test programs link nothing more.
-  struct XCalls {
-    Display* (*open_display)(const char*);
-    int (*close_display)(Display*);
-    Status (*get_window_attributes)(Display*, Window, XWindowAttributes*);
-    XImage* (*get_image)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int);
-    KeyCode (*keysym_to_keycode)(Display*, KeySym);
-    KeySym (*string_to_keysym)(const char*);
-    int (*set_input_focus)(Display*, Window, int, Time);
-    int (*sync)(Display*, Bool);
-    XErrorHandler (*set_error_handler)(XErrorHandler);
-    int (*fake_key)(Display*, unsigned, Bool, unsigned long);
-  };
-  static const XCalls* X() {
-    static XCalls calls{};
-    static bool loaded = [] {
-      void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-      void* xtst = ::dlopen("libXtst.so.6", RTLD_NOW | RTLD_GLOBAL);
-      if (x11 == nullptr || xtst == nullptr) return false;
-      auto get = [](void* lib, const char* name, auto& fn) {
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
-        return fn != nullptr;
-      };
-      return get(x11, "XOpenDisplay", calls.open_display) &&
-             get(x11, "XCloseDisplay", calls.close_display) &&
-             get(x11, "XGetWindowAttributes", calls.get_window_attributes) &&
-             get(x11, "XGetImage", calls.get_image) &&
-             get(x11, "XKeysymToKeycode", calls.keysym_to_keycode) &&
-             get(x11, "XStringToKeysym", calls.string_to_keysym) &&
-             get(x11, "XSetInputFocus", calls.set_input_focus) && get(x11, "XSync", calls.sync) &&
-             get(x11, "XSetErrorHandler", calls.set_error_handler) &&
-             get(xtst, "XTestFakeKeyEvent", calls.fake_key);
-    }();
-    return loaded ? &calls : nullptr;
-  }
+  static const x_test::XCalls* X() { return x_test::X(); }
 
   void SetUp() override {
     ASSERT_EQ(std::system("command -v xterm >/dev/null"), 0)

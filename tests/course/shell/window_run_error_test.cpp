@@ -17,50 +17,21 @@
 
 #include <regex>
 
+#include "tests/x_test_calls.h"
+
 namespace {
 
-// The Xlib and XTest calls the test makes, loaded at run time.
-struct XCalls {
-  Display* (*open_display)(const char*);
-  int (*close_display)(Display*);
-  Status (*query_tree)(Display*, Window, Window*, Window*, Window**, unsigned*);
-  int (*get_window_property)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
-                             unsigned long*, unsigned long*, unsigned char**);
-  Atom (*intern_atom)(Display*, const char*, Bool);
-  int (*free)(void*);
-  int (*set_input_focus)(Display*, Window, int, Time);
-  KeyCode (*keysym_to_keycode)(Display*, KeySym);
-  Status (*send_event)(Display*, Window, Bool, long, XEvent*);
-  int (*sync)(Display*, Bool);
-  XErrorHandler (*set_error_handler)(XErrorHandler);
-  int (*fake_key)(Display*, unsigned, Bool, unsigned long);
-};
+using x_test::XCalls;
 
+// The calls (tests/x_test_calls.h), with the test's own requests on a
+// window that is closing failing quietly.
 const XCalls* X() {
-  static XCalls x{};
-  static bool loaded = [] {
-    void* xlib = ::dlopen("libX11.so.6", RTLD_NOW);
-    void* xtst = ::dlopen("libXtst.so.6", RTLD_NOW);
-    if (xlib == nullptr || xtst == nullptr) return false;
-    auto get = [](void* lib, auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
-      return fn != nullptr;
-    };
-    bool all = get(xlib, x.open_display, "XOpenDisplay") &&
-               get(xlib, x.close_display, "XCloseDisplay") &&
-               get(xlib, x.query_tree, "XQueryTree") &&
-               get(xlib, x.get_window_property, "XGetWindowProperty") &&
-               get(xlib, x.intern_atom, "XInternAtom") && get(xlib, x.free, "XFree") &&
-               get(xlib, x.set_input_focus, "XSetInputFocus") &&
-               get(xlib, x.keysym_to_keycode, "XKeysymToKeycode") &&
-               get(xlib, x.send_event, "XSendEvent") && get(xlib, x.sync, "XSync") &&
-               get(xlib, x.set_error_handler, "XSetErrorHandler") &&
-               get(xtst, x.fake_key, "XTestFakeKeyEvent");
-    // The test's own requests on a window that is closing fail quietly.
-    if (all) x.set_error_handler([](Display*, XErrorEvent*) { return 0; });
-    return all;
+  static const XCalls* x = [] {
+    const XCalls* calls = x_test::X();
+    if (calls != nullptr) calls->set_error_handler([](Display*, XErrorEvent*) { return 0; });
+    return calls;
   }();
-  return loaded ? &x : nullptr;
+  return x;
 }
 
 // The top-level window of process `pid` (0 when it has none).

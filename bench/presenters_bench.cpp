@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "bench/cpu_time.h"
+#include "bench/timed_script.h"
 #include "common/console.h"
 #include "common/headless_presenter.h"
 #include "common/term_graphics.h"
@@ -59,94 +60,6 @@ XServer& Server() {
   static XServer server(800, 600, 24);
   return server;
 }
-
-// A presenter with keys from a timed script. A step marked `cpu` is
-// measured for CPU until the next step; the keys of a step marked `key`
-// are timed until the last present before the next step.
-class TimedScript : public Presenter {
- public:
-  struct Step {
-    double after_s;
-    std::string keys;
-    bool cpu = false;
-    bool key = false;
-  };
-  TimedScript(std::unique_ptr<Presenter> inner, std::vector<Step> steps)
-      : inner_(std::move(inner)), steps_(steps.begin(), steps.end()), due_(WallSeconds()) {
-    if (!steps_.empty()) due_ += steps_.front().after_s;
-  }
-  void Present(const VideoMemory& video) override {
-    inner_->Present(video);
-    last_present_ = WallSeconds();
-  }
-  void WaitKeys(int timeout_ms, KeyQueue& keys) override {
-    double start = WallSeconds();
-    for (;;) {
-      double now = WallSeconds();
-      if (!steps_.empty() && now >= due_) {
-        Deliver(keys);
-        if (!keys.empty() || timeout_ms >= 0) return;
-        continue;
-      }
-      if (steps_.empty()) {
-        Finish();
-        keys.push_back(27);  // the run is over: ESC until the loop leaves
-        return;
-      }
-      int wait_ms = static_cast<int>((due_ - now) * 1000) + 1;
-      if (timeout_ms >= 0) {
-        int left = timeout_ms - static_cast<int>((now - start) * 1000);
-        if (left <= 0) return;
-        wait_ms = std::min(wait_ms, left);
-      }
-      inner_->WaitKeys(wait_ms, keys);
-      if (!keys.empty() || timeout_ms == 0) return;
-    }
-  }
-  void Delay(int delay_ms, KeyQueue& keys) override {
-    inner_->Delay(delay_ms, keys);
-    if (!steps_.empty() && WallSeconds() >= due_) Deliver(keys);
-  }
-  void Close() override {
-    Finish();
-    inner_->Close();
-  }
-
-  double cpu_percent = -1;
-  std::vector<double> key_ms;
-
- private:
-  void Finish() {
-    if (timing_key_) key_ms.push_back((last_present_ - key_at_) * 1000);
-    timing_key_ = false;
-    if (measuring_) cpu_percent = 100 * (ProcessCpuSeconds() - cpu0_) / (WallSeconds() - wall0_);
-    measuring_ = false;
-  }
-  void Deliver(KeyQueue& keys) {
-    Finish();
-    Step step = steps_.front();
-    steps_.pop_front();
-    std::vector<std::uint8_t> codes;
-    ParseKeyScript(step.keys, codes, nullptr);
-    if (step.cpu) {
-      measuring_ = true;
-      cpu0_ = ProcessCpuSeconds();
-      wall0_ = WallSeconds();
-    }
-    if (step.key) {
-      timing_key_ = true;
-      key_at_ = WallSeconds();
-      last_present_ = key_at_;
-    }
-    keys.insert(keys.end(), codes.begin(), codes.end());
-    if (!steps_.empty()) due_ = WallSeconds() + steps_.front().after_s;
-  }
-  std::unique_ptr<Presenter> inner_;
-  std::deque<Step> steps_;
-  double due_;
-  bool measuring_ = false, timing_key_ = false;
-  double cpu0_ = 0, wall0_ = 0, key_at_ = 0, last_present_ = 0;
-};
 
 enum class Run { kS1Swinging, kS2Moving, kTableAndGraphKeys };
 
@@ -205,7 +118,7 @@ std::vector<TimedScript::Step> StepsOf(Run run) {
     CloseGraph();
   }
   timed->Close();
-  std::string out = std::to_string(timed->cpu_percent);
+  std::string out = std::to_string(timed->CpuPercent());
   for (std::size_t i = 0; i < timed->key_ms.size(); ++i)
     out += std::string(i < table_key.size() && table_key[i] ? " t" : " g") +
            std::to_string(timed->key_ms[i]);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/cpu_time.h"
+#include "bench/timed_script.h"
 #include "common/console.h"
 #include "common/headless_presenter.h"
 #include "common/window_presenter.h"
@@ -39,90 +40,13 @@ XServer& Server() {
   return server;
 }
 
-// The window, with keys from a timed script: each step's keys arrive
-// `after_s` seconds after the previous step's; the CPU is noted when the
-// step marked `measure` starts and when the next one arrives.
-class TimedScript : public Presenter {
- public:
-  struct StepKeys {
-    double after_s;
-    std::string keys;
-    bool measure;
-  };
-  TimedScript(std::unique_ptr<WindowPresenter> window, std::vector<StepKeys> steps)
-      : window_(std::move(window)), steps_(steps.begin(), steps.end()), due_(WallSeconds()) {
-    if (!steps_.empty()) due_ += steps_.front().after_s;
-  }
-  void Present(const VideoMemory& video) override { window_->Present(video); }
-  void WaitKeys(int timeout_ms, KeyQueue& keys) override {
-    double start = WallSeconds();
-    for (;;) {
-      double now = WallSeconds();
-      if (!steps_.empty() && now >= due_) {
-        Deliver(keys);
-        if (!keys.empty() || timeout_ms >= 0) return;
-        continue;
-      }
-      if (steps_.empty()) {
-        // Nothing more to come: the run is over; the loop waiting for a
-        // key is given an ESC until it leaves.
-        keys.push_back(27);
-        return;
-      }
-      int wait_ms = static_cast<int>((due_ - now) * 1000) + 1;
-      if (timeout_ms >= 0) {
-        int left = timeout_ms - static_cast<int>((now - start) * 1000);
-        if (left <= 0) return;
-        wait_ms = std::min(wait_ms, left);
-      }
-      window_->WaitKeys(wait_ms, keys);
-      if (!keys.empty()) return;
-      if (timeout_ms == 0) return;
-    }
-  }
-  void Delay(int delay_ms, KeyQueue& keys) override {
-    window_->Delay(delay_ms, keys);
-    if (!steps_.empty() && WallSeconds() >= due_) Deliver(keys);
-  }
-  void Close() override { window_->Close(); }
-
-  double cpu_s = 0, wall_s = 0, x_cpu_s = 0;
-
- private:
-  void Deliver(KeyQueue& keys) {
-    StepKeys step = steps_.front();
-    steps_.pop_front();
-    std::vector<std::uint8_t> codes;
-    ParseKeyScript(step.keys, codes, nullptr);
-    if (measuring_) {
-      cpu_s = ProcessCpuSeconds() - cpu0_;
-      wall_s = WallSeconds() - wall0_;
-      x_cpu_s = OtherCpuSeconds(Server().pid()) - x0_;
-      measuring_ = false;
-    }
-    if (step.measure) {
-      measuring_ = true;
-      cpu0_ = ProcessCpuSeconds();
-      wall0_ = WallSeconds();
-      x0_ = OtherCpuSeconds(Server().pid());
-    }
-    keys.insert(keys.end(), codes.begin(), codes.end());
-    if (!steps_.empty()) due_ = WallSeconds() + steps_.front().after_s;
-  }
-  std::unique_ptr<WindowPresenter> window_;
-  std::deque<StepKeys> steps_;
-  double due_;
-  bool measuring_ = false;
-  double cpu0_ = 0, wall0_ = 0, x0_ = 0;
-};
-
 // One section's run() through the timed script; the CPU share of the
 // measured step against the goal.
 // `measured_what_it_says` looks at the section once it has left: false
 // when the scene was not what the benchmark means to measure (a swing
 // that ended too soon, a scene still moving).
 void Measure(benchmark::State& state, const SimSection& section,
-             std::vector<TimedScript::StepKeys> steps, double goal_percent,
+             std::vector<TimedScript::Step> steps, double goal_percent,
              bool (*measured_what_it_says)()) {
   if (!Server().ok()) {
     state.SkipWithError(Server().error().c_str());
@@ -133,7 +57,7 @@ void Measure(benchmark::State& state, const SimSection& section,
     state.SkipWithError("no window");
     return;
   }
-  auto script = std::make_unique<TimedScript>(std::move(window), std::move(steps));
+  auto script = std::make_unique<TimedScript>(std::move(window), std::move(steps), Server().pid());
   TimedScript* timed = script.get();
   InitConsole(std::move(script));
   CheckBreak = false;
@@ -146,9 +70,9 @@ void Measure(benchmark::State& state, const SimSection& section,
     section.run();
     CloseGraph();
   }
-  double percent = 100 * timed->cpu_s / timed->wall_s;
+  double percent = timed->CpuPercent();
   state.counters["cpu_percent"] = percent;
-  state.counters["cpu_percent_x"] = 100 * timed->x_cpu_s / timed->wall_s;
+  state.counters["cpu_percent_x"] = 100 * timed->other_cpu_s / timed->wall_s;
   state.counters["seconds"] = timed->wall_s;
   if (!measured_what_it_says()) {
     state.SkipWithError("the scene was not in the state measured");

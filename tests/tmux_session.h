@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -216,6 +217,23 @@ class TmuxSession : public testing::Test {
     }
     if (from == std::string::npos) return "";
     return pane.substr(from, pane.find('\n', from) - from);
+  }
+  // `count` characters of pane row `row` from column `col` (both from 1),
+  // the row taken as 80 columns (blank past its end).
+  std::u32string PaneCells(int row, int col = 1, int count = 80) {
+    std::string line = PaneRow(row);
+    std::u32string chars;
+    for (std::size_t i = 0; i < line.size();) {
+      auto b = static_cast<unsigned char>(line[i]);
+      int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      char32_t ch = n == 1 ? b : b & (0x7F >> n);
+      for (int k = 1; k < n && i + k < line.size(); ++k)
+        ch = ch << 6 | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+      chars += ch;
+      i += n;
+    }
+    chars.resize(std::max<std::size_t>(chars.size(), 80), U' ');
+    return chars.substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(count));
   }
 
   std::filesystem::path dir_;

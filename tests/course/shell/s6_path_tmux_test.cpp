@@ -61,16 +61,7 @@ class S6PathTmuxTest : public TmuxCourse {
   testing::AssertionResult TableRowsClear() {
     for (int row = 5; row <= 20; ++row) {
       std::string line = PaneRow(row);
-      std::u32string cells;
-      for (std::size_t i = 0; i < line.size();) {
-        auto b = static_cast<unsigned char>(line[i]);
-        int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        char32_t ch = n == 1 ? b : b & (0x7F >> n);
-        for (int k = 1; k < n && i + k < line.size(); ++k)
-          ch = ch << 6 | (static_cast<unsigned char>(line[i + k]) & 0x3F);
-        cells += ch;
-        i += n;
-      }
+      std::u32string cells = PaneCells(row);
       auto block = [](char32_t ch) {
         return (ch >= 0x2580 && ch <= 0x259F) || (ch >= 0x1FB00 && ch <= 0x1FB3B);
       };

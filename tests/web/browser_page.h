@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/course/graph/reference_image.h"
+
 namespace web_test {
 
 using Picture = std::vector<std::uint8_t>;  // RGB, row by row
@@ -105,19 +107,6 @@ inline std::vector<std::string> JsonStrings(const std::string& json, const std::
     if (at < json.size() && json[at] == ',') ++at;
   }
   return out;
-}
-
-inline bool ReadPng(const std::string& path, Picture& rgb, int& width, int& height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  width = static_cast<int>(image.width);
-  height = static_cast<int>(image.height);
-  rgb.assign(PNG_IMAGE_SIZE(image), 0);
-  bool ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return ok;
 }
 
 class BrowserPage {
@@ -225,7 +214,7 @@ class BrowserPage {
   Picture Shown(int& width, int& height, const std::filesystem::path& file) {
     Picture rgb;
     Command("picture " + file.string());
-    if (!ReadPng(file.string(), rgb, width, height)) rgb.clear();
+    if (!ReadPngRgb(file.string(), rgb, width, height)) rgb.clear();
     return rgb;
   }
 

@@ -135,7 +135,7 @@ class WebPageTest : public TmuxCourse {
   testing::AssertionResult MatchesDesktop(const Picture& shown, const fs::path& reference) {
     Picture expected;
     int width = 0, height = 0;
-    if (!web_test::ReadPng(reference.string(), expected, width, height))
+    if (!ReadPngRgb(reference.string(), expected, width, height))
       return testing::AssertionFailure() << "no reference " << reference;
     if (shown == expected) return testing::AssertionSuccess();
     fs::create_directories(TEST_DATA_DIR);
@@ -276,7 +276,7 @@ TEST_F(WebPageTest, TheS6PathAsOnTheDesktopItsPicturesAndItsCsvDownload) {
   ASSERT_FALSE(png.empty());
   Picture saved;
   int width = 0, height = 0;
-  ASSERT_TRUE(web_test::ReadPng((web_dir_ / "downloads" / png).string(), saved, width, height));
+  ASSERT_TRUE(ReadPngRgb((web_dir_ / "downloads" / png).string(), saved, width, height));
   EXPECT_EQ(width, 640);
   EXPECT_EQ(height, 480);
   EXPECT_TRUE(saved == scene);

@@ -26,8 +26,7 @@ bool X11Of(SDL_Window* window, Display*& display, Window& xwindow) {
   return display != nullptr && xwindow != 0;
 }
 
-}  // namespace
-
+// UTF-8 to Latin-1; what Latin-1 lacks becomes "?".
 std::string ToLatin1(const std::string& utf8) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {
@@ -53,8 +52,6 @@ std::string ToLatin1(const std::string& utf8) {
   }
   return out;
 }
-
-namespace {
 
 void SetText(const XlibFunctions* x, Display* display, Window window, const char* property,
              const char* type, const std::string& text) {
@@ -100,6 +97,10 @@ void SetWindowNames(SDL_Window* window, const std::string& title, const std::str
   x->flush(display);
 }
 
+namespace {
+
+// The icon's pixels, kCourseIconSize square, ARGB, row by row.
+constexpr int kCourseIconSize = 64;
 std::vector<std::uint32_t> CourseIconPixels() {
   // A flash of lightning, the sign of electricity: a polygon filled with
   // four samples a pixel for smooth edges.
@@ -134,6 +135,8 @@ std::vector<std::uint32_t> CourseIconPixels() {
     }
   return pixels;
 }
+
+}  // namespace
 
 void SetCourseIcon(SDL_Window* window) {
   constexpr int kSize = kCourseIconSize;
@@ -224,12 +227,6 @@ bool WindowManagerRuns(SDL_Window* window) {
       type == XA_WINDOW && items == 1;
   if (data != nullptr) x->free(data);
   return said;
-}
-
-void* X11DisplayOf(SDL_Window* window) {
-  Display* display;
-  Window xwindow;
-  return X11Of(window, display, xwindow) ? display : nullptr;
 }
 
 void WatchWindow(SDL_Window* window) {

@@ -23,12 +23,6 @@ void SetWindowNames(SDL_Window* window, const std::string& title, const std::str
 
 // The course's icon, drawn here: a yellow flash on a blue tile.
 void SetCourseIcon(SDL_Window* window);
-// Its pixels, kCourseIconSize square, ARGB, row by row.
-constexpr int kCourseIconSize = 64;
-std::vector<std::uint32_t> CourseIconPixels();
-
-// UTF-8 to Latin-1; what Latin-1 lacks becomes "?".
-std::string ToLatin1(const std::string& utf8);
 
 // Sends the rectangles `rects` of `pixels` (width x height, `stride`
 // pixels a row, in the window's own pixel format) to the window as plain
@@ -41,10 +35,6 @@ bool SendWindowRects(SDL_Window* window, const std::uint32_t* pixels, int width,
 // Lets go of what SendWindowRects keeps for `window`; called before the
 // window is destroyed.
 void ForgetWindow(SDL_Window* window);
-
-// SDL's connection to the X display of `window` (an Xlib Display*), or
-// nullptr on another video driver.
-void* X11DisplayOf(SDL_Window* window);
 
 // True where a window manager runs on the window's X display (one that
 // says so on the root window, as every current one does); false on another

@@ -40,12 +40,12 @@
 #include <vector>
 
 #include "bench/repetitions.h"
-#include "common/real48.h"
+#include "common/types/real48.h"
 #include "course/formula/cells.h"
 #include "course/formula/compiled.h"
 #include "course/formula/evaluator.h"
 #include "course/formula/tokenizer.h"
-#include "course/graph/graph.h"
+#include "course/graphics/graphics.h"
 
 namespace {
 

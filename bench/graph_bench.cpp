@@ -9,7 +9,7 @@
 #include <cmath>
 #include <string>
 
-#include "course/graph/graph.h"
+#include "course/graphics/graphics.h"
 
 namespace {
 

@@ -20,14 +20,14 @@
 
 #include "bench/cpu_time.h"
 #include "bench/timed_script.h"
-#include "common/console.h"
-#include "common/headless_presenter.h"
-#include "common/window_presenter.h"
-#include "course/graph/graph.h"
-#include "course/modules/s1/view.h"
-#include "course/modules/s2/view.h"
+#include "common/console/console.h"
+#include "common/headless/headless_presenter.h"
+#include "common/window/window_presenter.h"
+#include "course/graphics/graphics.h"
+#include "course/modules/s1_coulomb/view.h"
+#include "course/modules/s2_field/view.h"
 #include "course/modules/table/sheet.h"
-#include "tests/common/window_xvfb.h"
+#include "tests/common/window/window_xvfb.h"
 
 namespace {
 

@@ -42,7 +42,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/common/window_xvfb.h"
+#include "tests/common/window/window_xvfb.h"
 
 namespace {
 

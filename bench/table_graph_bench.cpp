@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "common/headless_presenter.h"
+#include "common/headless/headless_presenter.h"
 #include "course/formula/cells.h"
 #include "course/formula/evaluator.h"
 #include "course/formula/tokenizer.h"
-#include "course/graph/graph.h"
+#include "course/graphics/graphics.h"
 #include "course/modules/plot/graph_screen.h"
 #include "course/modules/table/sheet.h"
 

@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
-#include "common/headless_presenter.h"
-#include "common/window_presenter.h"
+#include "common/console/console.h"
+#include "common/headless/headless_presenter.h"
+#include "common/window/window_presenter.h"
 #include "course/formula/cells.h"
-#include "course/graph/graph.h"
+#include "course/graphics/graphics.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
-#include "course/modules/s6/view.h"
+#include "course/modules/s6_resistivity/view.h"
 #include "course/modules/sections.h"
 #include "course/modules/table/sheet.h"
 #include "course/modules/table/table_screen.h"
-#include "tests/common/window_xvfb.h"
+#include "tests/common/window/window_xvfb.h"
 
 namespace {
 

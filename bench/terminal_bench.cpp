@@ -36,11 +36,11 @@
 #include <vector>
 
 #include "bench/repetitions.h"
-#include "common/console.h"
-#include "common/cp437.h"
-#include "common/headless_presenter.h"
-#include "common/term_screen.h"
-#include "common/video_memory.h"
+#include "common/console/console.h"
+#include "common/types/cp437.h"
+#include "common/headless/headless_presenter.h"
+#include "common/terminal/term_screen.h"
+#include "common/console/video_memory.h"
 #include "course/modules/entries.h"
 #include "course/shell/reader.h"
 #include "quiz/quiz.h"

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "common/term_graphics.h"
-#include "common/term_screen.h"
-#include "common/video_memory.h"
-#include "course/graph/graph.h"
+#include "common/terminal/term_graphics.h"
+#include "common/terminal/term_screen.h"
+#include "common/console/video_memory.h"
+#include "course/graphics/graphics.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 
 #include "bench/cpu_time.h"
 #include "bench/repetitions.h"
-#include "common/window_presenter.h"
-#include "tests/common/window_xvfb.h"
+#include "common/window/window_presenter.h"
+#include "tests/common/window/window_xvfb.h"
 
 namespace {
 

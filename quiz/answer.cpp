@@ -10,8 +10,8 @@
 //   rows 18 and 19:   the correct answer after two wrong attempts
 #include <string_view>
 
-#include "common/console.h"
-#include "common/convert.h"
+#include "common/console/console.h"
+#include "common/types/convert.h"
 #include "quiz/quiz.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // answers, the share of those right at the first attempt, the mean points per
 // question as a mark from 0 to 10, and a remark chosen by the mark. It is the
 // student's report, printed with PrtSc while the program waits for a key.
-#include "common/console.h"
-#include "common/cp437_literal.h"
+#include "common/console/console.h"
+#include "common/types/cp437_literal.h"
 #include "quiz/quiz.h"
 
 using cp437_literal::operator""_cp437;

@@ -1,6 +1,6 @@
 // Test.exe: the final quiz of the course, run on its own or as the child of
 // the course program. It reads no command line, no file and no environment.
-#include "common/runtime.h"
+#include "common/runtime/runtime.h"
 #include "quiz/quiz.h"
 
 int main() {

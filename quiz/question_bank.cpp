@@ -2,7 +2,7 @@
 // capacitors, electron beams, current and resistive circuits.
 #include "quiz/question_bank.h"
 
-#include "common/cp437_literal.h"
+#include "common/types/cp437_literal.h"
 
 using cp437_literal::operator""_cp437;
 

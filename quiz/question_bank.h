@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/real48.h"
+#include "common/types/real48.h"
 
 constexpr int kQuestionCount = 20;
 constexpr int kMaxQuestionLines = 6;

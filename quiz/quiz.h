@@ -13,9 +13,9 @@
 #include <memory>
 #include <string_view>
 
-#include "common/presenter.h"
-#include "common/real48.h"
-#include "common/short_string.h"
+#include "common/console/presenter.h"
+#include "common/types/real48.h"
+#include "common/types/short_string.h"
 #include "quiz/question_bank.h"
 
 // The name typed at the start, shown again on the evaluation screen.

@@ -33,7 +33,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "tests/common/window_xvfb.h"
+#include "tests/common/window/window_xvfb.h"
 #include "tests/tmux_session.h"
 #include "tests/x_test_calls.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "common/cp437.h"
-#include "common/pc_key_codes.h"
+#include "common/types/cp437.h"
+#include "common/types/pc_key_codes.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <string_view>
 
-#include "common/presenter.h"
+#include "common/console/presenter.h"
 
 enum class PageKey {
   kNone,         // nothing for the program (a modifier alone, a dead key)

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "common/frame_pixels.h"
-#include "common/runtime.h"
-#include "common/screen_text.h"
+#include "common/console/frame_pixels.h"
+#include "common/runtime/runtime.h"
+#include "common/console/screen_text.h"
 #include "web/canvas_keys.h"
 
 // The page's side (web/page/page.js), reached through Module.page.

@@ -15,6 +15,6 @@
 
 #include <memory>
 
-#include "common/presenter.h"
+#include "common/console/presenter.h"
 
 std::unique_ptr<Presenter> MakeCanvasPresenter();

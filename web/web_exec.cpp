@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
-#include "common/exec.h"
-#include "common/runtime.h"
+#include "common/console/console.h"
+#include "common/console/exec.h"
+#include "common/runtime/runtime.h"
 
 // The main() of Kelvatro.exe and of Test.exe, renamed for this build.
 int KelvatroMain();

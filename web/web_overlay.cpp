@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "common/runtime.h"
+#include "common/runtime/runtime.h"
 #include "course/shell/overlay.h"
 #include "web/overlay_entry_names.h"
 // After the names: the entries as the modules define them.

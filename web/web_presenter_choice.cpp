@@ -1,9 +1,9 @@
 // Choosing the presenter in the browser: the canvas for a program of its
 // own, its parent's screen for a child program run in the same module.
-#include "common/console.h"
-#include "common/exec.h"
-#include "common/presenter_choice.h"
-#include "common/runtime.h"
+#include "common/console/console.h"
+#include "common/console/exec.h"
+#include "common/choice/presenter_choice.h"
+#include "common/runtime/runtime.h"
 #include "web/canvas_presenter.h"
 
 std::unique_ptr<Presenter> ChooseOwnPresenter() {

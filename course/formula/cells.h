@@ -15,8 +15,8 @@
 #include <array>
 #include <cstdint>
 
-#include "common/real48.h"
-#include "common/short_string.h"
+#include "common/types/real48.h"
+#include "common/types/short_string.h"
 
 // One cell: its number, then 48 bytes that only the table screen uses.
 struct CellRecord {

@@ -32,8 +32,8 @@
 #include <array>
 #include <cstdint>
 
-#include "common/real48.h"
-#include "common/short_string.h"
+#include "common/types/real48.h"
+#include "common/types/short_string.h"
 #include "course/formula/tokenizer.h"
 
 // One step of a compiled formula, over a stack of values. An operator takes

@@ -15,8 +15,8 @@
 
 #include <cstdint>
 
-#include "common/real48.h"
-#include "common/short_string.h"
+#include "common/types/real48.h"
+#include "common/types/short_string.h"
 
 // Index in FunctionNames of the function call that began last; after
 // TranslateFormula, of the last function name met in the formula.

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "common/convert.h"
+#include "common/types/convert.h"
 #include "course/formula/cells.h"
 
 ShortString<40> Formula;

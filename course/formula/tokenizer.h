@@ -15,8 +15,8 @@
 
 #include <cstdint>
 
-#include "common/real48.h"
-#include "common/short_string.h"
+#include "common/types/real48.h"
+#include "common/types/short_string.h"
 
 enum TokenKinds : std::uint8_t {
   OperatorToken = 0,

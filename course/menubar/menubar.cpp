@@ -8,8 +8,8 @@
 // Any other choice ends the menu bar with the choice left in MenuKey.
 #include "course/menubar/menubar.h"
 
-#include "common/console.h"
-#include "course/graph/graph.h"
+#include "common/console/console.h"
+#include "course/graphics/graphics.h"
 #include "course/modules/entries.h"
 
 MenuItem MenuItems[5];

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "common/short_string.h"
+#include "common/types/short_string.h"
 
 struct MenuItem {
   ShortString<15> Caption;

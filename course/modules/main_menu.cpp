@@ -1,8 +1,8 @@
 // The main menu: a framed list of the three choices (the course text with
 // its simulations, the final test, leaving), chosen with the digit or with
 // the arrows and Enter; F1 shows a page on how the course is used.
-#include "common/console.h"
-#include "common/cp437_literal.h"
+#include "common/console/console.h"
+#include "common/types/cp437_literal.h"
 #include "course/modules/entries.h"
 #include "course/modules/text_screen.h"
 

@@ -1,12 +1,12 @@
 // The items of a simulation screen's menu bar: choosing among them with
 // Left, Right and Enter, showing the chosen item's help line, and the frame
 // of the table screen's panel.
-#include "common/console.h"
-#include "course/graph/graph.h"
+#include "common/console/console.h"
+#include "course/graphics/graphics.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/sections.h"
-#include "course/modules/simkit/section.h"
+#include "course/modules/simkit/sim_section.h"
 #include "course/modules/table/table_screen.h"
 
 namespace {

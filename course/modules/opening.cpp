@@ -1,7 +1,7 @@
 // The opening of the course: a title page in text mode with the course's
 // name, what it teaches, and its authors, until the student presses a key.
-#include "common/console.h"
-#include "common/cp437_literal.h"
+#include "common/console/console.h"
+#include "common/types/cp437_literal.h"
 #include "course/modules/entries.h"
 #include "course/modules/text_screen.h"
 

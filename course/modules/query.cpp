@@ -13,10 +13,10 @@
 #include <cmath>
 #include <string>
 
-#include "common/console.h"
-#include "common/convert.h"
-#include "common/cp437_literal.h"
-#include "common/real48.h"
+#include "common/console/console.h"
+#include "common/types/convert.h"
+#include "common/types/cp437_literal.h"
+#include "common/types/real48.h"
 #include "course/modules/entries.h"
 #include "course/modules/query_bank.h"
 

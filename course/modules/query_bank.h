@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/cp437_literal.h"
+#include "common/types/cp437_literal.h"
 
 // The widest line: the text window has 70 columns, and a line is written
 // from column 2 and must end before the last one.

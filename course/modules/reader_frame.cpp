@@ -3,8 +3,8 @@
 // and a row of key help. The reader writes the heading from column 14 of
 // row 2, the pages into columns 8 to 77 of rows 4 to 19 and the trail from
 // column 31 of row 22; the frame leaves those places free.
-#include "common/console.h"
-#include "common/cp437_literal.h"
+#include "common/console/console.h"
+#include "common/types/cp437_literal.h"
 #include "course/modules/entries.h"
 #include "course/modules/text_screen.h"
 

@@ -3,18 +3,18 @@
 // Tabella, Grafico, ESCI) until ESCI, which leaves in text mode.
 #include "course/modules/sections.h"
 
-#include "common/console.h"
-#include "course/graph/graph.h"
+#include "common/console/console.h"
+#include "course/graphics/graphics.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
-#include "course/modules/s1/view.h"
-#include "course/modules/s2/view.h"
-#include "course/modules/s3/view.h"
-#include "course/modules/s4/view.h"
-#include "course/modules/s5/view.h"
-#include "course/modules/s6/view.h"
-#include "course/modules/s7/view.h"
-#include "course/modules/simkit/section.h"
+#include "course/modules/s1_coulomb/view.h"
+#include "course/modules/s2_field/view.h"
+#include "course/modules/s3_capacitor/view.h"
+#include "course/modules/s4_cathode_ray/view.h"
+#include "course/modules/s5_current/view.h"
+#include "course/modules/s6_resistivity/view.h"
+#include "course/modules/s7_circuits/view.h"
+#include "course/modules/simkit/sim_section.h"
 #include "course/modules/table/sheet.h"
 
 int CurrentSection = 0;

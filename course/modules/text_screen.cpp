@@ -1,6 +1,6 @@
 #include "course/modules/text_screen.h"
 
-#include "common/console.h"
+#include "common/console/console.h"
 
 void PutText(int column, int row, std::uint8_t attr, std::string_view cp437) {
   TextAttr = attr;

@@ -4,7 +4,7 @@
 // "&" or "&&" marks a section: the record after it is the section's heading,
 // and the table keeps the record numbers of the first 35 headings. A line's
 // link is written between its first two "#" characters.
-#include "common/convert.h"
+#include "common/types/convert.h"
 #include "course/shell/reader.h"
 
 ReaderState Reader;

@@ -2,7 +2,7 @@
 // of link does. A number opens a numbered section, "INDICE" the index, "S1"
 // to "S7" a simulation section, "?n" a question screen, any other text the
 // section whose heading holds it; the link "0" leaves the reader.
-#include "common/console.h"
+#include "common/console/console.h"
 #include "course/modules/entries.h"
 #include "course/shell/reader.h"
 

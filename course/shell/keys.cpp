@@ -2,8 +2,8 @@
 // one, paging; and the two records of the way the student came, the history
 // of page positions that GoBack returns to and the trail of named links on
 // row 22.
-#include "common/console.h"
-#include "common/convert.h"
+#include "common/console/console.h"
+#include "common/types/convert.h"
 #include "course/shell/reader.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The course program: the hypertext reader of the course on electricity,
 // its simulations and the final quiz.
-#include "common/program_folder.h"
+#include "common/runtime/program_folder.h"
 #include "course/shell/startup.h"
 
 int main() {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/runtime.h"
+#include "common/runtime/runtime.h"
 #include "course/modules/entries.h"
 
 const char* const kOverlayEntryNames[kOverlayEntryCount] = {

@@ -6,7 +6,7 @@
 // shown. The page's links are collected into LinkSlots, the index link is
 // added after them, and all of them are drawn in yellow on blue. The heading
 // bar above the window follows the section that holds the page.
-#include "common/console.h"
+#include "common/console/console.h"
 #include "course/shell/reader.h"
 
 namespace {

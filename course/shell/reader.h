@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "common/record_file.h"
-#include "common/short_string.h"
+#include "common/files/record_file.h"
+#include "common/types/short_string.h"
 
 // One link of the page shown.
 struct LinkSlot {

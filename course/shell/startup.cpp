@@ -4,11 +4,11 @@
 // cleared after every pass.
 #include "course/shell/startup.h"
 
-#include "common/console.h"
-#include "common/exec.h"
-#include "common/presenter_choice.h"
-#include "common/runtime.h"
-#include "course/graph/graph.h"
+#include "common/console/console.h"
+#include "common/console/exec.h"
+#include "common/choice/presenter_choice.h"
+#include "common/runtime/runtime.h"
+#include "course/graphics/graphics.h"
 #include "course/modules/entries.h"
 #include "course/shell/overlay.h"
 #include "course/shell/reader.h"

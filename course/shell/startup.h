@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "common/presenter.h"
+#include "common/console/presenter.h"
 
 // The student's choice in the main menu.
 extern char MenuChoice;

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/console.h"
-#include "course/graph/graph.h"
+#include "common/console/console.h"
+#include "course/graphics/graphics.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "common/convert.h"
+#include "common/types/convert.h"
 #include "quiz/quiz.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
-#include "common/cp437.h"
-#include "common/headless_presenter.h"
+#include "common/console/console.h"
+#include "common/types/cp437.h"
+#include "common/headless/headless_presenter.h"
 
 namespace {
 

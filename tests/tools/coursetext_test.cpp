@@ -11,7 +11,7 @@
 #include <set>
 #include <sstream>
 
-#include "common/cp437.h"
+#include "common/types/cp437.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/course/graph/reference_image.h"
+#include "tests/course/graphics/reference_image.h"
 
 namespace web_test {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <set>
 
-#include "common/convert.h"
-#include "common/cp437.h"
-#include "common/short_string.h"
+#include "common/types/convert.h"
+#include "common/types/cp437.h"
+#include "common/types/short_string.h"
 #include "tools/coursetext/coursetext.h"
 
 namespace {

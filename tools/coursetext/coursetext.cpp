@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "common/cp437.h"
+#include "common/types/cp437.h"
 #include "course/modules/query_bank.h"
 
 namespace {

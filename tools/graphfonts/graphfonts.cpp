@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "common/cp437.h"
+#include "common/types/cp437.h"
 
 namespace {
 
@@ -419,7 +419,7 @@ int main(int argc, char** argv) {
          "// at the U. S. National Bureau of Standards. The format of the Font data in this\n"
          "// distribution was originally created by James Hurt, Cognition, Inc., 900\n"
          "// Technology Park Drive, Billerica, MA 01821 (mit-eddie!ci-dandelion!hurt).\n"
-         "#include \"course/graph/graph_fonts.h\"\n\n"
+         "#include \"course/graphics/graphics_fonts.h\"\n\n"
          "const std::uint8_t kGlyphs8x8[256][8] = {\n";
   for (int code = 0; code < 256; ++code) {
     out << "    {";

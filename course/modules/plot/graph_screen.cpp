@@ -20,18 +20,18 @@
 #include <cmath>
 #include <cstdio>
 
-#include "common/console.h"
-#include "common/cp437_literal.h"
-#include "common/real48.h"
+#include "common/console/console.h"
+#include "common/types/cp437_literal.h"
+#include "common/types/real48.h"
 #include "course/formula/cells.h"
 #include "course/formula/evaluator.h"
 #include "course/formula/tokenizer.h"
-#include "course/graph/graph.h"
+#include "course/graphics/graphics.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/plot/scale.h"
 #include "course/modules/sections.h"
-#include "course/modules/simkit/section.h"
+#include "course/modules/simkit/sim_section.h"
 #include "course/modules/table/bar.h"
 #include "course/modules/table/formula_numbers.h"
 #include "course/modules/table/sheet.h"

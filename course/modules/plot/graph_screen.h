@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/short_string.h"
+#include "common/types/short_string.h"
 
 inline constexpr int kGraphFunctions = 4;
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "course/graph/graph.h"
+#include "course/graphics/graphics.h"
 #include "course/modules/simkit/kit.h"
 #include "course/modules/simkit/readout.h"
 

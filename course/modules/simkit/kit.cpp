@@ -7,10 +7,10 @@
 #include <cmath>
 #include <vector>
 
-#include "common/console.h"
-#include "common/cp437_literal.h"
-#include "common/pc_key_codes.h"
-#include "course/graph/graph.h"
+#include "common/console/console.h"
+#include "common/types/cp437_literal.h"
+#include "common/types/pc_key_codes.h"
+#include "course/graphics/graphics.h"
 #include "course/modules/simkit/arrows.h"
 #include "course/modules/table/bar.h"
 #include "course/modules/table/line_edit.h"

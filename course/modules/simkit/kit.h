@@ -1,19 +1,19 @@
 // The simulation kit: what every simulation's view is built from, so that
 // the seven screens behave alike. (Numbers are read and written by
-// readout.h; the constants are in physics.h; the frame is section.h.)
+// readout.h; the constants are in physics.h; the frame is sim_section.h.)
 //
-// HOW TO BUILD A SIMULATION ON THE KIT (S6, in course/modules/s6/, is the
+// HOW TO BUILD A SIMULATION ON THE KIT (S6, in course/modules/s6_resistivity/, is the
 // worked example; copy its shape):
 //
 // 1. model.h / model.cpp: the physics as plain functions over SI values,
 //    no screen, no globals of the view; tests in
-//    tests/course/modules/sN/model_test.cpp as a table of closed-form cases
+//    tests/course/modules/sN_topic/model_test.cpp as a table of closed-form cases
 //    with the final test's own problems and numbers.
 //
 // 2. view.cpp: the section's state as file-level variables (they live for
 //    the whole run, so a second visit finds them as the student left
-//    them), and one `const SimSection kSimSectionN` (section.h), declared
-//    `extern` in sN/view.h; sections.cpp includes that header and returns
+//    them), and one `const SimSection kSimSectionN` (sim_section.h), declared
+//    `extern` in sN_topic/view.h; sections.cpp includes that header and returns
 //    it from FindSimSection (`case N: return &kSimSectionN;`). Its fields:
 //      init()  the defaults of the parameters, and the sheet's titles
 //              (SheetSetTitle(column, "V [V]"), "symbol [unit]", CP437);
@@ -45,7 +45,7 @@
 // 4. Keys and pacing. SimWaitKey() waits for one key with ReadKey (no CPU
 //    while the scene is settled) and returns the character, or
 //    kSimExtended + scan code for an extended key (Scan::kF1 etc. of
-//    common/pc_key_codes.h). While something moves, SimFrameKey(frame_ms)
+//    common/types/pc_key_codes.h). While something moves, SimFrameKey(frame_ms)
 //    paces one frame: a key already waiting comes at once, without the
 //    frame's wait; with none it waits frame_ms through the console's Delay
 //    and returns a key if one came, else 0. A run of the
@@ -79,7 +79,7 @@
 //    nonsense.
 //
 // 8. Texts: CP437, written with the "..."_cp437 literal of
-//    common/cp437_literal.h ("Ω" is 234, "²" 253, "·" 250).
+//    common/types/cp437_literal.h ("Ω" is 234, "²" 253, "·" 250).
 //
 // 9. Arrows of forces and fields: simkit/arrows.h, one rule for all the
 //    scenes (ChooseArrowScale or FixedLogScale, ArrowLength_px, SimArrow,
@@ -96,10 +96,10 @@
 //    scene whose script has run out ends the test: test the motion on the
 //    model's time step, and let the view's script stop it (Enter or ESC).
 //    The scene of one test problem as a reference PNG
-//    (tests/course/graph/reference_image.h). The fixture
+//    (tests/course/graphics/reference_image.h). The fixture
 //    tests/course/modules/simkit/sim_view_fixture.h does the set-up,
 //    takes the scene's pixels and checks a readout the way the quiz checks
-//    the student's answer; see tests/course/modules/s1/ and s2/.
+//    the student's answer; see tests/course/modules/s1_coulomb/ and s2_field/.
 //
 // Screen layout: 640 x 480; the bars take y 0..13 and 466..479; the scene
 // is y kSimSceneTop..kSimSceneBottom; text in the 8 x 8 font, CP437.
@@ -108,7 +108,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/video_memory.h"
+#include "common/console/video_memory.h"
 #include "course/modules/simkit/readout.h"
 
 // Text rows. A terminal without pixel pictures shows the text of graphics

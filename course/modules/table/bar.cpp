@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/console.h"
-#include "common/real48.h"
-#include "course/graph/graph.h"
+#include "common/console/console.h"
+#include "common/types/real48.h"
+#include "course/graphics/graphics.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/sections.h"
 #include "course/modules/table/line_edit.h"

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/cp437.h"
+#include "common/types/cp437.h"
 #include "course/modules/table/sheet.h"
 
 namespace {

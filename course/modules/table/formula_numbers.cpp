@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "common/cp437_literal.h"
-#include "common/real48.h"
+#include "common/types/cp437_literal.h"
+#include "common/types/real48.h"
 #include "course/formula/tokenizer.h"
 
 using namespace cp437_literal;

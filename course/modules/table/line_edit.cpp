@@ -1,8 +1,8 @@
 #include "course/modules/table/line_edit.h"
 
-#include "common/console.h"
-#include "common/pc_key_codes.h"
-#include "course/graph/graph.h"
+#include "common/console/console.h"
+#include "common/types/pc_key_codes.h"
+#include "course/graphics/graphics.h"
 
 LineEdit LineEditOpen(std::string_view initial, std::size_t max_length) {
   LineEdit line;

@@ -15,8 +15,8 @@
 #include <cstring>
 #include <string>
 
-#include "common/real48.h"
-#include "common/short_string.h"
+#include "common/types/real48.h"
+#include "common/types/short_string.h"
 #include "course/formula/cells.h"
 #include "course/formula/evaluator.h"
 #include "course/formula/tokenizer.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/real48.h"
+#include "common/types/real48.h"
 #include "course/formula/cells.h"
 #include "course/formula/evaluator.h"
 #include "course/formula/tokenizer.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/convert.h"
+#include "common/types/convert.h"
 #include "formula_fixture.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "common/console.h"
-#include "common/headless_presenter.h"
-#include "course/graph/graph.h"
+#include "common/console/console.h"
+#include "common/headless/headless_presenter.h"
+#include "course/graphics/graphics.h"
 #include "course/modules/entries.h"
-#include "tests/course/graph/reference_image.h"
+#include "tests/course/graphics/reference_image.h"
 
 // The course shell's global, and recording fakes of the overlaid entries:
 // each call is logged with what it saw of the shared globals.

@@ -6,11 +6,11 @@
 #include <map>
 #include <set>
 
-#include "common/console.h"
-#include "common/convert.h"
-#include "common/cp437.h"
-#include "common/headless_presenter.h"
-#include "common/video_memory.h"
+#include "common/console/console.h"
+#include "common/types/convert.h"
+#include "common/types/cp437.h"
+#include "common/headless/headless_presenter.h"
+#include "common/console/video_memory.h"
 #include "course/modules/entries.h"
 #include "course/modules/query_bank.h"
 

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "common/console.h"
-#include "common/headless_presenter.h"
-#include "course/graph/graph.h"
+#include "common/console/console.h"
+#include "common/headless/headless_presenter.h"
+#include "course/graphics/graphics.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
-#include "course/modules/simkit/section.h"
+#include "course/modules/simkit/sim_section.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // the reader's frame.
 #include <gtest/gtest.h>
 
-#include "common/console.h"
-#include "common/cp437.h"
-#include "common/headless_presenter.h"
+#include "common/console/console.h"
+#include "common/types/cp437.h"
+#include "common/headless/headless_presenter.h"
 #include "course/modules/entries.h"
 
 namespace {

@@ -15,13 +15,13 @@
 #include <sstream>
 #include <string>
 
-#include "course/modules/s1/model.h"
-#include "course/modules/s2/model.h"
-#include "course/modules/s3/model.h"
-#include "course/modules/s4/model.h"
-#include "course/modules/s5/model.h"
-#include "course/modules/s6/model.h"
-#include "course/modules/s7/model.h"
+#include "course/modules/s1_coulomb/model.h"
+#include "course/modules/s2_field/model.h"
+#include "course/modules/s3_capacitor/model.h"
+#include "course/modules/s4_cathode_ray/model.h"
+#include "course/modules/s5_current/model.h"
+#include "course/modules/s6_resistivity/model.h"
+#include "course/modules/s7_circuits/model.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/console.h"
-#include "common/cp437.h"
-#include "common/headless_presenter.h"
-#include "common/video_memory.h"
+#include "common/console/console.h"
+#include "common/types/cp437.h"
+#include "common/headless/headless_presenter.h"
+#include "common/console/video_memory.h"
 #include "course/modules/entries.h"
 #include "course/shell/reader.h"
 

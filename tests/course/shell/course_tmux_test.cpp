@@ -10,7 +10,7 @@
 #include <fstream>
 #include <vector>
 
-#include "common/record_file.h"
+#include "common/files/record_file.h"
 #include "tmux_course.h"
 
 namespace {

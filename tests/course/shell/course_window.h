@@ -31,9 +31,9 @@
 #include <thread>
 #include <vector>
 
-#include "common/glyphs.h"
-#include "common/window_presenter.h"
-#include "tests/common/window_xvfb.h"
+#include "common/console/glyphs.h"
+#include "common/window/window_presenter.h"
+#include "tests/common/window/window_xvfb.h"
 #include "tests/x_test_calls.h"
 
 namespace course_window {

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/console.h"
-#include "common/headless_presenter.h"
-#include "common/video_memory.h"
+#include "common/console/console.h"
+#include "common/headless/headless_presenter.h"
+#include "common/console/video_memory.h"
 #include "course/shell/reader.h"
 
 // The stand-ins' record of the calls and what they found at each.

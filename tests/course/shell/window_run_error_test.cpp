@@ -4,7 +4,7 @@
 // code, as in a terminal, with no X error on the way out.
 // The test's own headers first: Xlib's macros (None, Bool) would clash
 // with names in the test framework.
-#include "tests/common/window_xvfb.h"
+#include "tests/common/window/window_xvfb.h"
 #include "tmux_course.h"
 // clang-format off
 #include <X11/Xatom.h>

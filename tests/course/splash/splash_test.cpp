@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "common/console.h"
-#include "common/headless_presenter.h"
-#include "common/screen_text.h"
-#include "course/graph/graph.h"
+#include "common/console/console.h"
+#include "common/headless/headless_presenter.h"
+#include "common/console/screen_text.h"
+#include "course/graphics/graphics.h"
 #include "tests/terminal_text_check.h"
 
 namespace {

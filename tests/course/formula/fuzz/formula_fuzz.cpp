@@ -23,7 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/real48.h"
+#include "common/types/real48.h"
 #include "course/formula/cells.h"
 #include "course/formula/evaluator.h"
 #include "course/formula/tokenizer.h"

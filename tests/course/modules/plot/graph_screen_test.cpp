@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "course/formula/cells.h"
-#include "tests/course/graph/reference_image.h"
+#include "tests/course/graphics/reference_image.h"
 #include "tests/course/modules/table/table_fixture.h"
 #include "tests/terminal_text_check.h"
 

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "common/console.h"
-#include "common/cp437.h"
-#include "common/headless_presenter.h"
-#include "common/pc_key_codes.h"
-#include "course/graph/graph.h"
+#include "common/console/console.h"
+#include "common/types/cp437.h"
+#include "common/headless/headless_presenter.h"
+#include "common/types/pc_key_codes.h"
+#include "course/graphics/graphics.h"
 #include "course/modules/table/sheet.h"
-#include "tests/course/graph/reference_image.h"
+#include "tests/course/graphics/reference_image.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/cp437.h"
+#include "common/types/cp437.h"
 
 namespace {
 

@@ -17,16 +17,16 @@
 #include <string_view>
 #include <vector>
 
-#include "common/console.h"
-#include "common/cp437.h"
-#include "common/headless_presenter.h"
-#include "common/real48.h"
-#include "common/screen_text.h"
-#include "course/graph/graph.h"
+#include "common/console/console.h"
+#include "common/types/cp437.h"
+#include "common/headless/headless_presenter.h"
+#include "common/types/real48.h"
+#include "common/console/screen_text.h"
+#include "course/graphics/graphics.h"
 #include "course/modules/simkit/arrows.h"
 #include "course/modules/simkit/kit.h"
 #include "course/modules/simkit/readout.h"
-#include "course/modules/simkit/section.h"
+#include "course/modules/simkit/sim_section.h"
 #include "course/modules/table/sheet.h"
 #include "course/modules/table/table_screen.h"
 #include "quiz/question_bank.h"

@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "common/cp437.h"
-#include "common/real48.h"
+#include "common/types/cp437.h"
+#include "common/types/real48.h"
 #include "course/formula/cells.h"
 #include "course/formula/evaluator.h"
 #include "course/formula/tokenizer.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "common/pc_key_codes.h"
+#include "common/types/pc_key_codes.h"
 
 namespace {
 

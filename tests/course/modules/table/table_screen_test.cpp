@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/cp437.h"
+#include "common/types/cp437.h"
 #include "course/formula/cells.h"
 #include "course/modules/table/bar.h"
 #include "course/modules/table/formula_numbers.h"
-#include "tests/course/graph/reference_image.h"
+#include "tests/course/graphics/reference_image.h"
 #include "tests/course/modules/table/table_fixture.h"
 #include "tests/terminal_text_check.h"
 

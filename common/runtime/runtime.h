@@ -23,7 +23,6 @@ enum RunErrorCode : int {
   kInvalidNumericFormat = 106,
   kDiskReadError = 100,
   kDivisionByZero = 200,
-  kRangeCheck = 201,
   kFloatingPointOverflow = 205,
   kInvalidFloatOperation = 207,
   kOverlayManagerNotInstalled = 208,

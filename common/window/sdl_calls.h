@@ -16,7 +16,6 @@
 #define SDL_GetDisplayUsableBounds Sdl.GetDisplayUsableBounds
 #define SDL_GetTicks64 Sdl.GetTicks64
 #define SDL_GetWindowDisplayIndex Sdl.GetWindowDisplayIndex
-#define SDL_GetWindowFlags Sdl.GetWindowFlags
 #define SDL_GetWindowPosition Sdl.GetWindowPosition
 #define SDL_GetWindowSize Sdl.GetWindowSize
 #define SDL_GetWindowSurface Sdl.GetWindowSurface
@@ -41,6 +40,7 @@
 #define SDL_UnlockSurface Sdl.UnlockSurface
 #define SDL_UpdateWindowSurface Sdl.UpdateWindowSurface
 #define SDL_UpdateWindowSurfaceRects Sdl.UpdateWindowSurfaceRects
+// SDL_BlitSurface is SDL's own name for SDL_UpperBlit (SDL_surface.h).
 #define SDL_UpperBlit Sdl.UpperBlit
 #define SDL_WaitEvent Sdl.WaitEvent
 #define SDL_WaitEventTimeout Sdl.WaitEventTimeout

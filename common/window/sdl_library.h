@@ -23,7 +23,6 @@
   X(GetDisplayUsableBounds)         \
   X(GetTicks64)                     \
   X(GetWindowDisplayIndex)          \
-  X(GetWindowFlags)                 \
   X(GetWindowPosition)              \
   X(GetWindowSize)                  \
   X(GetWindowSurface)               \

@@ -2,7 +2,7 @@
 // There the program's forwarding procedures (course/shell/overlay_calls.cpp)
 // and the modules' entries would have the same names, so the modules are
 // compiled with this header in front, which gives their entries names of
-// their own; the overlay manager (web/web_overlay.cpp) hands out those.
+// their own; the overlay loader (web/web_overlay.cpp) hands out those.
 // A call from one entry to another stays inside the modules, as in the
 // shared library of the desktop build.
 #pragma once

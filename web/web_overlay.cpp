@@ -1,4 +1,4 @@
-// The overlay manager of the browser build. The overlaid modules are linked
+// The overlay loader of the browser build. The overlaid modules are linked
 // into the program (under the names of web/overlay_entry_names.h), and the
 // file "Testo.ovr" beside the page stands for the library: a line with the
 // version word and one line with the name of each entry it holds. At the
@@ -14,7 +14,6 @@
 #include <sstream>
 #include <string>
 
-#include "common/runtime/runtime.h"
 #include "course/shell/overlay.h"
 #include "web/overlay_entry_names.h"
 // After the names: the entries as the modules define them.
@@ -54,18 +53,9 @@ const LinkedEntry kLinkedEntries[kOverlayEntryCount] = {
     {"RedrawSimulationS2", Address(&RedrawSimulationS2)},
 };
 
-struct OverlayState {
-  std::string file_name;
-  std::int32_t buffer_size = 0;
-  bool loaded = false;
-};
+}  // namespace
 
-OverlayState& State() {
-  static OverlayState state;
-  return state;
-}
-
-bool Load(const std::string& file_name) {
+bool LoadOverlay(const std::string& file_name, void* (&entries)[kOverlayEntryCount]) {
   if (file_name.empty() || file_name.find('/') != std::string::npos) return false;
   std::ifstream in(file_name);
   std::string line;
@@ -79,28 +69,7 @@ bool Load(const std::string& file_name) {
   while (std::getline(in, line)) named.insert(line);
   for (const LinkedEntry& entry : kLinkedEntries)
     if (named.count(entry.name) == 0) return false;
+  for (int i = 0; i < kOverlayEntryCount; ++i) entries[i] = kLinkedEntries[i].address;
   return true;
 }
 
-}  // namespace
-
-void OvrInit(std::string_view file_name) {
-  State().file_name = std::string(file_name);
-}
-
-void OvrInitEMS() {}
-
-void OvrSetBuf(std::int32_t size) {
-  State().buffer_size = size;
-}
-
-std::int32_t OvrGetBuf() {
-  return State().buffer_size;
-}
-
-void* OverlayEntryAddress(OverlayEntry entry) {
-  OverlayState& s = State();
-  if (!s.loaded && !(s.loaded = Load(s.file_name)))
-    RunErrorAt(kOverlayManagerNotInstalled, __builtin_return_address(0));
-  return kLinkedEntries[static_cast<int>(entry)].address;
-}

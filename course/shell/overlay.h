@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The entries, in the order of kOverlayEntryNames.
@@ -37,8 +38,8 @@ enum class OverlayEntry : int {
 };
 constexpr int kOverlayEntryCount = static_cast<int>(OverlayEntry::kCount);
 
-// The names under which the library exports its entries (the C++ linker
-// names of the declarations in entries.h).
+// The names under which the desktop's library exports its entries (the C++
+// linker names of the declarations in entries.h).
 extern const char* const kOverlayEntryNames[kOverlayEntryCount];
 // The name of the library's version word.
 constexpr const char* kOverlayVersionName = "TestoOverlayVersion";
@@ -56,3 +57,10 @@ std::int32_t OvrGetBuf();
 // The address of an entry; loads the library at the first call. Ends the
 // program with run-time error 208 when it cannot be loaded or checked.
 void* OverlayEntryAddress(OverlayEntry entry);
+
+// The loading, one for each build: the file `file_name` in the current
+// folder checked (the version word, every entry there) and the entries'
+// addresses in `entries`, in the order of OverlayEntry; false, with
+// `entries` untouched, when the file is missing or does not pass. Called
+// once, by OverlayEntryAddress.
+bool LoadOverlay(const std::string& file_name, void* (&entries)[kOverlayEntryCount]);

@@ -3,8 +3,8 @@
 // of the table screen's panel.
 #include "common/console/console.h"
 #include "course/graphics/graphics.h"
-#include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
+#include "course/modules/menu_bar_state.h"
 #include "course/modules/sections.h"
 #include "course/modules/simkit/sim_section.h"
 #include "course/modules/table/table_screen.h"

@@ -10,7 +10,7 @@
 #include "common/console/console.h"
 #include "common/types/real48.h"
 #include "course/graphics/graphics.h"
-#include "course/menubar/menubar.h"
+#include "course/modules/menu_bar_state.h"
 #include "course/modules/sections.h"
 #include "course/modules/table/line_edit.h"
 

@@ -6,7 +6,7 @@
 #include "course/modules/entries.h"
 #include "course/modules/menu_bar_state.h"
 #include "course/modules/sections.h"
-#include "course/modules/simkit/sim_section.h"
+#include "course/modules/sim_section.h"
 #include "course/modules/table/table_screen.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "course/modules/s5_current/view.h"
 #include "course/modules/s6_resistivity/view.h"
 #include "course/modules/s7_circuits/view.h"
-#include "course/modules/simkit/sim_section.h"
+#include "course/modules/sim_section.h"
 #include "course/modules/table/sheet.h"
 
 int CurrentSection = 0;

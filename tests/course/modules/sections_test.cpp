@@ -9,7 +9,7 @@
 #include "course/graphics/graphics.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
-#include "course/modules/simkit/sim_section.h"
+#include "course/modules/sim_section.h"
 
 namespace {
 

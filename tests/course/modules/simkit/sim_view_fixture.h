@@ -26,7 +26,7 @@
 #include "course/modules/simkit/arrows.h"
 #include "course/modules/simkit/kit.h"
 #include "course/modules/simkit/readout.h"
-#include "course/modules/simkit/sim_section.h"
+#include "course/modules/sim_section.h"
 #include "course/modules/table/sheet.h"
 #include "course/modules/table/table_screen.h"
 #include "quiz/question_bank.h"

@@ -16,7 +16,8 @@ struct MenuItem {
 };
 
 // Items 1 to 4; index 0 is unused so that the numbers read as in the bar.
-extern MenuItem MenuItems[5];
+inline constexpr int kMenuItemCount = 4;
+extern MenuItem MenuItems[kMenuItemCount + 1];
 extern char MenuKey;
 extern std::int16_t MenuBarHeight;
 extern bool TableShown;

@@ -30,7 +30,6 @@
 #include "course/modules/entries.h"
 #include "course/modules/menu_bar_state.h"
 #include "course/modules/plot/scale.h"
-#include "course/modules/sections.h"
 #include "course/modules/sim_section.h"
 #include "course/modules/table/bar.h"
 #include "course/modules/table/formula_numbers.h"
@@ -483,6 +482,9 @@ bool AddGraphCurve(std::string_view cp437) {
   return true;
 }
 
+namespace {
+
+// A dark grey screen with a black panel inset as the table screen has it.
 void DrawPanelScreen() {
   int max_x = GetMaxX();
   int max_y = GetMaxY();
@@ -492,6 +494,8 @@ void DrawPanelScreen() {
   Bar(10, 30, max_x - 10, max_y - 50);
   FramePanel(10, 30, static_cast<std::int16_t>(max_x - 10), static_cast<std::int16_t>(max_y - 50));
 }
+
+}  // namespace
 
 void BeginGraphScreen() {
   ClearDevice();

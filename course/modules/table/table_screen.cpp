@@ -30,7 +30,6 @@
 #include "course/graphics/graphics.h"
 #include "course/modules/entries.h"
 #include "course/modules/menu_bar_state.h"
-#include "course/modules/sections.h"
 #include "course/modules/sim_section.h"
 #include "course/modules/table/bar.h"
 #include "course/modules/table/csv.h"
@@ -49,6 +48,15 @@ const SimSection* test_section = nullptr;
 std::string message;  // code page 437
 
 constexpr int kRowHeight = 18;
+
+// Centred text in the default font at magnification `size`.
+void CenteredText(int y, int color, int size, std::string_view cp437) {
+  SetTextStyle(DefaultFont, HorizDir, size);
+  SetTextJustify(CenterText, TopText);
+  SetColor(color);
+  OutTextXY(GetMaxX() / 2, y, cp437);
+  SetTextJustify(LeftText, TopText);
+}
 
 struct Layout {
   int x0, y0;      // top left corner of the grid (the letters' row)

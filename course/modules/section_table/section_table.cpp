@@ -1,7 +1,7 @@
 // The seven simulation sections: each visit enters graphics mode, loads the
 // section's own sheet, draws its scene and runs the menu bar (Simulazione,
 // Tabella, Grafico, ESCI) until ESCI, which leaves in text mode.
-#include "course/modules/sections.h"
+#include "course/modules/section_table/section_table.h"
 
 #include "common/console/console.h"
 #include "course/graphics/graphics.h"
@@ -19,14 +19,6 @@
 
 int CurrentSection = 0;
 int CurrentMenuItem = 1;
-
-void CenteredText(int y, int color, int size, std::string_view cp437) {
-  SetTextStyle(DefaultFont, HorizDir, size);
-  SetTextJustify(CenterText, TopText);
-  SetColor(color);
-  OutTextXY(GetMaxX() / 2, y, cp437);
-  SetTextJustify(LeftText, TopText);
-}
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The simulation sections as they stand: graphics mode, the section's
 // screen, the menu bar's items, and the table and graph screens.
-#include "course/modules/sections.h"
+#include "course/modules/section_table/section_table.h"
 
 #include <gtest/gtest.h>
 

@@ -25,6 +25,7 @@
 #include "course/modules/table/sheet.h"
 #include "course/modules/table/table_screen.h"
 #include "tests/common/window/window_xvfb.h"
+#include "tests/course/modules/sim_section_for_tests.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "course/modules/sim_section.h"
 #include "course/modules/table/sheet.h"
 #include "course/modules/table/table_screen.h"
+#include "tests/course/modules/sim_section_for_tests.h"
 
 namespace table_test {
 

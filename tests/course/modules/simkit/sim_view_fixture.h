@@ -31,6 +31,7 @@
 #include "course/modules/table/table_screen.h"
 #include "quiz/question_bank.h"
 #include "quiz/quiz.h"
+#include "tests/course/modules/sim_section_for_tests.h"
 #include "tests/terminal_text_check.h"
 
 namespace sim_view_test {

@@ -54,5 +54,6 @@ void SimRequestMenuItem(char menu_key);
 extern int CurrentSection;
 
 // The section whose screen is shown (between RunSimSection's start and
-// end), or null outside a section.
+// end), or null outside a section: the one whose table and graph the table
+// and graph screens show.
 const SimSection* ShownSimSection();

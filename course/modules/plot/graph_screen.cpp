@@ -34,7 +34,6 @@
 #include "course/modules/table/bar.h"
 #include "course/modules/table/formula_numbers.h"
 #include "course/modules/table/sheet.h"
-#include "course/modules/table/table_screen.h"
 
 using namespace cp437_literal;
 
@@ -329,7 +328,7 @@ std::string Trimmed(std::string_view text) {
 }  // namespace
 
 GraphSettings& CurrentGraphSettings() {
-  const SimSection* section = TableSection();
+  const SimSection* section = ShownSimSection();
   int n = section != nullptr && section->number >= 1 && section->number < kSections
               ? section->number
               : 0;

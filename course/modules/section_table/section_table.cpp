@@ -23,6 +23,9 @@ int CurrentMenuItem = 1;
 namespace {
 
 const SimSection* shown_section = nullptr;
+// A section that the tests of the table and graph screens show there in
+// place of the frame's (tests/course/modules/sim_section_for_tests.h).
+const SimSection* stand_in_section = nullptr;
 char requested_menu_key = 0;
 
 }  // namespace
@@ -59,7 +62,11 @@ char TakeRequestedMenuItem() {
 }
 
 const SimSection* ShownSimSection() {
-  return shown_section;
+  return stand_in_section != nullptr ? stand_in_section : shown_section;
+}
+
+void UseSimSectionForTests(const SimSection* section) {
+  stand_in_section = section;
 }
 
 // A section's visit: graphics mode, the section's own sheet loaded (its

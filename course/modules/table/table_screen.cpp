@@ -44,7 +44,6 @@ int TableFirstColumn = 0;
 
 namespace {
 
-const SimSection* test_section = nullptr;
 std::string message;  // code page 437
 
 constexpr int kRowHeight = 18;
@@ -232,7 +231,7 @@ int LastRecordedRow() {
 // the rows after the last one that holds anything in the simulation's
 // columns, or, with too few of them left, asks to rewrite rows 1 to 15.
 void RunExperiment() {
-  const SimSection* section = TableSection();
+  const SimSection* section = ShownSimSection();
   if (section == nullptr || section->experiment == nullptr) {
     message = "Questa sezione non ha un esperimento automatico: registra i dati a mano.";
     return;
@@ -305,14 +304,6 @@ void ChooseCellFunction() {
 }
 
 }  // namespace
-
-const SimSection* TableSection() {
-  return test_section != nullptr ? test_section : ShownSimSection();
-}
-
-void UseSimSectionForTests(const SimSection* section) {
-  test_section = section;
-}
 
 std::string_view TableMessage() {
   return message;
@@ -566,7 +557,7 @@ CursorPlace cursor_places[8];
 int cursor_section = -1;
 
 void FollowSection() {
-  const SimSection* section = TableSection();
+  const SimSection* section = ShownSimSection();
   const int n =
       section != nullptr && section->number >= 1 && section->number <= 7 ? section->number : 0;
   if (n == cursor_section) return;
@@ -628,7 +619,7 @@ void TableKeyT() {
   if (content.empty()) {
     ShowNotice(Yellow, "La tabella è vuota: non c'è nulla da salvare."_cp437, "");
   } else {
-    const SimSection* section = TableSection();
+    const SimSection* section = ShownSimSection();
     int number = section != nullptr ? section->number : CurrentSection;
     CsvSaveResult result = SaveCsvFile(content, number, CsvFolders());
     if (result.saved) {

@@ -32,6 +32,7 @@
 #include "course/modules/plot/scale.h"
 #include "course/modules/sim_section.h"
 #include "course/modules/table/bar.h"
+#include "course/modules/table/evaluator_call.h"
 #include "course/modules/table/formula_numbers.h"
 #include "course/modules/table/sheet.h"
 
@@ -110,12 +111,7 @@ bool EvaluateAt(const ShortString<40>& translated, double x, double& y) {
   Real48 xv;
   if (!Real48::TryFromDouble(x, xv)) return false;
   Cells[kXRecord].Value = xv;
-  Formula.Assign(translated.view());
-  Formula.Append("$");
-  FormulaPos = 1;
-  ErrorFlag = false;
-  NoCellCheck = true;
-  NoRowCheck = false;
+  SetUpEvaluator(translated.view(), true);
   Real48 result;
   Evaluate(result);
   if (ErrorFlag) return false;

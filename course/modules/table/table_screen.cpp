@@ -9,10 +9,9 @@
 //
 // What the student types into a cell is a number (with a point or a comma)
 // or a formula. A formula goes to the evaluator as its callers set it up
-// (the text and "$" in Formula, FormulaPos 1, ErrorFlag cleared, both check
-// switches off), and its ErrorText is shown in the bottom bar. A formula
-// that begins with "cell =" is stored in that cell, whatever the cursor's
-// cell.
+// (SetUpEvaluator, both check switches off), and its ErrorText is shown in
+// the bottom bar. A formula that begins with "cell =" is stored in that
+// cell, whatever the cursor's cell.
 #include "course/modules/table/table_screen.h"
 
 #include <algorithm>
@@ -33,6 +32,7 @@
 #include "course/modules/sim_section.h"
 #include "course/modules/table/bar.h"
 #include "course/modules/table/csv.h"
+#include "course/modules/table/evaluator_call.h"
 #include "course/modules/table/formula_numbers.h"
 #include "course/modules/table/sheet.h"
 
@@ -363,12 +363,7 @@ bool TableEnterText(int column, int row, std::string_view cp437) {
   }
   // Where the formula goes: its own target when it begins "cell =".
   int target_column = column, target_row = row;
-  Formula.Assign(evaluated);
-  Formula.Append("$");
-  FormulaPos = 1;
-  ErrorFlag = false;
-  NoCellCheck = false;
-  NoRowCheck = false;
+  SetUpEvaluator(evaluated, false);
   NextToken();
   if (!ErrorFlag && TokenKind == IdentifierToken) {
     ShortString<40> reference = Token;
@@ -401,12 +396,7 @@ bool TableEnterText(int column, int row, std::string_view cp437) {
     }
   }
   // The evaluation itself, set up as the evaluator's callers set it up.
-  Formula.Assign(evaluated);
-  Formula.Append("$");
-  FormulaPos = 1;
-  ErrorFlag = false;
-  NoCellCheck = false;
-  NoRowCheck = false;
+  SetUpEvaluator(evaluated, false);
   Real48 result;
   Evaluate(result);
   if (ErrorFlag) {

@@ -28,7 +28,6 @@
 #include "course/formula/tokenizer.h"
 #include "course/graphics/graphics.h"
 #include "course/modules/entries.h"
-#include "course/modules/menu_bar_state.h"
 #include "course/modules/plot/scale.h"
 #include "course/modules/sim_section.h"
 #include "course/modules/table/bar.h"

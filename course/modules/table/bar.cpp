@@ -106,6 +106,7 @@ void DrawMenuItems(int item) {
 
 // A sunken frame just outside the panel: dark above and to the left, light
 // below and to the right, as a window of the screen set into the surround.
+// An entry (entries.h): the program's menu bar frames the table with it.
 void FramePanel(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
   SetLineStyle(SolidLn, 0, NormWidth);
   for (int d = 1; d <= 2; ++d) {

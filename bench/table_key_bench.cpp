@@ -21,10 +21,11 @@
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/s6_resistivity/view.h"
-#include "course/modules/sections.h"
+#include "course/modules/section_table/section_table.h"
 #include "course/modules/table/sheet.h"
 #include "course/modules/table/table_screen.h"
 #include "tests/common/window/window_xvfb.h"
+#include "tests/course/modules/sim_section_for_tests.h"
 
 namespace {
 

@@ -4,22 +4,11 @@
 // and graph screens and hands back to the simulation.
 #pragma once
 
-#include <cstdint>
+#include "course/modules/menu_bar_state.h"
 
-#include "common/types/short_string.h"
-
-struct MenuItem {
-  ShortString<15> Caption;
-  std::int16_t ItemWord;  // free for ChooseMenuItem
-  ShortString<80> HelpLine;
-};
-
-// Items 1 to 4; index 0 is unused so that the numbers read as in the bar.
-extern MenuItem MenuItems[5];
-extern char MenuKey;
-extern std::int16_t MenuBarHeight;
-extern bool TableShown;
-extern std::int16_t TableParam1, TableParam2, TableParam3, TableParam4;
-
+// The captions and help lines of the four items, the first one's for the
+// simulation that SimSection2 names.
 void InitMenuBarTexts();
+// The bar's passes until the student chooses neither Tabella nor Grafico;
+// the choice is left in MenuKey.
 void SimulationMenuBar();

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "course/menubar/menubar.h"
+#include "course/modules/menu_bar_state.h"
 
 // Set by the reader when it opens a simulation: false for "S1", true for
 // "S2"; the other sections leave it as it was.

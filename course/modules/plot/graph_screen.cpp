@@ -27,15 +27,13 @@
 #include "course/formula/evaluator.h"
 #include "course/formula/tokenizer.h"
 #include "course/graphics/graphics.h"
-#include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/plot/scale.h"
-#include "course/modules/sections.h"
-#include "course/modules/simkit/sim_section.h"
+#include "course/modules/sim_section.h"
 #include "course/modules/table/bar.h"
+#include "course/modules/table/evaluator_call.h"
 #include "course/modules/table/formula_numbers.h"
 #include "course/modules/table/sheet.h"
-#include "course/modules/table/table_screen.h"
 
 using namespace cp437_literal;
 
@@ -112,12 +110,7 @@ bool EvaluateAt(const ShortString<40>& translated, double x, double& y) {
   Real48 xv;
   if (!Real48::TryFromDouble(x, xv)) return false;
   Cells[kXRecord].Value = xv;
-  Formula.Assign(translated.view());
-  Formula.Append("$");
-  FormulaPos = 1;
-  ErrorFlag = false;
-  NoCellCheck = true;
-  NoRowCheck = false;
+  SetUpEvaluator(translated.view(), true);
   Real48 result;
   Evaluate(result);
   if (ErrorFlag) return false;
@@ -330,7 +323,7 @@ std::string Trimmed(std::string_view text) {
 }  // namespace
 
 GraphSettings& CurrentGraphSettings() {
-  const SimSection* section = TableSection();
+  const SimSection* section = ShownSimSection();
   int n = section != nullptr && section->number >= 1 && section->number < kSections
               ? section->number
               : 0;
@@ -483,6 +476,9 @@ bool AddGraphCurve(std::string_view cp437) {
   return true;
 }
 
+namespace {
+
+// A dark grey screen with a black panel inset as the table screen has it.
 void DrawPanelScreen() {
   int max_x = GetMaxX();
   int max_y = GetMaxY();
@@ -492,6 +488,8 @@ void DrawPanelScreen() {
   Bar(10, 30, max_x - 10, max_y - 50);
   FramePanel(10, 30, static_cast<std::int16_t>(max_x - 10), static_cast<std::int16_t>(max_y - 50));
 }
+
+}  // namespace
 
 void BeginGraphScreen() {
   ClearDevice();

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "course/modules/s2_field/model.h"
-#include "course/modules/simkit/sim_section.h"
+#include "course/modules/sim_section.h"
 
 extern const SimSection kSimSection2;
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "course/modules/s3_capacitor/model.h"
-#include "course/modules/simkit/sim_section.h"
+#include "course/modules/sim_section.h"
 
 extern const SimSection kSimSection3;
 

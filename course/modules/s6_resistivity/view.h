@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "course/modules/simkit/sim_section.h"
+#include "course/modules/sim_section.h"
 
 extern const SimSection kSimSection6;
 

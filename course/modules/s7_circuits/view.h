@@ -6,7 +6,7 @@
 #include <string>
 
 #include "course/modules/s7_circuits/model.h"
-#include "course/modules/simkit/sim_section.h"
+#include "course/modules/sim_section.h"
 
 extern const SimSection kSimSection7;
 

@@ -13,7 +13,7 @@
 // 2. view.cpp: the section's state as file-level variables (they live for
 //    the whole run, so a second visit finds them as the student left
 //    them), and one `const SimSection kSimSectionN` (sim_section.h), declared
-//    `extern` in sN_topic/view.h; sections.cpp includes that header and returns
+//    `extern` in sN_topic/view.h; section_table/section_table.cpp includes that header and returns
 //    it from FindSimSection (`case N: return &kSimSectionN;`). Its fields:
 //      init()  the defaults of the parameters, and the sheet's titles
 //              (SheetSetTitle(column, "V [V]"), "symbol [unit]", CP437);

@@ -1,5 +1,5 @@
-// The bottom bar of the table and graph screens, typed numbers and fitted
-// values.
+// The bars of the table and graph screens, the frame of their panel, typed
+// numbers and fitted values.
 #include "course/modules/table/bar.h"
 
 #include <algorithm>
@@ -10,15 +10,11 @@
 #include "common/console/console.h"
 #include "common/types/real48.h"
 #include "course/graphics/graphics.h"
-#include "course/menubar/menubar.h"
-#include "course/modules/sections.h"
+#include "course/modules/entries.h"
+#include "course/modules/menu_bar_state.h"
 #include "course/modules/table/line_edit.h"
 
 namespace {
-
-int BarHeight() {
-  return MenuBarHeight > 0 ? MenuBarHeight : 13;
-}
 
 void ClearBar() {
   const int max_x = GetMaxX(), max_y = GetMaxY(), h = BarHeight();
@@ -59,7 +55,71 @@ std::string Printf(const char* format, int precision, double value) {
   return buffer;
 }
 
+// Each item has a quarter of the bar; its caption stands in the middle.
+constexpr int kSlotWidth = 160;
+
 }  // namespace
+
+int BarHeight() {
+  return MenuBarHeight > 0 ? MenuBarHeight : 13;
+}
+
+void DrawMenuCaption(const MenuItem (&items)[kMenuItemCount + 1], int item, bool chosen) {
+  const MenuItem& entry = items[item];
+  SetTextStyle(DefaultFont, HorizDir, 1);
+  SetTextJustify(LeftText, TopText);
+  int h = BarHeight();
+  int width = TextWidth(entry.Caption.view());
+  int x = entry.ItemWord;
+  SetFillStyle(SolidFill, chosen ? LightGray : DarkGray);
+  Bar(x - 6, 2, x + width + 5, h - 2);
+  SetColor(chosen ? Black : White);
+  OutTextXY(x, (h - 8) / 2 + 1, entry.Caption.view());
+}
+
+void DrawMenuHelpLine(const MenuItem (&items)[kMenuItemCount + 1], int item) {
+  int max_x = GetMaxX();
+  int max_y = GetMaxY();
+  int h = BarHeight();
+  SetFillStyle(SolidFill, DarkGray);
+  Bar(1, max_y - h + 1, max_x - 1, max_y - 1);
+  SetTextStyle(DefaultFont, HorizDir, 1);
+  SetTextJustify(CenterText, TopText);
+  SetColor(White);
+  OutTextXY(max_x / 2, max_y - h + (h - 8) / 2 + 1, items[item].HelpLine.view());
+  SetTextJustify(LeftText, TopText);
+}
+
+void DrawMenuItems(MenuItem (&items)[kMenuItemCount + 1], int item) {
+  SetTextStyle(DefaultFont, HorizDir, 1);
+  for (int i = 1; i <= kMenuItemCount; ++i) {
+    int width = TextWidth(items[i].Caption.view());
+    items[i].ItemWord = static_cast<std::int16_t>((i - 1) * kSlotWidth + (kSlotWidth - width) / 2);
+  }
+  for (int i = 1; i <= kMenuItemCount; ++i) DrawMenuCaption(items, i, i == item);
+  DrawMenuHelpLine(items, item);
+}
+
+void DrawMenuItems(int item) {
+  DrawMenuItems(MenuItems, item);
+}
+
+// A sunken frame just outside the panel: dark above and to the left, light
+// below and to the right, as a window of the screen set into the surround.
+// An entry (entries.h): the program's menu bar frames the table with it.
+void FramePanel(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
+  SetLineStyle(SolidLn, 0, NormWidth);
+  for (int d = 1; d <= 2; ++d) {
+    SetColor(Black);
+    Line(x1 - d, y1 - d, x2 + d, y1 - d);
+    Line(x1 - d, y1 - d, x1 - d, y2 + d);
+    SetColor(White);
+    Line(x1 - d, y2 + d, x2 + d, y2 + d);
+    Line(x2 + d, y1 - d, x2 + d, y2 + d);
+  }
+  SetColor(LightGray);
+  Rectangle(x1 - 3, y1 - 3, x2 + 3, y2 + 3);
+}
 
 void RestoreBar(int item) {
   SetViewPort(0, 0, GetMaxX(), GetMaxY(), ClipOn);

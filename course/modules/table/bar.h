@@ -1,11 +1,29 @@
-// What the table and graph screens share: the bottom bar as a message line
-// and as a typed input line, the numbers as the student types them (a point
-// or a comma, an exponent with its sign), and values written to fit a
-// narrow field.
+// What the table and graph screens share: the two bars (the menu bar's
+// captions at the top, an item's help line, a message or a typed input line
+// at the bottom) and the frame of the panel between them, the numbers as
+// the student types them (a point or a comma, an exponent with its sign),
+// and values written to fit a narrow field.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "course/modules/menu_bar_state.h"
+
+// The height of each bar in pixels: MenuBarHeight once the menu bar has
+// measured it, 13 before.
+int BarHeight();
+
+// The captions of `items` in the top bar, `item` highlighted, and its help
+// line in the bottom bar. Each caption stands in the middle of its quarter
+// of the bar; its place is kept in the item's free word (ItemWord).
+void DrawMenuItems(MenuItem (&items)[kMenuItemCount + 1], int item);
+// The same for the menu bar's own items (MenuItems).
+void DrawMenuItems(int item);
+// One caption again, highlighted or not, where DrawMenuItems placed it.
+void DrawMenuCaption(const MenuItem (&items)[kMenuItemCount + 1], int item, bool chosen);
+// The help line of `item` alone in the bottom bar.
+void DrawMenuHelpLine(const MenuItem (&items)[kMenuItemCount + 1], int item);
 
 // The help line of menu item `item` back in the bottom bar (with the top
 // bar's captions, the item highlighted).

@@ -20,6 +20,7 @@
 #include "course/formula/cells.h"
 #include "course/formula/evaluator.h"
 #include "course/formula/tokenizer.h"
+#include "course/modules/table/evaluator_call.h"
 #include "course/modules/table/formula_numbers.h"
 
 namespace {
@@ -283,12 +284,7 @@ static bool ComputeFormula(CellRecord& cell) {
     cell.Rest[kErrorByte] = 5;
     return false;
   }
-  Formula.Assign(text);
-  Formula.Append("$");
-  FormulaPos = 1;
-  ErrorFlag = false;
-  NoCellCheck = false;
-  NoRowCheck = false;
+  SetUpEvaluator(text, false);
   Real48 result = cell.Value;
   Evaluate(result);
   if (ErrorFlag) {

@@ -9,10 +9,9 @@
 //
 // What the student types into a cell is a number (with a point or a comma)
 // or a formula. A formula goes to the evaluator as its callers set it up
-// (the text and "$" in Formula, FormulaPos 1, ErrorFlag cleared, both check
-// switches off), and its ErrorText is shown in the bottom bar. A formula
-// that begins with "cell =" is stored in that cell, whatever the cursor's
-// cell.
+// (SetUpEvaluator, both check switches off), and its ErrorText is shown in
+// the bottom bar. A formula that begins with "cell =" is stored in that
+// cell, whatever the cursor's cell.
 #include "course/modules/table/table_screen.h"
 
 #include <algorithm>
@@ -28,12 +27,12 @@
 #include "course/formula/evaluator.h"
 #include "course/formula/tokenizer.h"
 #include "course/graphics/graphics.h"
-#include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
-#include "course/modules/sections.h"
-#include "course/modules/simkit/sim_section.h"
+#include "course/modules/menu_bar_state.h"
+#include "course/modules/sim_section.h"
 #include "course/modules/table/bar.h"
 #include "course/modules/table/csv.h"
+#include "course/modules/table/evaluator_call.h"
 #include "course/modules/table/formula_numbers.h"
 #include "course/modules/table/sheet.h"
 
@@ -45,10 +44,18 @@ int TableFirstColumn = 0;
 
 namespace {
 
-const SimSection* test_section = nullptr;
 std::string message;  // code page 437
 
 constexpr int kRowHeight = 18;
+
+// Centred text in the default font at magnification `size`.
+void CenteredText(int y, int color, int size, std::string_view cp437) {
+  SetTextStyle(DefaultFont, HorizDir, size);
+  SetTextJustify(CenterText, TopText);
+  SetColor(color);
+  OutTextXY(GetMaxX() / 2, y, cp437);
+  SetTextJustify(LeftText, TopText);
+}
 
 struct Layout {
   int x0, y0;      // top left corner of the grid (the letters' row)
@@ -224,7 +231,7 @@ int LastRecordedRow() {
 // the rows after the last one that holds anything in the simulation's
 // columns, or, with too few of them left, asks to rewrite rows 1 to 15.
 void RunExperiment() {
-  const SimSection* section = TableSection();
+  const SimSection* section = ShownSimSection();
   if (section == nullptr || section->experiment == nullptr) {
     message = "Questa sezione non ha un esperimento automatico: registra i dati a mano.";
     return;
@@ -298,14 +305,6 @@ void ChooseCellFunction() {
 
 }  // namespace
 
-const SimSection* TableSection() {
-  return test_section != nullptr ? test_section : ShownSimSection();
-}
-
-void UseSimSectionForTests(const SimSection* section) {
-  test_section = section;
-}
-
 std::string_view TableMessage() {
   return message;
 }
@@ -364,12 +363,7 @@ bool TableEnterText(int column, int row, std::string_view cp437) {
   }
   // Where the formula goes: its own target when it begins "cell =".
   int target_column = column, target_row = row;
-  Formula.Assign(evaluated);
-  Formula.Append("$");
-  FormulaPos = 1;
-  ErrorFlag = false;
-  NoCellCheck = false;
-  NoRowCheck = false;
+  SetUpEvaluator(evaluated, false);
   NextToken();
   if (!ErrorFlag && TokenKind == IdentifierToken) {
     ShortString<40> reference = Token;
@@ -402,12 +396,7 @@ bool TableEnterText(int column, int row, std::string_view cp437) {
     }
   }
   // The evaluation itself, set up as the evaluator's callers set it up.
-  Formula.Assign(evaluated);
-  Formula.Append("$");
-  FormulaPos = 1;
-  ErrorFlag = false;
-  NoCellCheck = false;
-  NoRowCheck = false;
+  SetUpEvaluator(evaluated, false);
   Real48 result;
   Evaluate(result);
   if (ErrorFlag) {
@@ -558,7 +547,7 @@ CursorPlace cursor_places[8];
 int cursor_section = -1;
 
 void FollowSection() {
-  const SimSection* section = TableSection();
+  const SimSection* section = ShownSimSection();
   const int n =
       section != nullptr && section->number >= 1 && section->number <= 7 ? section->number : 0;
   if (n == cursor_section) return;
@@ -620,7 +609,7 @@ void TableKeyT() {
   if (content.empty()) {
     ShowNotice(Yellow, "La tabella è vuota: non c'è nulla da salvare."_cp437, "");
   } else {
-    const SimSection* section = TableSection();
+    const SimSection* section = ShownSimSection();
     int number = section != nullptr ? section->number : CurrentSection;
     CsvSaveResult result = SaveCsvFile(content, number, CsvFolders());
     if (result.saved) {

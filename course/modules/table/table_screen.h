@@ -5,19 +5,12 @@
 #include <string>
 #include <string_view>
 
-struct SimSection;
-
 // The cell under the cursor (column 0 = A, row 0 = titles) and the first
 // column shown; kept for each section for the run, so a table opens where
 // it was left.
 extern int TableCursorColumn;
 extern int TableCursorRow;
 extern int TableFirstColumn;
-
-// The section whose table and graph are shown: the frame's shown section,
-// or the one a test puts in its place (null: back to the frame's).
-const SimSection* TableSection();
-void UseSimSectionForTests(const SimSection* section);
 
 // The grid from TableParam1 to TableParam4, the cursor and the panel's
 // lines under it.

@@ -26,11 +26,12 @@
 #include "course/modules/simkit/arrows.h"
 #include "course/modules/simkit/kit.h"
 #include "course/modules/simkit/readout.h"
-#include "course/modules/simkit/sim_section.h"
+#include "course/modules/sim_section.h"
 #include "course/modules/table/sheet.h"
 #include "course/modules/table/table_screen.h"
 #include "quiz/question_bank.h"
 #include "quiz/quiz.h"
+#include "tests/course/modules/sim_section_for_tests.h"
 #include "tests/terminal_text_check.h"
 
 namespace sim_view_test {

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "course/modules/plot/graph_screen.h"
-#include "course/modules/sections.h"
+#include "course/modules/section_table/section_table.h"
 #include "tests/course/modules/table/table_fixture.h"
 
 namespace table_test {

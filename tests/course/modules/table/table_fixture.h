@@ -12,15 +12,16 @@
 #include <string>
 
 #include "common/console/console.h"
-#include "common/types/cp437_literal.h"
 #include "common/headless/headless_presenter.h"
+#include "common/types/cp437_literal.h"
 #include "course/formula/cells.h"
 #include "course/graphics/graphics.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
-#include "course/modules/simkit/sim_section.h"
+#include "course/modules/sim_section.h"
 #include "course/modules/table/sheet.h"
 #include "course/modules/table/table_screen.h"
+#include "tests/course/modules/sim_section_for_tests.h"
 
 namespace table_test {
 

@@ -1,7 +1,9 @@
 // One simulation section as the frame of the overlay sees it: what the
 // section does on each of the menu bar's items. Each simulation defines one
-// SimSection (in its own folder) and the frame (RunSimSection) looks it up
-// by number.
+// SimSection (in its own folder) and the frame (RunSimSection, in
+// section_table/) looks it up by number. Below the struct: what the frame
+// tells the sections and the table and graph screens, which sit under it
+// and so cannot include its own header.
 //
 // The frame's order of calls for a section n:
 //   first visit of the run: init() once, then the sheet gets its titles;
@@ -42,17 +44,16 @@ struct SimSection {
   int graph_y_column;
 };
 
-// The section with this number (1 to 7), or null for any other number.
-const SimSection* FindSimSection(int n);
-
 // A choice of the menu bar made from the section's own keys (S2's T opens
 // the table): once run() has returned, the bar's next ChooseMenuItem takes
 // `menu_key` ('2' Tabella, '3' Grafico) as if the student had chosen it,
 // without waiting for a key.
 void SimRequestMenuItem(char menu_key);
-// The request waiting for the bar, taken once; 0 when there is none.
-char TakeRequestedMenuItem();
+
+// The section that RunSimSection shows (1 to 7), 0 outside a section.
+extern int CurrentSection;
 
 // The section whose screen is shown (between RunSimSection's start and
-// end), or null outside a section.
+// end), or null outside a section: the one whose table and graph the table
+// and graph screens show.
 const SimSection* ShownSimSection();

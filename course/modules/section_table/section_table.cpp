@@ -1,7 +1,7 @@
 // The seven simulation sections: each visit enters graphics mode, loads the
 // section's own sheet, draws its scene and runs the menu bar (Simulazione,
 // Tabella, Grafico, ESCI) until ESCI, which leaves in text mode.
-#include "course/modules/sections.h"
+#include "course/modules/section_table/section_table.h"
 
 #include "common/console/console.h"
 #include "course/graphics/graphics.h"
@@ -14,23 +14,18 @@
 #include "course/modules/s5_current/view.h"
 #include "course/modules/s6_resistivity/view.h"
 #include "course/modules/s7_circuits/view.h"
-#include "course/modules/simkit/sim_section.h"
+#include "course/modules/sim_section.h"
 #include "course/modules/table/sheet.h"
 
 int CurrentSection = 0;
 int CurrentMenuItem = 1;
 
-void CenteredText(int y, int color, int size, std::string_view cp437) {
-  SetTextStyle(DefaultFont, HorizDir, size);
-  SetTextJustify(CenterText, TopText);
-  SetColor(color);
-  OutTextXY(GetMaxX() / 2, y, cp437);
-  SetTextJustify(LeftText, TopText);
-}
-
 namespace {
 
 const SimSection* shown_section = nullptr;
+// A section that the tests of the table and graph screens show there in
+// place of the frame's (tests/course/modules/sim_section_for_tests.h).
+const SimSection* stand_in_section = nullptr;
 char requested_menu_key = 0;
 
 }  // namespace
@@ -67,7 +62,11 @@ char TakeRequestedMenuItem() {
 }
 
 const SimSection* ShownSimSection() {
-  return shown_section;
+  return stand_in_section != nullptr ? stand_in_section : shown_section;
+}
+
+void UseSimSectionForTests(const SimSection* section) {
+  stand_in_section = section;
 }
 
 // A section's visit: graphics mode, the section's own sheet loaded (its

@@ -1,6 +1,6 @@
 // The simulation sections as they stand: graphics mode, the section's
 // screen, the menu bar's items, and the table and graph screens.
-#include "course/modules/sections.h"
+#include "course/modules/section_table/section_table.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "course/graphics/graphics.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
-#include "course/modules/simkit/sim_section.h"
+#include "course/modules/sim_section.h"
 
 namespace {
 

@@ -37,6 +37,7 @@
 #include "course/modules/plot/graph_screen.h"
 #include "course/modules/simkit/arrows.h"
 #include "course/modules/simkit/kit.h"
+#include "course/modules/simkit/panel.h"
 #include "course/modules/simkit/physics.h"
 #include "course/modules/table/sheet.h"
 
@@ -63,16 +64,7 @@ constexpr SimParam kField{"Campo voluto tra le armature", "E", "V/m", 0, 1e7, 0,
 constexpr Controls kDefaults{false, 100, 2, 0.01, 100, 1, 1.0, 1e-6, 1e-6, SweepOf::kVoltage};
 Controls controls = kDefaults;
 
-// The rows of the panel that the arrows choose from.
-enum class Row : unsigned char {
-  kVoltage,
-  kDistance,
-  kArea,
-  kCapacitance,
-  kInsulator,
-  kCharge,
-  kMass
-};
+// The chosen row of the panel (panel.h).
 int selected = 0;
 
 // The sheet's columns that the graph plots.
@@ -107,8 +99,7 @@ void UpdateLineScale() {
 }
 
 // The last message of the message line, drawn again with the scene.
-std::string note;
-int note_color = kSimNoteColor;
+SimNote note;
 
 // The scene: the plates around (kCx, kCy), the generator above them, its
 // label on row 2 and its poles' signs on row 3; the test charge on row 10
@@ -126,21 +117,72 @@ constexpr int kPanelX = 376, kPanelTextX = kPanelX + 16;
 constexpr int kKeysRow = 20;
 constexpr int kKeysTop = SimRowY(kKeysRow) - 6;
 
-int RowCount() {
-  return controls.capacitance_given ? 5 : 6;
-}
-
-Row RowAt(int index) {
-  static constexpr Row kPlateRows[] = {Row::kVoltage,   Row::kDistance, Row::kArea,
-                                       Row::kInsulator, Row::kCharge,   Row::kMass};
-  static constexpr Row kGivenRows[] = {Row::kVoltage, Row::kDistance, Row::kCapacitance,
-                                       Row::kCharge, Row::kMass};
-  return controls.capacitance_given ? kGivenRows[index] : kPlateRows[index];
-}
-
 const Insulator& CurrentInsulator() {
   return kInsulators[controls.insulator];
 }
+
+void Draw();
+void ResetFlight();
+
+constexpr std::string_view kOff =
+    "Il generatore è staccato: V = Q/C segue d e l'isolante. G lo ricollega."_cp437;
+
+// Off the generator the voltage is Q/C: it cannot be set.
+std::string_view VoltageLocked() {
+  return controls.disconnected ? kOff : std::string_view();
+}
+
+void NextInsulator(int steps) {
+  int n = static_cast<int>(kInsulators.size());
+  controls.insulator = ((controls.insulator + steps) % n + n) % n;
+  controls.epsilon_r = CurrentInsulator().epsilon_r;
+}
+
+std::string InsulatorText() {
+  return std::string(CurrentInsulator().name) + std::string(" (εr = "_cp437) +
+         FormatQuantity(controls.epsilon_r, "", kEpsilonStyle) + ")";
+}
+
+// The panel's rows: with plates, their area and the insulator (a list that
+// F4 and the arrows go round; F9 types its εr); with the capacitance given,
+// the capacitance instead.
+constexpr int F(int n) {
+  return kSimExtended + Scan::kF1 + n - 1;
+}
+constexpr SimRow kVoltageRow{.param = &kVoltage,
+                             .value = &controls.voltage_v,
+                             .key = F(1),
+                             .text = VoltageText,
+                             .locked = VoltageLocked};
+constexpr SimRow kDistanceRow{.param = &kDistance, .value = &controls.distance_mm, .key = F(2)};
+constexpr SimRow kChargeRow{.param = &kCharge, .value = &controls.charge_c, .key = F(6)};
+constexpr SimRow kMassRow{.param = &kMass, .value = &controls.mass_kg, .key = F(7)};
+constexpr SimRow kPlateRows[] = {
+    kVoltageRow,
+    kDistanceRow,
+    {.param = &kArea, .value = &controls.area_m2, .key = F(3)},
+    {.value = &controls.epsilon_r,
+     .key = F(4),
+     .text = InsulatorText,
+     .step = [](int steps) { NextInsulator(steps > 0 ? 1 : -1); },
+     .open = [] { NextInsulator(1); }},
+    kChargeRow,
+    kMassRow,
+};
+constexpr SimRow kGivenRows[] = {
+    kVoltageRow,
+    kDistanceRow,
+    {.param = &kCapacitance, .value = &controls.capacitance_uf, .key = F(3)},
+    kChargeRow,
+    kMassRow,
+};
+constexpr SimParamPanel kPanel{
+    .rows = [] { return controls.capacitance_given ? SimRowsOf(kGivenRows) : SimRowsOf(kPlateRows); },
+    .selected = &selected,
+    .draw = Draw,
+    .before = ResetFlight,
+    .note = &note,
+};
 
 bool Moving() {
   return flight_started && flight.stop == StopReason::kNone;
@@ -387,10 +429,6 @@ void DrawScene() {
   DrawFlightText();
 }
 
-void ParamLine(int y, bool chosen, const std::string& text) {
-  SimChoiceLine(kPanelX + 4, y, chosen, text, White);
-}
-
 // A grey rule across the panel halfway between two rows.
 void PanelRule(int row_above) {
   SimRowRule(kPanelX + 8, 624, row_above);
@@ -405,35 +443,7 @@ void DrawPanel() {
   const int x = kPanelTextX;
   SimText(x, SimRowY(1), LightCyan,
           controls.capacitance_given ? "Modo: capacità data"_cp437 : "Modo: armature");
-  for (int i = 0; i < RowCount(); ++i) {
-    bool chosen = i == selected;
-    int y = SimRowY(2 + i);
-    switch (RowAt(i)) {
-      case Row::kVoltage:
-        ParamLine(y, chosen, VoltageText());
-        break;
-      case Row::kDistance:
-        ParamLine(y, chosen, SimParamText(kDistance, controls.distance_mm));
-        break;
-      case Row::kArea:
-        ParamLine(y, chosen, SimParamText(kArea, controls.area_m2));
-        break;
-      case Row::kCapacitance:
-        ParamLine(y, chosen, SimParamText(kCapacitance, controls.capacitance_uf));
-        break;
-      case Row::kInsulator:
-        ParamLine(y, chosen,
-                  std::string(CurrentInsulator().name) + std::string(" (εr = "_cp437) +
-                      FormatQuantity(controls.epsilon_r, "", kEpsilonStyle) + ")");
-        break;
-      case Row::kCharge:
-        ParamLine(y, chosen, SimParamText(kCharge, controls.charge_c));
-        break;
-      case Row::kMass:
-        ParamLine(y, chosen, SimParamText(kMass, controls.mass_kg));
-        break;
-    }
-  }
+  SimDrawRows(kPanel, SimOnRows(kPanelX + 4, 2));
   PanelRule(7);
   SimText(x, SimRowY(8), LightGreen, FieldText());
   SimText(x, SimRowY(9), LightGreen, CapacitanceText());
@@ -483,8 +493,7 @@ void DrawKeys() {
       "F5: armature/C data  F6: carica q  F7: massa m  F8: E voluto  G: generatore",
       "Su/Giù: scegli  Sin/Des +/- PgSu/PgGiù: cambia  R: Registra  E: esperimento"_cp437,
   };
-  SimPanel(8, kKeysTop, 632, SimRowY(kKeysRow + 2) + 13);
-  SimKeyRows(14, kKeysRow, kLines, 3);
+  SimKeyPanel(kKeysTop, SimRowY(kKeysRow + 2) + 13, SimOnRows(14, kKeysRow), kLines, 3);
 }
 
 void Draw() {
@@ -494,12 +503,11 @@ void Draw() {
   DrawScene();
   DrawPanel();
   DrawKeys();
-  if (!note.empty()) SimMessage(note, note_color);
+  SimShowNote(note);
 }
 
 void SetNote(std::string text, int color) {
-  note = std::move(text);
-  note_color = color;
+  SimSetNote(note, std::move(text), color);
 }
 
 void ResetFlight() {
@@ -520,67 +528,6 @@ void Release() {
   flight_started = true;
 }
 
-double& ValueOf(Row row) {
-  switch (row) {
-    case Row::kVoltage:
-      return controls.voltage_v;
-    case Row::kDistance:
-      return controls.distance_mm;
-    case Row::kArea:
-      return controls.area_m2;
-    case Row::kCapacitance:
-      return controls.capacitance_uf;
-    case Row::kCharge:
-      return controls.charge_c;
-    default:
-      return controls.mass_kg;
-  }
-}
-
-const SimParam& ParamOf(Row row) {
-  switch (row) {
-    case Row::kVoltage:
-      return kVoltage;
-    case Row::kDistance:
-      return kDistance;
-    case Row::kArea:
-      return kArea;
-    case Row::kCapacitance:
-      return kCapacitance;
-    case Row::kCharge:
-      return kCharge;
-    default:
-      return kMass;
-  }
-}
-
-void Choose(Row row) {
-  for (int i = 0; i < RowCount(); ++i)
-    if (RowAt(i) == row) selected = i;
-}
-
-void NextInsulator(int steps) {
-  int n = static_cast<int>(kInsulators.size());
-  controls.insulator = ((controls.insulator + steps) % n + n) % n;
-  controls.epsilon_r = CurrentInsulator().epsilon_r;
-}
-
-void StepSelected(int steps) {
-  Row row = RowAt(selected);
-  if (row == Row::kInsulator) {
-    NextInsulator(steps > 0 ? 1 : -1);
-    return;
-  }
-  ValueOf(row) = SimStep(ParamOf(row), ValueOf(row), steps);
-}
-
-// The input box for one row; the row becomes the chosen one.
-void Edit(Row row) {
-  Choose(row);
-  Draw();
-  SimInputBox(ParamOf(row), ValueOf(row));
-}
-
 // F8: the field that the student wants; the voltage becomes E·d when the
 // generator can give it.
 void EditField() {
@@ -597,7 +544,7 @@ void EditField() {
     return;
   }
   controls.voltage_v = std::min(v, kVoltage.max);
-  Choose(Row::kVoltage);
+  SimChooseKey(kPanel, F(1));
   SetNote(std::string("V = E·d = "_cp437) + needed, kSimNoteColor);
 }
 
@@ -613,7 +560,7 @@ void EditEpsilon() {
   }
   std::string name = "Costante dielettrica di " + std::string(ins.name);
   SimParam param{name, "εr"_cp437, "", ins.epsilon_min, ins.epsilon_max, 0.1, kParamStyle};
-  Choose(Row::kInsulator);
+  SimChooseKey(kPanel, F(4));
   Draw();
   SimInputBox(param, controls.epsilon_r);
 }
@@ -634,7 +581,7 @@ void Init() {
   selected = 0;
   field_per_line_v_m = 0.0;
   ResetFlight();
-  note.clear();
+  note.text.clear();
   SheetSetTitle(0, "V [V]");
   SheetSetTitle(1, "d [m]");
   SheetSetTitle(2, "E [V/m]");
@@ -664,47 +611,25 @@ void ToggleGenerator() {
     SetNote(std::string("Generatore collegato: V è di nuovo la sua, Q = C·V."_cp437),
             kSimNoteColor);
   }
-  Choose(Row::kDistance);
+  SimChooseKey(kPanel, F(2));
 }
 
-// The keys that change the set-up; false for a key that is none of them.
-// The test charge goes back to its plate whatever the key changes.
+// The keys that change the set-up beyond the panel's rows; false for a key
+// that is none of them. The test charge goes back to its plate whatever
+// the key changes.
 bool SetupKey(int key) {
   bool plates = !controls.capacitance_given;
   constexpr std::string_view kNoInsulator =
       "Con la capacità data l'isolante è già nella C: F5 torna alle armature."_cp437;
-  constexpr std::string_view kOff =
-      "Il generatore è staccato: V = Q/C segue d e l'isolante. G lo ricollega."_cp437;
   switch (key) {
     case 'g':
     case 'G':
       ResetFlight();
       ToggleGenerator();
       return true;
-    case kSimExtended + Scan::kF1:
-      if (controls.disconnected) {
-        SetNote(std::string(kOff), kSimNoteColor);
-        return true;
-      }
-      ResetFlight();
-      Edit(Row::kVoltage);
-      return true;
-    case kSimExtended + Scan::kF2:
-      ResetFlight();
-      Edit(Row::kDistance);
-      return true;
-    case kSimExtended + Scan::kF3:
-      ResetFlight();
-      Edit(plates ? Row::kArea : Row::kCapacitance);
-      return true;
     case kSimExtended + Scan::kF4:
-      if (!plates) {
-        SetNote(std::string(kNoInsulator), kSimNoteColor);
-        return true;
-      }
-      ResetFlight();
-      NextInsulator(1);
-      Choose(Row::kInsulator);
+      // With plates the insulator is a row of the panel.
+      SetNote(std::string(kNoInsulator), kSimNoteColor);
       return true;
     case kSimExtended + Scan::kF5:
       if (controls.disconnected) {
@@ -717,14 +642,6 @@ bool SetupKey(int key) {
       ResetFlight();
       controls.capacitance_given = !controls.capacitance_given;
       selected = 0;
-      return true;
-    case kSimExtended + Scan::kF6:
-      ResetFlight();
-      Edit(Row::kCharge);
-      return true;
-    case kSimExtended + Scan::kF7:
-      ResetFlight();
-      Edit(Row::kMass);
       return true;
     case kSimExtended + Scan::kF8:
       if (controls.disconnected) {
@@ -743,14 +660,7 @@ bool SetupKey(int key) {
       EditEpsilon();
       return true;
     default:
-      if (SimStepKey(key) == 0) return false;
-      if (controls.disconnected && RowAt(selected) == Row::kVoltage) {
-        SetNote(std::string(kOff), kSimNoteColor);
-        return true;
-      }
-      ResetFlight();
-      StepSelected(SimStepKey(key));
-      return true;
+      return false;
   }
 }
 
@@ -786,7 +696,7 @@ void Run() {
       continue;
     }
     if (!KnownKey(key)) continue;
-    note.clear();
+    note.text.clear();
     switch (key) {
       case Key::kEsc:
         if (Moving()) {
@@ -815,14 +725,8 @@ void Run() {
                         : "L'esperimento cambierà la distanza: C ed E calano come 1/d."_cp437),
                 kSimNoteColor);
         break;
-      case kSimExtended + Scan::kUp:
-        selected = (selected + RowCount() - 1) % RowCount();
-        break;
-      case kSimExtended + Scan::kDown:
-        selected = (selected + 1) % RowCount();
-        break;
       default:
-        SetupKey(key);
+        if (SimPanelKey(kPanel, key) == SimPanelDone::kNone) SetupKey(key);
         break;
     }
     UpdateLineScale();

@@ -177,7 +177,8 @@ constexpr SimRow kGivenRows[] = {
     kMassRow,
 };
 constexpr SimParamPanel kPanel{
-    .rows = [] { return controls.capacitance_given ? SimRowsOf(kGivenRows) : SimRowsOf(kPlateRows); },
+    .rows =
+        [] { return controls.capacitance_given ? SimRowsOf(kGivenRows) : SimRowsOf(kPlateRows); },
     .selected = &selected,
     .draw = Draw,
     .before = ResetFlight,
@@ -506,10 +507,6 @@ void Draw() {
   SimShowNote(note);
 }
 
-void SetNote(std::string text, int color) {
-  SimSetNote(note, std::move(text), color);
-}
-
 void ResetFlight() {
   flight_started = false;
   flight = Flight{};
@@ -518,10 +515,11 @@ void ResetFlight() {
 void Release() {
   Flight f = Start(CurrentModelSetup());
   if (f.stop == StopReason::kNoForce) {
-    SetNote(std::string(controls.charge_c == 0
-                            ? "La carica di prova è nulla: nessuna forza la muove (F6)."_cp437
-                            : "Senza tensione non c'è campo: la carica resta ferma (F1)."_cp437),
-            kSimNoteColor);
+    SimSetNote(note,
+               std::string(controls.charge_c == 0
+                               ? "La carica di prova è nulla: nessuna forza la muove (F6)."_cp437
+                               : "Senza tensione non c'è campo: la carica resta ferma (F1)."_cp437),
+               kSimNoteColor);
     return;
   }
   flight = f;
@@ -538,24 +536,26 @@ void EditField() {
   double v = VoltageForField_v(field, setup.distance_m);
   std::string needed = FormatQuantity(v, "V", {4, ReadoutForm::kPlain});
   if (v > kVoltage.max * (1 + 1e-12)) {
-    SetNote(
+    SimSetNote(
+        note,
         std::string("Servirebbe V = E·d = "_cp437) + needed + ": il generatore arriva a 1000 V.",
         kSimWarningColor);
     return;
   }
   controls.voltage_v = std::min(v, kVoltage.max);
   SimChooseKey(kPanel, F(1));
-  SetNote(std::string("V = E·d = "_cp437) + needed, kSimNoteColor);
+  SimSetNote(note, std::string("V = E·d = "_cp437) + needed, kSimNoteColor);
 }
 
 // F9: εr typed within the course's range for the insulator.
 void EditEpsilon() {
   const Insulator& ins = CurrentInsulator();
   if (ins.epsilon_min == ins.epsilon_max) {
-    SetNote("Per " + std::string(ins.name) + std::string(" εr vale "_cp437) +
-                FormatQuantity(ins.epsilon_r, "", kEpsilonStyle) +
-                ": solo carta, vetro e mica hanno un intervallo.",
-            kSimNoteColor);
+    SimSetNote(note,
+               "Per " + std::string(ins.name) + std::string(" εr vale "_cp437) +
+                   FormatQuantity(ins.epsilon_r, "", kEpsilonStyle) +
+                   ": solo carta, vetro e mica hanno un intervallo.",
+               kSimNoteColor);
     return;
   }
   std::string name = "Costante dielettrica di " + std::string(ins.name);
@@ -573,7 +573,7 @@ void Record() {
   double values[7] = {setup.voltage_v, setup.distance_m, r.field_v_m, r.capacitance_f,
                       r.charge_c,      r.force_n,        r.energy_j};
   int row = SimRecord(values, 7);
-  SetNote(SimRecordMessage(row), row > 0 ? kSimNoteColor : kSimWarningColor);
+  SimSetNote(note, SimRecordMessage(row), row > 0 ? kSimNoteColor : kSimWarningColor);
 }
 
 void Init() {
@@ -596,7 +596,8 @@ void Init() {
 // are no plates to move: the generator stays on.
 void ToggleGenerator() {
   if (controls.capacitance_given) {
-    SetNote(
+    SimSetNote(
+        note,
         std::string(
             "Con la capacità data il generatore resta collegato: F5 torna alle armature."_cp437),
         kSimNoteColor);
@@ -605,11 +606,12 @@ void ToggleGenerator() {
   if (!controls.disconnected) {
     controls.held_charge_c = Charge_c(CurrentModelSetup());
     controls.disconnected = true;
-    SetNote("Generatore staccato: Q resta, V = Q/C cambia con d e con l'isolante.", kSimNoteColor);
+    SimSetNote(note, "Generatore staccato: Q resta, V = Q/C cambia con d e con l'isolante.",
+               kSimNoteColor);
   } else {
     controls.disconnected = false;
-    SetNote(std::string("Generatore collegato: V è di nuovo la sua, Q = C·V."_cp437),
-            kSimNoteColor);
+    SimSetNote(note, std::string("Generatore collegato: V è di nuovo la sua, Q = C·V."_cp437),
+               kSimNoteColor);
   }
   SimChooseKey(kPanel, F(2));
 }
@@ -629,11 +631,12 @@ bool SetupKey(int key) {
       return true;
     case kSimExtended + Scan::kF4:
       // With plates the insulator is a row of the panel.
-      SetNote(std::string(kNoInsulator), kSimNoteColor);
+      SimSetNote(note, std::string(kNoInsulator), kSimNoteColor);
       return true;
     case kSimExtended + Scan::kF5:
       if (controls.disconnected) {
-        SetNote(
+        SimSetNote(
+            note,
             std::string(
                 "Con la capacità data il generatore resta collegato: prima G lo ricollega."_cp437),
             kSimNoteColor);
@@ -645,7 +648,7 @@ bool SetupKey(int key) {
       return true;
     case kSimExtended + Scan::kF8:
       if (controls.disconnected) {
-        SetNote(std::string(kOff), kSimNoteColor);
+        SimSetNote(note, std::string(kOff), kSimNoteColor);
         return true;
       }
       ResetFlight();
@@ -653,7 +656,7 @@ bool SetupKey(int key) {
       return true;
     case kSimExtended + Scan::kF9:
       if (!plates) {
-        SetNote(std::string(kNoInsulator), kSimNoteColor);
+        SimSetNote(note, std::string(kNoInsulator), kSimNoteColor);
         return true;
       }
       ResetFlight();
@@ -719,11 +722,12 @@ void Run() {
       case 'E':
         controls.sweep =
             controls.sweep == SweepOf::kVoltage ? SweepOf::kDistance : SweepOf::kVoltage;
-        SetNote(std::string(
-                    controls.sweep == SweepOf::kVoltage
-                        ? "L'esperimento cambierà la tensione: Q, E, F e U crescono con V."_cp437
-                        : "L'esperimento cambierà la distanza: C ed E calano come 1/d."_cp437),
-                kSimNoteColor);
+        SimSetNote(note,
+                   std::string(
+                       controls.sweep == SweepOf::kVoltage
+                           ? "L'esperimento cambierà la tensione: Q, E, F e U crescono con V."_cp437
+                           : "L'esperimento cambierà la distanza: C ed E calano come 1/d."_cp437),
+                   kSimNoteColor);
         break;
       default:
         if (SimPanelKey(kPanel, key) == SimPanelDone::kNone) SetupKey(key);

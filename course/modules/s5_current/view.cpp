@@ -26,6 +26,7 @@
 #include "common/types/pc_key_codes.h"
 #include "course/graphics/graphics.h"
 #include "course/modules/simkit/kit.h"
+#include "course/modules/simkit/panel.h"
 #include "course/modules/simkit/physics.h"
 #include "course/modules/table/sheet.h"
 
@@ -47,8 +48,7 @@ double stop_ms = 0;  // as typed; params.stop_at_s follows it
 Counter counter;
 Motion motion = Motion::kIdle;
 
-enum class Row : unsigned char { kCurrent, kScale, kStop, kCharge };
-constexpr int kRowCount = 4;
+// The chosen row of the panel (panel.h).
 int selected = 0;
 
 constexpr int kFrameMs = 1000 / kStepsPerSecond;
@@ -98,6 +98,61 @@ void SetStopMs(double ms) {
   else if (motion == Motion::kDone)
     motion = Motion::kPaused;
 }
+
+// The current that lets the charge q cross in the stop time (none yet
+// without a stop time).
+void SetChargeInStopTime(double q) {
+  if (stop_ms > 0) params.current_A = std::clamp(q / StopSeconds(), kCurrent.min, kCurrent.max);
+}
+
+void Draw();
+
+// The panel's rows: the current, the time scale (a list: F2 and the arrows
+// go round it), the stop time and the charge in that time.
+constexpr int F(int n) {
+  return kSimExtended + Scan::kF1 + n - 1;
+}
+constexpr SimRow kRows[] = {
+    {.param = &kCurrent, .value = &params.current_A, .key = F(1)},
+    {.key = F(2),
+     // What one second of the screen's motion stands for (not an
+     // equation between seconds and milliseconds).
+     .text =
+         [] {
+           return "1 s sullo schermo = " + std::string(kScaleNames[static_cast<int>(params.scale)]);
+         },
+     .step =
+         [](int steps) {
+           int scale = std::clamp(static_cast<int>(params.scale) + (steps > 0 ? 1 : -1), 0,
+                                  kTimeScaleCount - 1);
+           params.scale = static_cast<TimeScale>(scale);
+         },
+     .open =
+         [] {
+           params.scale =
+               static_cast<TimeScale>((static_cast<int>(params.scale) + 1) % kTimeScaleCount);
+         }},
+    {.value = &stop_ms,
+     .key = F(3),
+     .param_now = StopParam,
+     .set = SetStopMs,
+     .text =
+         [] {
+           if (stop_ms <= 0) return std::string("t: senza arresto");
+           return SimParamText(StopParam(), stop_ms);
+         }},
+    {.key = F(4),
+     .param_now = ChargeParam,
+     .get = [] { return params.current_A * StopSeconds(); },
+     .set = SetChargeInStopTime,
+     .text =
+         [] {
+           if (stop_ms <= 0) return std::string("Q in t: prima t (F3)");
+           return SimParamText(ChargeParam(), params.current_A * StopSeconds()) + " in t";
+         }},
+};
+constexpr SimParamPanel kPanel{
+    .rows = [] { return SimRowsOf(kRows); }, .selected = &selected, .draw = Draw};
 
 void ArrowHead(int x, int y, int direction, int color) {
   SetColor(color);
@@ -179,29 +234,10 @@ void DrawCounterPanel() {
           "ogni pallino = " + FormatQuantity(per_dot, "elettroni", {4, ReadoutForm::kPower}));
 }
 
-std::string RowText(Row row) {
-  switch (row) {
-    case Row::kCurrent:
-      return SimParamText(kCurrent, params.current_A);
-    case Row::kScale:
-      // What one second of the screen's motion stands for (not an
-      // equation between seconds and milliseconds).
-      return "1 s sullo schermo = " + std::string(kScaleNames[static_cast<int>(params.scale)]);
-    case Row::kStop:
-      if (stop_ms <= 0) return "t: senza arresto";
-      return SimParamText(StopParam(), stop_ms);
-    case Row::kCharge:
-      if (stop_ms <= 0) return "Q in t: prima t (F3)";
-      return SimParamText(ChargeParam(), params.current_A * StopSeconds()) + " in t";
-  }
-  return {};
-}
-
 void DrawDataPanel() {
   SimPanel(kDataX, kPanelTop, 632, kPanelBottom);
   SimText(kDataX + 12, kPanelTop + 8, LightCyan, "Dati");
-  for (int i = 0; i < kRowCount; ++i)
-    SimChoiceLine(kDataX + 4, 232 + 16 * i, i == selected, RowText(static_cast<Row>(i)), White);
+  SimDrawRows(kPanel, SimAtPixels(kDataX + 4, 232, 16));
   SimText(kDataX + 12, 302, LightCyan, "I = Q / t");
   SimText(kDataX + 12, 316, LightCyan, "N = Q / e");
   SimText(kDataX + 12, 334, LightGray,
@@ -215,8 +251,7 @@ void DrawKeys() {
       "Su/Giù: scegli   Sin/Des o +/-: cambia   PgSu/PgGiù: 10 passi   R: Registra"_cp437,
       "Invio: avvia/azzera   P: pausa/riprendi   S: un passo   ESC: Menu",
   };
-  SimPanel(8, 370, 632, 412);
-  SimKeysPanel(14, 376, kLines, 3);
+  SimKeyPanel(370, 412, SimAtPixels(14, 376, 12), kLines, 3);
 }
 
 void Draw() {
@@ -241,34 +276,6 @@ void Advance() {
 
 void Restart() {
   Reset(counter, params);
-}
-
-void StepSelected(int steps) {
-  switch (static_cast<Row>(selected)) {
-    case Row::kCurrent:
-      params.current_A = SimStep(kCurrent, params.current_A, steps);
-      break;
-    case Row::kScale: {
-      int scale =
-          std::clamp(static_cast<int>(params.scale) + (steps > 0 ? 1 : -1), 0, kTimeScaleCount - 1);
-      params.scale = static_cast<TimeScale>(scale);
-      break;
-    }
-    case Row::kStop:
-      SetStopMs(SimStep(StopParam(), stop_ms, steps));
-      break;
-    case Row::kCharge:
-      if (stop_ms > 0) {
-        double q = SimStep(ChargeParam(), params.current_A * StopSeconds(), steps);
-        params.current_A = std::clamp(q / StopSeconds(), kCurrent.min, kCurrent.max);
-      }
-      break;
-  }
-}
-
-void Choose(Row row) {
-  selected = static_cast<int>(row);
-  Draw();
 }
 
 void Record() {
@@ -344,42 +351,16 @@ void Run() {
         Draw();
         Record();
         continue;
-      case kSimExtended + Scan::kF1:
-        Choose(Row::kCurrent);
-        SimInputBox(kCurrent, params.current_A);
-        break;
-      case kSimExtended + Scan::kF2:
-        selected = static_cast<int>(Row::kScale);
-        params.scale =
-            static_cast<TimeScale>((static_cast<int>(params.scale) + 1) % kTimeScaleCount);
-        break;
-      case kSimExtended + Scan::kF3: {
-        Choose(Row::kStop);
-        double ms = stop_ms;
-        if (SimInputBox(StopParam(), ms)) SetStopMs(ms);
-        break;
-      }
-      case kSimExtended + Scan::kF4: {
+      case kSimExtended + Scan::kF4:
         if (stop_ms <= 0) {
-          selected = static_cast<int>(Row::kStop);
+          SimChooseKey(kPanel, F(3));
           note = "Prima il tempo t (F3): la carica Q passa in quel tempo, e I = Q/t.";
           break;
         }
-        Choose(Row::kCharge);
-        double q = params.current_A * StopSeconds();
-        if (SimInputBox(ChargeParam(), q))
-          params.current_A = std::clamp(q / StopSeconds(), kCurrent.min, kCurrent.max);
-        break;
-      }
-      case kSimExtended + Scan::kUp:
-        selected = (selected + kRowCount - 1) % kRowCount;
-        break;
-      case kSimExtended + Scan::kDown:
-        selected = (selected + 1) % kRowCount;
+        SimPanelKey(kPanel, key);
         break;
       default:
-        if (SimStepKey(key) == 0) continue;
-        StepSelected(SimStepKey(key));
+        if (SimPanelKey(kPanel, key) == SimPanelDone::kNone) continue;
         break;
     }
     // A counter at rest takes the new current and scale at once, so that

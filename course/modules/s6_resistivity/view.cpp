@@ -21,6 +21,7 @@
 #include "course/graphics/graphics.h"
 #include "course/modules/s6_resistivity/model.h"
 #include "course/modules/simkit/kit.h"
+#include "course/modules/simkit/panel.h"
 #include "course/modules/table/sheet.h"
 
 using namespace cp437_literal;
@@ -37,8 +38,7 @@ constexpr SimParam kVoltage{"Tensione del generatore", "V", "V", 0, 250, 1, kPar
 constexpr Setup kDefaults{CircuitMode::kWire, 1, 100, 2.5, 100, 12};
 Setup setup = kDefaults;
 
-// The rows of the panel the arrows choose from.
-enum class Row : unsigned char { kMaterial, kLength, kSection, kResistor, kVoltage };
+// The chosen row of the panel (panel.h).
 int selected = 0;
 
 // The charges flowing round the circuit (Enter).
@@ -66,15 +66,41 @@ int WireEndX() {
          static_cast<int>(std::lround(share * (kWireX2 - kWireX1 - kShortestWirePx)));
 }
 
-int RowCount() {
-  return setup.mode == CircuitMode::kWire ? 4 : 2;
-}
+void Draw();
 
-Row RowAt(int index) {
-  static constexpr Row kWireRows[] = {Row::kMaterial, Row::kLength, Row::kSection, Row::kVoltage};
-  static constexpr Row kResistorRows[] = {Row::kResistor, Row::kVoltage};
-  return setup.mode == CircuitMode::kWire ? kWireRows[index] : kResistorRows[index];
+// The panel's rows: the wire's material (a list: F1 and the arrows go
+// round it; its ρ is written under it), length and section, or the
+// resistor given; and the voltage.
+constexpr int F(int n) {
+  return kSimExtended + Scan::kF1 + n - 1;
 }
+constexpr SimRow kVoltageRow{.param = &kVoltage, .value = &setup.voltage_v, .key = F(4)};
+constexpr int kMaterialRhoPx = 14;
+constexpr SimRow kWireRows[] = {
+    {.key = F(1),
+     .text = [] { return "Materiale: " + std::string(kMaterials[setup.material].name); },
+     .step =
+         [](int steps) {
+           setup.material =
+               std::clamp(setup.material + (steps > 0 ? 1 : -1), 0, kMaterialCount - 1);
+         },
+     .open = [] { setup.material = (setup.material + 1) % kMaterialCount; },
+     .below_px = kMaterialRhoPx},
+    {.param = &kLength, .value = &setup.length_m, .key = F(2)},
+    {.param = &kSection, .value = &setup.section_mm2, .key = F(3)},
+    kVoltageRow,
+};
+constexpr SimRow kResistorRows[] = {
+    {.param = &kResistor, .value = &setup.resistor_ohm, .key = F(2)},
+    kVoltageRow,
+};
+constexpr SimParamPanel kPanel{
+    .rows =
+        [] {
+          return setup.mode == CircuitMode::kWire ? SimRowsOf(kWireRows) : SimRowsOf(kResistorRows);
+        },
+    .selected = &selected,
+    .draw = Draw};
 
 double SectionM2() {
   return setup.section_mm2 * 1e-6;
@@ -203,33 +229,12 @@ void DrawPanel() {
   bool wire = setup.mode == CircuitMode::kWire;
   SimText(kPanelX + 16, y, LightCyan, wire ? "Modo: filo" : "Modo: resistore dato");
   y += 20;
-  for (int i = 0; i < RowCount(); ++i) {
-    bool chosen = i == selected;
-    switch (RowAt(i)) {
-      case Row::kMaterial:
-        SimChoiceLine(kPanelX + 4, y, chosen,
-                      "Materiale: " + std::string(kMaterials[setup.material].name), White);
-        y += 14;
-        SimText(kPanelX + 16, y, LightGray,
-                std::string(1, kSimRho) + " = " +
-                    FormatQuantity(kMaterials[setup.material].rho_ohm_mm2_per_m, "Ω·mm²/m"_cp437,
-                                   kParamStyle));
-        break;
-      case Row::kLength:
-        SimChoiceLine(kPanelX + 4, y, chosen, SimParamText(kLength, setup.length_m), White);
-        break;
-      case Row::kSection:
-        SimChoiceLine(kPanelX + 4, y, chosen, SimParamText(kSection, setup.section_mm2), White);
-        break;
-      case Row::kResistor:
-        SimChoiceLine(kPanelX + 4, y, chosen, SimParamText(kResistor, setup.resistor_ohm), White);
-        break;
-      case Row::kVoltage:
-        SimChoiceLine(kPanelX + 4, y, chosen, SimParamText(kVoltage, setup.voltage_v), White);
-        break;
-    }
-    y += 16;
-  }
+  if (wire)
+    SimText(kPanelX + 16, y + kMaterialRhoPx, LightGray,
+            std::string(1, kSimRho) + " = " +
+                FormatQuantity(kMaterials[setup.material].rho_ohm_mm2_per_m, "Ω·mm²/m"_cp437,
+                               kParamStyle));
+  y = SimDrawRows(kPanel, SimAtPixels(kPanelX + 4, y, 16));
   SetColor(DarkGray);
   Line(kPanelX + 8, y, 624, y);
   y += 10;
@@ -253,8 +258,7 @@ void DrawKeys() {
       "Su/Giù: scegli un valore   Sin/Des o +/-: cambialo   PgSu/PgGiù: di 10 passi"_cp437,
       "R: Registra nella tabella   Invio: fai scorrere le cariche   ESC: Menu",
   };
-  SimPanel(8, 370, 632, 412);
-  SimKeysPanel(14, 376, kLines, 3);
+  SimKeyPanel(370, 412, SimAtPixels(14, 376, 12), kLines, 3);
 }
 
 // The charges: small squares spaced along the loop, drawn in XOR mode.
@@ -310,49 +314,6 @@ void Draw() {
   }
 }
 
-double& ValueOf(Row row) {
-  switch (row) {
-    case Row::kLength:
-      return setup.length_m;
-    case Row::kSection:
-      return setup.section_mm2;
-    case Row::kResistor:
-      return setup.resistor_ohm;
-    default:
-      return setup.voltage_v;
-  }
-}
-
-const SimParam& ParamOf(Row row) {
-  switch (row) {
-    case Row::kLength:
-      return kLength;
-    case Row::kSection:
-      return kSection;
-    case Row::kResistor:
-      return kResistor;
-    default:
-      return kVoltage;
-  }
-}
-
-void StepSelected(int steps) {
-  Row row = RowAt(selected);
-  if (row == Row::kMaterial) {
-    setup.material = std::clamp(setup.material + (steps > 0 ? 1 : -1), 0, kMaterialCount - 1);
-    return;
-  }
-  ValueOf(row) = SimStep(ParamOf(row), ValueOf(row), steps);
-}
-
-// The input box for one row; the row becomes the chosen one.
-void Edit(Row row) {
-  for (int i = 0; i < RowCount(); ++i)
-    if (RowAt(i) == row) selected = i;
-  Draw();
-  SimInputBox(ParamOf(row), ValueOf(row));
-}
-
 void Record() {
   bool wire = setup.mode == CircuitMode::kWire;
   double values[6] = {setup.voltage_v,     CircuitCurrent(),
@@ -401,39 +362,19 @@ void Run() {
         Draw();
         Record();
         continue;
-      case kSimExtended + Scan::kF1:
-        if (setup.mode == CircuitMode::kWire) {
-          setup.material = (setup.material + 1) % kMaterialCount;
-          selected = 0;
-        } else {
-          note = "Nel modo resistore non c'è materiale: F5 torna al filo."_cp437;
-        }
-        break;
-      case kSimExtended + Scan::kF2:
-        Edit(setup.mode == CircuitMode::kWire ? Row::kLength : Row::kResistor);
-        break;
-      case kSimExtended + Scan::kF3:
-        if (setup.mode == CircuitMode::kWire)
-          Edit(Row::kSection);
-        else
-          note = "Nel modo resistore la sezione non conta: F5 torna al filo.";
-        break;
-      case kSimExtended + Scan::kF4:
-        Edit(Row::kVoltage);
-        break;
       case kSimExtended + Scan::kF5:
         setup.mode = setup.mode == CircuitMode::kWire ? CircuitMode::kResistor : CircuitMode::kWire;
         selected = 0;
         break;
-      case kSimExtended + Scan::kUp:
-        selected = (selected + RowCount() - 1) % RowCount();
-        break;
-      case kSimExtended + Scan::kDown:
-        selected = (selected + 1) % RowCount();
-        break;
       default:
-        if (SimStepKey(key) == 0) continue;
-        StepSelected(SimStepKey(key));
+        if (SimPanelKey(kPanel, key) != SimPanelDone::kNone) break;
+        // The wire's own keys in the resistor mode.
+        if (key == kSimExtended + Scan::kF1)
+          note = "Nel modo resistore non c'è materiale: F5 torna al filo."_cp437;
+        else if (key == kSimExtended + Scan::kF3)
+          note = "Nel modo resistore la sezione non conta: F5 torna al filo.";
+        else
+          continue;
         break;
     }
     Draw();

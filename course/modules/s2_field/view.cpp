@@ -33,6 +33,7 @@
 #include "course/graphics/graphics.h"
 #include "course/modules/simkit/arrows.h"
 #include "course/modules/simkit/kit.h"
+#include "course/modules/simkit/panel.h"
 #include "course/modules/simkit/physics.h"
 #include "course/modules/table/sheet.h"
 
@@ -574,8 +575,7 @@ void DrawKeys() {
   };
   // Two lines on the rows above the message line; Enter and ESC are in the
   // help line below and Enter also in the panel.
-  SimPanel(8, 402, 632, 440);
-  SimKeyRows(14, 21, kLines, 2);
+  SimKeyPanel(402, 440, SimOnRows(14, 21), kLines, 2);
 }
 
 void Draw() {

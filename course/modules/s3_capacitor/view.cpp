@@ -146,23 +146,21 @@ std::string InsulatorText() {
 // The panel's rows: with plates, their area and the insulator (a list that
 // F4 and the arrows go round; F9 types its εr); with the capacitance given,
 // the capacitance instead.
-constexpr int F(int n) {
-  return kSimExtended + Scan::kF1 + n - 1;
-}
 constexpr SimRow kVoltageRow{.param = &kVoltage,
                              .value = &controls.voltage_v,
-                             .key = F(1),
+                             .key = SimFKey(1),
                              .text = VoltageText,
                              .locked = VoltageLocked};
-constexpr SimRow kDistanceRow{.param = &kDistance, .value = &controls.distance_mm, .key = F(2)};
-constexpr SimRow kChargeRow{.param = &kCharge, .value = &controls.charge_c, .key = F(6)};
-constexpr SimRow kMassRow{.param = &kMass, .value = &controls.mass_kg, .key = F(7)};
+constexpr SimRow kDistanceRow{
+    .param = &kDistance, .value = &controls.distance_mm, .key = SimFKey(2)};
+constexpr SimRow kChargeRow{.param = &kCharge, .value = &controls.charge_c, .key = SimFKey(6)};
+constexpr SimRow kMassRow{.param = &kMass, .value = &controls.mass_kg, .key = SimFKey(7)};
 constexpr SimRow kPlateRows[] = {
     kVoltageRow,
     kDistanceRow,
-    {.param = &kArea, .value = &controls.area_m2, .key = F(3)},
+    {.param = &kArea, .value = &controls.area_m2, .key = SimFKey(3)},
     {.value = &controls.epsilon_r,
-     .key = F(4),
+     .key = SimFKey(4),
      .text = InsulatorText,
      .step = [](int steps) { NextInsulator(steps > 0 ? 1 : -1); },
      .open = [] { NextInsulator(1); }},
@@ -172,7 +170,7 @@ constexpr SimRow kPlateRows[] = {
 constexpr SimRow kGivenRows[] = {
     kVoltageRow,
     kDistanceRow,
-    {.param = &kCapacitance, .value = &controls.capacitance_uf, .key = F(3)},
+    {.param = &kCapacitance, .value = &controls.capacitance_uf, .key = SimFKey(3)},
     kChargeRow,
     kMassRow,
 };
@@ -543,7 +541,7 @@ void EditField() {
     return;
   }
   controls.voltage_v = std::min(v, kVoltage.max);
-  SimChooseKey(kPanel, F(1));
+  SimChooseKey(kPanel, SimFKey(1));
   SimSetNote(note, std::string("V = E·d = "_cp437) + needed, kSimNoteColor);
 }
 
@@ -560,7 +558,7 @@ void EditEpsilon() {
   }
   std::string name = "Costante dielettrica di " + std::string(ins.name);
   SimParam param{name, "εr"_cp437, "", ins.epsilon_min, ins.epsilon_max, 0.1, kParamStyle};
-  SimChooseKey(kPanel, F(4));
+  SimChooseKey(kPanel, SimFKey(4));
   Draw();
   SimInputBox(param, controls.epsilon_r);
 }
@@ -613,7 +611,7 @@ void ToggleGenerator() {
     SimSetNote(note, std::string("Generatore collegato: V è di nuovo la sua, Q = C·V."_cp437),
                kSimNoteColor);
   }
-  SimChooseKey(kPanel, F(2));
+  SimChooseKey(kPanel, SimFKey(2));
 }
 
 // The keys that change the set-up beyond the panel's rows; false for a key

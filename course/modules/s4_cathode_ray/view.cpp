@@ -147,19 +147,17 @@ void FollowInverse();
 
 // The panel's rows, opened by F1 to F5 in their order; in the inverse mode
 // the second is the wanted deflection instead of the plates' voltage.
-constexpr int F(int n) {
-  return kSimExtended + Scan::kF1 + n - 1;
-}
 constexpr SimRow kAcceleratingRow{
-    .param = &kAccelerating, .value = &controls.accelerating_v, .key = F(1)};
-constexpr SimRow kLengthRow{.param = &kLength, .value = &controls.plate_length_cm, .key = F(3)};
-constexpr SimRow kGapRow{.param = &kGap, .value = &controls.plate_gap_cm, .key = F(4)};
+    .param = &kAccelerating, .value = &controls.accelerating_v, .key = SimFKey(1)};
+constexpr SimRow kLengthRow{
+    .param = &kLength, .value = &controls.plate_length_cm, .key = SimFKey(3)};
+constexpr SimRow kGapRow{.param = &kGap, .value = &controls.plate_gap_cm, .key = SimFKey(4)};
 constexpr SimRow kScreenRow{
-    .param = &kScreen, .value = &controls.screen_distance_cm, .key = F(5), .text = [] {
+    .param = &kScreen, .value = &controls.screen_distance_cm, .key = SimFKey(5), .text = [] {
       return SimParamText(kScreen, controls.screen_distance_cm) + " dal bordo placche";
     }};
 constexpr SimRow kDirectRows[] = {
-    kAcceleratingRow, {.param = &kPlateVoltage, .value = &controls.plate_v, .key = F(2)},
+    kAcceleratingRow, {.param = &kPlateVoltage, .value = &controls.plate_v, .key = SimFKey(2)},
     kLengthRow,       kGapRow,
     kScreenRow,
 };
@@ -167,7 +165,7 @@ constexpr SimRow kInverseRows[] = {
     kAcceleratingRow,
     {.param = &kWanted,
      .value = &controls.wanted_deflection_mm,
-     .key = F(2),
+     .key = SimFKey(2),
      .text = [] { return SimParamText(kWanted, controls.wanted_deflection_mm) + " voluta"; }},
     kLengthRow,
     kGapRow,
@@ -534,7 +532,7 @@ void ToggleInverse() {
     controls.wanted_deflection_mm = std::clamp(now_mm, kWanted.min, kWanted.max);
   }
   controls.inverse = !controls.inverse;
-  SimChooseKey(kPanel, F(2));
+  SimChooseKey(kPanel, SimFKey(2));
 }
 
 void Run() {

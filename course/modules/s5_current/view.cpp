@@ -109,12 +109,9 @@ void Draw();
 
 // The panel's rows: the current, the time scale (a list: F2 and the arrows
 // go round it), the stop time and the charge in that time.
-constexpr int F(int n) {
-  return kSimExtended + Scan::kF1 + n - 1;
-}
 constexpr SimRow kRows[] = {
-    {.param = &kCurrent, .value = &params.current_A, .key = F(1)},
-    {.key = F(2),
+    {.param = &kCurrent, .value = &params.current_A, .key = SimFKey(1)},
+    {.key = SimFKey(2),
      // What one second of the screen's motion stands for (not an
      // equation between seconds and milliseconds).
      .text =
@@ -133,7 +130,7 @@ constexpr SimRow kRows[] = {
                static_cast<TimeScale>((static_cast<int>(params.scale) + 1) % kTimeScaleCount);
          }},
     {.value = &stop_ms,
-     .key = F(3),
+     .key = SimFKey(3),
      .param_now = StopParam,
      .set = SetStopMs,
      .text =
@@ -141,7 +138,7 @@ constexpr SimRow kRows[] = {
            if (stop_ms <= 0) return std::string("t: senza arresto");
            return SimParamText(StopParam(), stop_ms);
          }},
-    {.key = F(4),
+    {.key = SimFKey(4),
      .param_now = ChargeParam,
      .get = [] { return params.current_A * StopSeconds(); },
      .set = SetChargeInStopTime,
@@ -353,7 +350,7 @@ void Run() {
         continue;
       case kSimExtended + Scan::kF4:
         if (stop_ms <= 0) {
-          SimChooseKey(kPanel, F(3));
+          SimChooseKey(kPanel, SimFKey(3));
           note = "Prima il tempo t (F3): la carica Q passa in quel tempo, e I = Q/t.";
           break;
         }

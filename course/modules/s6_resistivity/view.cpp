@@ -71,13 +71,10 @@ void Draw();
 // The panel's rows: the wire's material (a list: F1 and the arrows go
 // round it; its ρ is written under it), length and section, or the
 // resistor given; and the voltage.
-constexpr int F(int n) {
-  return kSimExtended + Scan::kF1 + n - 1;
-}
-constexpr SimRow kVoltageRow{.param = &kVoltage, .value = &setup.voltage_v, .key = F(4)};
+constexpr SimRow kVoltageRow{.param = &kVoltage, .value = &setup.voltage_v, .key = SimFKey(4)};
 constexpr int kMaterialRhoPx = 14;
 constexpr SimRow kWireRows[] = {
-    {.key = F(1),
+    {.key = SimFKey(1),
      .text = [] { return "Materiale: " + std::string(kMaterials[setup.material].name); },
      .step =
          [](int steps) {
@@ -86,12 +83,12 @@ constexpr SimRow kWireRows[] = {
          },
      .open = [] { setup.material = (setup.material + 1) % kMaterialCount; },
      .below_px = kMaterialRhoPx},
-    {.param = &kLength, .value = &setup.length_m, .key = F(2)},
-    {.param = &kSection, .value = &setup.section_mm2, .key = F(3)},
+    {.param = &kLength, .value = &setup.length_m, .key = SimFKey(2)},
+    {.param = &kSection, .value = &setup.section_mm2, .key = SimFKey(3)},
     kVoltageRow,
 };
 constexpr SimRow kResistorRows[] = {
-    {.param = &kResistor, .value = &setup.resistor_ohm, .key = F(2)},
+    {.param = &kResistor, .value = &setup.resistor_ohm, .key = SimFKey(2)},
     kVoltageRow,
 };
 constexpr SimParamPanel kPanel{

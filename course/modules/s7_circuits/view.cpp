@@ -190,12 +190,9 @@ double& SourceValue() {
 
 // The panel's rows for the connection shown: two or three resistors, the
 // source, r, the time and the energy wanted; or the motor's.
-constexpr int F(int n) {
-  return kSimExtended + Scan::kF1 + n - 1;
-}
-constexpr SimRow kR1Row{.param = &kR1, .value = &params.r1_ohm, .key = F(1)};
-constexpr SimRow kR2Row{.param = &kR2, .value = &params.r2_ohm, .key = F(2)};
-constexpr SimRow kSourceRow{.key = F(3),
+constexpr SimRow kR1Row{.param = &kR1, .value = &params.r1_ohm, .key = SimFKey(1)};
+constexpr SimRow kR2Row{.param = &kR2, .value = &params.r2_ohm, .key = SimFKey(2)};
+constexpr SimRow kSourceRow{.key = SimFKey(3),
                             .param_now = SourceParam,
                             .get = [] { return SourceValue(); },
                             .set = [](double value) { SourceValue() = value; },
@@ -206,10 +203,11 @@ constexpr SimRow kSourceRow{.key = F(3),
                                            " (nota)";
                                   return SimParamText(kVoltage, params.voltage_V);
                                 }};
-constexpr SimRow kInternalRow{.param = &kInternal, .value = &params.internal_ohm, .key = F(9)};
-constexpr SimRow kTimeRow{.param = &kTime, .value = &params.time_s, .key = F(6)};
+constexpr SimRow kInternalRow{
+    .param = &kInternal, .value = &params.internal_ohm, .key = SimFKey(9)};
+constexpr SimRow kTimeRow{.param = &kTime, .value = &params.time_s, .key = SimFKey(6)};
 constexpr SimRow kEnergyRow{
-    .param = &kEnergy, .value = &params.wanted_energy_J, .key = F(7), .text = [] {
+    .param = &kEnergy, .value = &params.wanted_energy_J, .key = SimFKey(7), .text = [] {
       // In kWh too, where the panel's 25 characters hold both.
       std::string joules = SimParamText(kEnergy, params.wanted_energy_J);
       std::string both = joules + " = " +
@@ -218,24 +216,22 @@ constexpr SimRow kEnergyRow{
     }};
 constexpr SimRow kTwoRows[] = {kR1Row, kR2Row, kSourceRow, kInternalRow, kTimeRow, kEnergyRow};
 constexpr SimRow kThreeRows[] = {
-    kR1Row,     kR2Row,       {.param = &kR3, .value = &params.r3_ohm, .key = F(8)},
+    kR1Row,     kR2Row,       {.param = &kR3, .value = &params.r3_ohm, .key = SimFKey(8)},
     kSourceRow, kInternalRow, kTimeRow,
     kEnergyRow};
 constexpr SimRow kMotorRows[] = {
     kSourceRow,
     kInternalRow,
-    {.param = &kMotorCurrent, .value = &params.motor_current_A, .key = F(1)},
-    {.param = &kMass, .value = &params.mass_kg, .key = F(2)},
-    {.param = &kHeight, .value = &params.height_m, .key = F(6)},
+    {.param = &kMotorCurrent, .value = &params.motor_current_A, .key = SimFKey(1)},
+    {.param = &kMass, .value = &params.mass_kg, .key = SimFKey(2)},
+    {.param = &kHeight, .value = &params.height_m, .key = SimFKey(6)},
 };
-constexpr SimParamPanel kPanel{.rows =
-                                   [] {
-                                     if (Mixed()) return SimRowsOf(kThreeRows);
-                                     if (MotorShown()) return SimRowsOf(kMotorRows);
-                                     return SimRowsOf(kTwoRows);
-                                   },
-                               .selected = &selected,
-                               .draw = Draw};
+SimRows ShownRows() {
+  if (Mixed()) return SimRowsOf(kThreeRows);
+  if (MotorShown()) return SimRowsOf(kMotorRows);
+  return SimRowsOf(kTwoRows);
+}
+constexpr SimParamPanel kPanel{.rows = ShownRows, .selected = &selected, .draw = Draw};
 
 // F4: the fem, then the current known (I; in parallel also I1, I2; in the
 // mixed circuit I2, I3, since I1 is I there).
@@ -739,7 +735,7 @@ void Run() {
         continue;
       case kSimExtended + Scan::kF4:
         NextSource();
-        SimChooseKey(kPanel, F(3));
+        SimChooseKey(kPanel, SimFKey(3));
         break;
       case kSimExtended + Scan::kF5:
         NextConnection();

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/types/pc_key_codes.h"
 #include "course/modules/simkit/kit.h"
 
 // A line of the message line that stays while the scene is drawn again,
@@ -34,6 +35,11 @@ void SimSetNote(SimNote& note, std::string text, int color);
 // The note on the message line, when there is one.
 void SimShowNote(const SimNote& note);
 
+// Function key n (1 to 10) as SimWaitKey returns it: F1 is SimFKey(1).
+constexpr int SimFKey(int n) {
+  return kSimExtended + Scan::kF1 + n - 1;
+}
+
 // One row of the panel. Without hooks it is a number: its line is
 // SimParamText(*param, *value), a stepping key moves *value by SimStep and
 // its key opens SimInputBox on it. Each hook, where set, replaces one of
@@ -41,7 +47,7 @@ void SimShowNote(const SimNote& note);
 struct SimRow {
   const SimParam* param = nullptr;  // null where param_now gives it, or for a list (step)
   double* value = nullptr;          // null where get gives it
-  int key = 0;                      // kSimExtended + Scan::kF1 ..., 0 for none
+  int key = 0;                      // its function key (SimFKey), 0 for none
   // The parameter when it depends on the set-up (a step of one time unit).
   SimParam (*param_now)() = nullptr;
   // A value worked out from others (the charge in a time) or kept in

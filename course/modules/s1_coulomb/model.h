@@ -33,7 +33,7 @@
 // its sign, m g, alpha, tan alpha, F / (m g), touching) come from Read();
 // state.contacts and charge_before_contact_c tell that the spheres touched
 // and shared. The horizontal arrangement needs no motion: TableForce_n(),
-// TableTouching() and TableSweep().
+// TableTouching().
 #pragma once
 
 #include <array>
@@ -126,15 +126,7 @@ Readouts Read(const Setup& setup, const State& state);
 double TableForce_n(const Setup& setup, double distance_m);
 bool TableTouching(const Setup& setup, double distance_m);
 
-// The experiment: 15 distances evenly from `from_m` to `to_m` on the table.
-inline constexpr int kSweepRows = 15;
+// The experiment's distances on the table: from 5 to 75 cm.
 inline constexpr double kSweepFrom_m = 0.05, kSweepTo_m = 0.75;
-struct SweepRow {
-  double distance_m;
-  double force_n;
-  bool touching;  // the force of that row is not meaningful
-};
-std::array<SweepRow, kSweepRows> TableSweep(const Setup& setup, double from_m = kSweepFrom_m,
-                                            double to_m = kSweepTo_m);
 
 }  // namespace s1

@@ -40,11 +40,7 @@
 
 namespace s1 {
 
-// The student's ranges (the view checks its inputs against them).
-inline constexpr double kMassMin_kg = 0.001, kMassMax_kg = 0.050;
-inline constexpr double kChargeMin_c = 1e-9, kChargeMax_c = 1e-3;  // magnitude
-inline constexpr double kThreadMin_m = 0.1, kThreadMax_m = 1.0;
-inline constexpr double kTableDistanceMin_m = 0.01, kTableDistanceMax_m = 1.0;
+// The student's ranges are the view's (its SimParams, in the units typed).
 inline constexpr double kEpsilonAir = 1.0, kEpsilonWater = 80.0;
 // Radius of each sphere: small enough that the table's closest distance,
 // 1 cm between the centres, still leaves them apart.

@@ -27,11 +27,7 @@
 
 namespace s3 {
 
-// The student's ranges.
-inline constexpr double kVoltageMin_v = 0.0, kVoltageMax_v = 1000.0;
-inline constexpr double kDistanceMin_m = 1e-4, kDistanceMax_m = 0.02;
-inline constexpr double kAreaMin_m2 = 1e-4, kAreaMax_m2 = 1.0;
-inline constexpr double kCapacitanceMin_f = 1e-12, kCapacitanceMax_f = 1.0;
+// The student's ranges are the view's (its SimParams, in the units typed).
 
 // The course text's table of relative permittivities. Where it gives a
 // range (paper 2-4) the value offered is the middle of it, and the student

@@ -60,6 +60,8 @@ constexpr SimParam kCharge{
 constexpr SimParam kMass{
     "Massa della carica di prova", "m", "kg", 1e-31, 1e-2, 0, kPowerParamStyle};
 constexpr SimParam kField{"Campo voluto tra le armature", "E", "V/m", 0, 1e7, 0, kParamStyle};
+// The plates' closest distance in SI, for the experiment.
+constexpr double kDistanceMin_m = kDistance.min * 1e-3;
 
 constexpr Controls kDefaults{false, 100, 2, 0.01, 100, 1, 1.0, 1e-6, 1e-6, SweepOf::kVoltage};
 Controls controls = kDefaults;

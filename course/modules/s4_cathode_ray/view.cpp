@@ -45,8 +45,9 @@ constexpr ReadoutStyle kParamStyle{5, ReadoutForm::kPlain, false, true};
 constexpr ReadoutStyle kSignedParamStyle{5, ReadoutForm::kPlain, true, true};
 constexpr SimParam kAccelerating{
     "Tensione di accelerazione", "Va", "V", 500, 20000, 100, kParamStyle};
-constexpr SimParam kPlateVoltage{"Tensione fra le placche", "Vd", "V", -300, 300, 1,
-                                 kSignedParamStyle};
+constexpr SimParam kPlateVoltage{
+    "Tensione fra le placche", "Vd", "V", kPlateVoltageRange_V.min, kPlateVoltageRange_V.max, 1,
+    kSignedParamStyle};
 constexpr SimParam kLength{"Lunghezza delle placche", "l", "cm", 1, 10, 0.5, kParamStyle};
 constexpr SimParam kGap{"Distanza fra le placche", "d", "cm", 0.5, 3, 0.1, kParamStyle};
 constexpr SimParam kScreen{

@@ -61,7 +61,8 @@ constexpr double kPxPerMm = 4;
 
 int WireEndX() {
   if (setup.mode != CircuitMode::kWire) return kWireX2;
-  const double share = std::log10(std::clamp(setup.length_m, 1.0, 500.0)) / std::log10(500.0);
+  const double share =
+      std::log10(std::clamp(setup.length_m, kLength.min, kLength.max)) / std::log10(kLength.max);
   return kWireX1 + kShortestWirePx +
          static_cast<int>(std::lround(share * (kWireX2 - kWireX1 - kShortestWirePx)));
 }

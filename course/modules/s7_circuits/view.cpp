@@ -76,8 +76,9 @@ constexpr SimParam kInternal{"Resistenza interna del generatore",
                              kInternalResistanceRange_ohm.max,
                              kInternalResistanceRange_ohm.step,
                              kParamStyle};
-constexpr SimParam kTime{"Tempo di funzionamento", "t", "s",        kTimeRange_s.min,
-                         kTimeRange_s.max,         60,  kParamStyle};
+constexpr SimParam kTime{
+    "Tempo di funzionamento", "t",        "s", kTimeRange_s.min, kTimeRange_s.max,
+    kTimeRange_s.step,        kParamStyle};
 constexpr SimParam kEnergy{"Energia da fornire", "E", "J", 0, 3.6e10, 3.6e5, kParamStyle};
 constexpr SimParam kMotorCurrent{
     "Corrente del motore",     "I",        "A", kMotorCurrentRange_A.min, kMotorCurrentRange_A.max,

@@ -719,7 +719,7 @@ Setup ModelSetup() {
   return m;
 }
 
-const State& CurrentState() {
+const State& CurrentMotion() {
   return state;
 }
 

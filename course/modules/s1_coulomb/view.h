@@ -33,7 +33,8 @@ struct StudentSetup {
 const StudentSetup& CurrentSetup();
 // The model's set-up (SI) from the student's.
 Setup ModelSetup();
-const State& CurrentState();
+// The pendulums as they swing, and the swing's phase.
+const State& CurrentMotion();
 Swing CurrentSwing();
 // The distance between the centres and the force with its sign, as the
 // scene shows them (on the table: the table's distance).
@@ -59,5 +60,10 @@ std::string ContactText();
 // move (the tests call it to let them settle); returns false once they are
 // at rest.
 bool SwingFrame();
+
+// The names before the scheme of kit.h, until the view tests take the new.
+inline const State& CurrentState() {
+  return CurrentMotion();
+}
 
 }  // namespace s1

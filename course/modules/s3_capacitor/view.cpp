@@ -63,8 +63,8 @@ constexpr SimParam kField{"Campo voluto tra le armature", "E", "V/m", 0, 1e7, 0,
 // The plates' closest distance in SI, for the experiment.
 constexpr double kDistanceMin_m = kDistance.min * 1e-3;
 
-constexpr Controls kDefaults{false, 100, 2, 0.01, 100, 1, 1.0, 1e-6, 1e-6, SweepOf::kVoltage};
-Controls controls = kDefaults;
+constexpr StudentSetup kDefaults{false, 100, 2, 0.01, 100, 1, 1.0, 1e-6, 1e-6, SweepOf::kVoltage};
+StudentSetup controls = kDefaults;
 
 // The chosen row of the panel (panel.h).
 int selected = 0;
@@ -94,7 +94,7 @@ double LineScaleFor(double field_v_m) {
 }
 
 void UpdateLineScale() {
-  const double e = Field_v_m(CurrentModelSetup());
+  const double e = Field_v_m(ModelSetup());
   if (!(e > 0)) return;
   const double n = field_per_line_v_m > 0 ? e / field_per_line_v_m : 0;
   if (n < 0.5 || n > kMostLines + 0.5) field_per_line_v_m = LineScaleFor(e);
@@ -258,7 +258,7 @@ PlateRows PlateRowsOf(const Geometry& g) {
 // Q, on a logarithmic scale (from a picocoulomb one sign, one more per
 // factor ten), as many as the plate has rows.
 int SignCount(const Geometry& g) {
-  double q = Charge_c(CurrentModelSetup());
+  double q = Charge_c(ModelSetup());
   if (q <= 0) return 0;
   int n = 1 + static_cast<int>(std::lround(std::log10(q) + 12));
   return std::clamp(n, 1, std::max(1, PlateRowsOf(g).count));
@@ -333,7 +333,7 @@ void DrawForceArrow(const Geometry& g, int x, double force_n) {
 void DrawGap(const Geometry& g) {
   SetFillStyle(SolidFill, Black);
   Bar(g.left, g.top, g.right, g.bottom);
-  Setup setup = CurrentModelSetup();
+  Setup setup = ModelSetup();
   if (setup.voltage_v > 0) {
     // As many lines as E asks at the present scale: their density follows E.
     const int lines = FieldLineCount();
@@ -365,7 +365,7 @@ void DrawGap(const Geometry& g) {
 void DrawScaleNote(const Geometry& g) {
   const int y = SimRowY(kNoteRow);
   if (controls.capacitance_given) {
-    Setup setup = CurrentModelSetup();
+    Setup setup = ModelSetup();
     SimCenteredText(kCx, y, LightGray, "Capacità data: armature non in scala"_cp437);
     SimCenteredText(
         kCx, SimRowY(kNoteRow + 1), DarkGray,
@@ -398,7 +398,7 @@ void DrawFlightText() {
   const int y = SimRowY(kFlightRow);
   SetFillStyle(SolidFill, Black);
   Bar(8, y, kPanelX - 4, SimRowY(kFlightRow + 1) + 7);
-  Setup setup = CurrentModelSetup();
+  Setup setup = ModelSetup();
   ReadoutStyle speed{4, ReadoutForm::kPower};
   ReadoutStyle time{4, ReadoutForm::kPrefix};
   if (!flight_started) {
@@ -452,7 +452,7 @@ void DrawPanel() {
   // The same charge again under it: in millicoulombs and with the prefix
   // that fits from a microcoulomb on (where millicoulombs read naturally),
   // else with the prefix alone; nothing more for no charge.
-  double charge = Charge_c(CurrentModelSetup());
+  double charge = Charge_c(ModelSetup());
   if (charge != 0) {
     std::string again = ChargePrefixText().substr(2);
     if (std::fabs(charge) >= 1e-6) {
@@ -462,7 +462,7 @@ void DrawPanel() {
     SimText(x, SimRowY(11), LightGreen, "  " + again);
   }
   // The force and where it pushes: towards the plate of the other sign.
-  Setup setup = CurrentModelSetup();
+  Setup setup = ModelSetup();
   double force = Force_n(setup);
   std::string towards = force > 0 ? "  verso -Q" : force < 0 ? "  verso +Q" : "";
   SimText(x, SimRowY(12), LightGreen, ForceText() + towards);
@@ -500,7 +500,7 @@ void DrawKeys() {
 void Draw() {
   SimClearScene();
   SimText(16, SimRowY(1), Yellow, "S3  Il condensatore piano");
-  if (Field_v_m(CurrentModelSetup()) > 0) SimText(232, SimRowY(1), DarkGray, FieldLineScaleText());
+  if (Field_v_m(ModelSetup()) > 0) SimText(232, SimRowY(1), DarkGray, FieldLineScaleText());
   DrawScene();
   DrawPanel();
   DrawKeys();
@@ -513,7 +513,7 @@ void ResetFlight() {
 }
 
 void Release() {
-  Flight f = Start(CurrentModelSetup());
+  Flight f = Start(ModelSetup());
   if (f.stop == StopReason::kNoForce) {
     SimSetNote(note,
                std::string(controls.charge_c == 0
@@ -530,7 +530,7 @@ void Release() {
 // generator can give it.
 void EditField() {
   Draw();
-  Setup setup = CurrentModelSetup();
+  Setup setup = ModelSetup();
   double field = Field_v_m(setup);
   if (!SimInputBox(kField, field)) return;
   double v = VoltageForField_v(field, setup.distance_m);
@@ -566,7 +566,7 @@ void EditEpsilon() {
 }
 
 void Record() {
-  Setup setup = CurrentModelSetup();
+  Setup setup = ModelSetup();
   Readouts r = Read(setup);
   // Seven columns (the test charge, the insulator and the area are on the
   // scene); the last three are the student's.
@@ -604,7 +604,7 @@ void ToggleGenerator() {
     return;
   }
   if (!controls.disconnected) {
-    controls.held_charge_c = Charge_c(CurrentModelSetup());
+    controls.held_charge_c = Charge_c(ModelSetup());
     controls.disconnected = true;
     SimSetNote(note, "Generatore staccato: Q resta, V = Q/C cambia con d e con l'isolante.",
                kSimNoteColor);
@@ -692,7 +692,7 @@ void Run() {
   for (;;) {
     int key = Moving() ? SimFrameKey(kFrameMs) : SimWaitKey();
     if (key == 0) {
-      Setup setup = CurrentModelSetup();
+      Setup setup = ModelSetup();
       for (int i = 0; i < kStepsPerFrame; ++i) Step(setup, flight);
       DrawGap(GeometryOf());
       DrawFlightText();
@@ -763,7 +763,7 @@ void PlotTheSweep() {
 // distance is swept with the charge held, V following it. The graph then
 // plots what the sweep shows.
 void Experiment(int first_row, int rows) {
-  Setup setup = CurrentModelSetup();
+  Setup setup = ModelSetup();
   const bool held = controls.disconnected && !controls.capacitance_given;
   bool voltage = controls.sweep == SweepOf::kVoltage && !held;
   // The generator's voltage up to the one set, or the distance up to the
@@ -791,11 +791,11 @@ void Experiment(int first_row, int rows) {
 
 }  // namespace
 
-const Controls& CurrentControls() {
+const StudentSetup& CurrentSetup() {
   return controls;
 }
 
-Setup CurrentModelSetup() {
+Setup ModelSetup() {
   Setup s;
   s.voltage_v = controls.voltage_v;
   s.distance_m = controls.distance_mm * 1e-3;
@@ -811,37 +811,37 @@ Setup CurrentModelSetup() {
 }
 
 int FieldLineCount() {
-  const double e = Field_v_m(CurrentModelSetup());
+  const double e = Field_v_m(ModelSetup());
   if (!(e > 0)) return 0;
   const double per_line = field_per_line_v_m > 0 ? field_per_line_v_m : LineScaleFor(e);
   return std::clamp(static_cast<int>(std::lround(e / per_line)), 1, kMostLines);
 }
 
 std::string FieldLineScaleText() {
-  const double e = Field_v_m(CurrentModelSetup());
+  const double e = Field_v_m(ModelSetup());
   const double per_line = field_per_line_v_m > 0 ? field_per_line_v_m : LineScaleFor(e);
   return "1 linea: " + FormatQuantity(per_line, "V/m", {3, ReadoutForm::kPrefix, false, true});
 }
 
 std::string VoltageText() {
   if (!controls.disconnected) return SimParamText(kVoltage, controls.voltage_v);
-  return FormatReadout("V = Q/C", CurrentModelSetup().voltage_v, "V", {4, ReadoutForm::kPlain});
+  return FormatReadout("V = Q/C", ModelSetup().voltage_v, "V", {4, ReadoutForm::kPlain});
 }
 
 bool FlightStarted() {
   return flight_started;
 }
 
-const Flight& CurrentFlight() {
+const Flight& CurrentMotion() {
   return flight;
 }
 
 std::string FieldText() {
-  return FormatReadout("E", Field_v_m(CurrentModelSetup()), "V/m", {4, ReadoutForm::kPlain});
+  return FormatReadout("E", Field_v_m(ModelSetup()), "V/m", {4, ReadoutForm::kPlain});
 }
 
 std::string CapacitanceText() {
-  double c = Capacitance_f(CurrentModelSetup());
+  double c = Capacitance_f(ModelSetup());
   // pF, nF and µF by their prefixes; from a millifarad on in farads, as
   // the course never writes mF.
   if (c < 1e-3) return FormatReadout("C", c, "F", {4, ReadoutForm::kPrefix});
@@ -849,23 +849,23 @@ std::string CapacitanceText() {
 }
 
 std::string ChargeText() {
-  return FormatReadout("Q", Charge_c(CurrentModelSetup()), "C", {4, ReadoutForm::kPower});
+  return FormatReadout("Q", Charge_c(ModelSetup()), "C", {4, ReadoutForm::kPower});
 }
 
 std::string ChargeMilliText() {
-  return FormatReadout("Q", Charge_c(CurrentModelSetup()) * 1e3, "mC", {4, ReadoutForm::kPlain});
+  return FormatReadout("Q", Charge_c(ModelSetup()) * 1e3, "mC", {4, ReadoutForm::kPlain});
 }
 
 std::string ChargePrefixText() {
-  return FormatReadout("Q", Charge_c(CurrentModelSetup()), "C", {4, ReadoutForm::kPrefix});
+  return FormatReadout("Q", Charge_c(ModelSetup()), "C", {4, ReadoutForm::kPrefix});
 }
 
 std::string ForceText() {
-  return FormatReadout("F", Force_n(CurrentModelSetup()), "N", {4, ReadoutForm::kPlain, true});
+  return FormatReadout("F", Force_n(ModelSetup()), "N", {4, ReadoutForm::kPlain, true});
 }
 
 std::string EnergyText() {
-  return FormatReadout("U", Energy_j(CurrentModelSetup()), "J", {4, ReadoutForm::kPrefix});
+  return FormatReadout("U", Energy_j(ModelSetup()), "J", {4, ReadoutForm::kPrefix});
 }
 
 std::string ArrivalSpeedText() {
@@ -875,7 +875,7 @@ std::string ArrivalSpeedText() {
 
 std::string ExpectedSpeedText() {
   if (!flight_started || flight.stop != StopReason::kArrived) return {};
-  return FormatReadout("v", ArrivalSpeed_m_s(CurrentModelSetup()), "m/s", {4, ReadoutForm::kPower});
+  return FormatReadout("v", ArrivalSpeed_m_s(ModelSetup()), "m/s", {4, ReadoutForm::kPower});
 }
 
 bool DrawnToScale() {

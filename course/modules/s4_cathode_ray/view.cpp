@@ -55,8 +55,8 @@ constexpr SimParam kScreen{
 constexpr SimParam kWanted{
     "Deflessione voluta sullo schermo", "y", "mm", -500, 500, 0.1, kSignedParamStyle};
 
-constexpr Controls kDefaults{5000, 100, 5, 1.5, 15, false, 5};
-Controls controls = kDefaults;
+constexpr StudentSetup kDefaults{5000, 100, 5, 1.5, 15, false, 5};
+StudentSetup controls = kDefaults;
 
 // The chosen row of the panel (panel.h).
 int selected = 0;
@@ -344,7 +344,7 @@ void DrawHead() {
 }
 
 void DrawTube() {
-  Params p = CurrentParams();
+  Params p = ModelSetup();
   // The axis, faint, from the gun to the screen.
   SetColor(DarkGray);
   for (int x = kBeamStartX; x < PixelX(p.plate_length_m + p.screen_distance_m); x += 6)
@@ -451,7 +451,7 @@ void AddSpot(double y_m) {
 }
 
 void Fire() {
-  Params p = CurrentParams();
+  Params p = ModelSetup();
   electron = s4::Fire(p);
   frame_dt_s = FlightTime_s(p) / kFramesPerFlight;
   fired = true;
@@ -459,7 +459,7 @@ void Fire() {
 
 // One frame of the flight: the beam drawn on from where the head was.
 void Advance() {
-  Params p = CurrentParams();
+  Params p = ModelSetup();
   double from = electron.x_m;
   DrawHead();  // erases it
   s4::Step(electron, p, frame_dt_s);
@@ -488,7 +488,7 @@ void FollowInverse() {
 }
 
 void Record() {
-  Params p = CurrentParams();
+  Params p = ModelSetup();
   bool hit = FindPlateHit(p).hits;
   // Seven columns (the plates' length and gap and the screen's distance are
   // on the scene); the last three are the student's.
@@ -529,7 +529,7 @@ void ToggleInverse() {
     // The wanted deflection starts exactly where the spot is now (not
     // rounded), so that the mode gives back the plates' voltage the
     // student set instead of a neighbouring one.
-    double now_mm = ScreenDeflection_m(CurrentParams()) * 1000;
+    double now_mm = ScreenDeflection_m(ModelSetup()) * 1000;
     controls.wanted_deflection_mm = std::clamp(now_mm, kWanted.min, kWanted.max);
   }
   controls.inverse = !controls.inverse;
@@ -594,7 +594,7 @@ void Run() {
 // shows Y against Vp, a straight line through the origin whose slope is
 // L·(L/2 + D) / (2·d·Va).
 void Experiment(int first_row, int rows) {
-  Params p = CurrentParams();
+  Params p = ModelSetup();
   // The model's round steps of the plate voltage, as many rows as there
   // are free.
   auto sweep = PlateVoltageSweep(p);
@@ -617,11 +617,11 @@ void Experiment(int first_row, int rows) {
 
 }  // namespace
 
-const Controls& CurrentControls() {
+const StudentSetup& CurrentSetup() {
   return controls;
 }
 
-Params CurrentParams() {
+Params ModelSetup() {
   Params p;
   p.accelerating_V = controls.accelerating_v;
   p.plate_V = controls.plate_v;
@@ -643,7 +643,7 @@ bool Fired() {
   return fired;
 }
 
-const Electron& CurrentElectron() {
+const Electron& CurrentMotion() {
   return electron;
 }
 
@@ -656,31 +656,31 @@ double SpotAt(int i) {
 }
 
 std::string SpeedText() {
-  return FormatReadout("v", Speed_m_s(CurrentParams()), "m/s", {5, ReadoutForm::kPower});
+  return FormatReadout("v", Speed_m_s(ModelSetup()), "m/s", {5, ReadoutForm::kPower});
 }
 
 std::string SpeedKmText() {
-  return FormatReadout("v", Speed_m_s(CurrentParams()) / 1000, "km/s", {5, ReadoutForm::kPlain});
+  return FormatReadout("v", Speed_m_s(ModelSetup()) / 1000, "km/s", {5, ReadoutForm::kPlain});
 }
 
 std::string TimeText() {
-  return FormatReadout("t", TimeBetweenPlates_s(CurrentParams()), "s", {5, ReadoutForm::kPrefix});
+  return FormatReadout("t", TimeBetweenPlates_s(ModelSetup()), "s", {5, ReadoutForm::kPrefix});
 }
 
 std::string ExitDeflectionText() {
-  Params p = CurrentParams();
+  Params p = ModelSetup();
   if (FindPlateHit(p).hits) return "y1 = ---";
   return "y1 = " + Millimetres(ExitDeflection_m(p));
 }
 
 std::string ScreenDeflectionText() {
-  Params p = CurrentParams();
+  Params p = ModelSetup();
   if (FindPlateHit(p).hits) return "y = ---";
   return "y = " + Millimetres(ScreenDeflection_m(p));
 }
 
 std::string AngleText() {
-  Params p = CurrentParams();
+  Params p = ModelSetup();
   if (FindPlateHit(p).hits) return std::string("α = ---"_cp437);
   // The degree sign close to the number, as angles are written.
   return std::string("α = "_cp437) +
@@ -693,7 +693,7 @@ std::string InversePlateVoltageText() {
 }
 
 std::string PlateHitText() {
-  Params p = CurrentParams();
+  Params p = ModelSetup();
   PlateHit hit = FindPlateHit(p);
   if (!hit.hits) return {};
   char where[16];
@@ -703,7 +703,7 @@ std::string PlateHitText() {
 }
 
 std::string RelativityText() {
-  Params p = CurrentParams();
+  Params p = ModelSetup();
   if (!RelativisticNoticeNeeded(p)) return {};
   char percent[16];
   std::snprintf(percent, sizeof percent, "%.1f", ClassicalErrorPercent(p));

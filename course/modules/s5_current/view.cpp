@@ -46,7 +46,7 @@ constexpr std::string_view kScaleNames[kTimeScaleCount] = {"1 ms", "10 ms", "100
 Params params;
 double stop_ms = 0;  // as typed; params.stop_at_s follows it
 Counter counter;
-Motion motion = Motion::kIdle;
+Counting counting = Counting::kIdle;
 
 // The chosen row of the panel (panel.h).
 int selected = 0;
@@ -90,13 +90,13 @@ SimParam ChargeParam() {
 void SetStopMs(double ms) {
   stop_ms = ms;
   params.stop_at_s = StopSeconds();
-  if (motion == Motion::kIdle) return;
+  if (counting == Counting::kIdle) return;
   bool reached = params.stop_at_s > 0 && Elapsed_s(counter) >= params.stop_at_s * (1 - 1e-9);
   counter.stopped = reached;
   if (reached)
-    motion = Motion::kDone;
-  else if (motion == Motion::kDone)
-    motion = Motion::kPaused;
+    counting = Counting::kDone;
+  else if (counting == Counting::kDone)
+    counting = Counting::kPaused;
 }
 
 // The current that lets the charge q cross in the stop time (none yet
@@ -197,14 +197,14 @@ void DrawDots() {
 }
 
 std::string StatusText() {
-  switch (motion) {
-    case Motion::kIdle:
+  switch (counting) {
+    case Counting::kIdle:
       return "Fermo: Invio avvia il contatore.";
-    case Motion::kRunning:
+    case Counting::kRunning:
       return "In moto: P pausa, S un passo, Invio azzera.";
-    case Motion::kPaused:
+    case Counting::kPaused:
       return "In pausa: P riprende, S passo, Invio azzera";
-    case Motion::kDone:
+    case Counting::kDone:
       return "Arrivato al tempo di arresto: Invio azzera.";
   }
   return {};
@@ -219,7 +219,7 @@ void DrawCounter() {
   SimText(kCounterX + 12, 262, LightGreen, TimeSText());
   SimText(kCounterX + 12, 282, LightGreen, CurrentText());
   SimText(kCounterX + 12, 298, LightGreen, ElectronsText());
-  SimText(kCounterX + 12, 318, motion == Motion::kDone ? Yellow : White, StatusText());
+  SimText(kCounterX + 12, 318, counting == Counting::kDone ? Yellow : White, StatusText());
 }
 
 void DrawCounterPanel() {
@@ -266,7 +266,7 @@ void Draw() {
 void Advance() {
   DrawDots();  // erases them where they were
   Step(counter, params);
-  if (counter.stopped) motion = Motion::kDone;
+  if (counter.stopped) counting = Counting::kDone;
   DrawDots();
   DrawCounter();
 }
@@ -286,7 +286,7 @@ void Record() {
 
 void Init() {
   params = Params{};
-  motion = Motion::kIdle;
+  counting = Counting::kIdle;
   SetStopMs(0);
   Restart();
   selected = 0;
@@ -299,7 +299,7 @@ void Init() {
 void Run() {
   Draw();
   for (;;) {
-    int key = motion == Motion::kRunning ? SimFrameKey(kFrameMs) : SimWaitKey();
+    int key = counting == Counting::kRunning ? SimFrameKey(kFrameMs) : SimWaitKey();
     if (key == 0) {
       Advance();
       continue;
@@ -307,38 +307,38 @@ void Run() {
     std::string note;
     switch (key) {
       case Key::kEsc:
-        if (motion == Motion::kRunning) motion = Motion::kPaused;
+        if (counting == Counting::kRunning) counting = Counting::kPaused;
         Draw();
         return;
       case Key::kEnter:
         Restart();
-        motion = motion == Motion::kIdle ? Motion::kRunning : Motion::kIdle;
+        counting = counting == Counting::kIdle ? Counting::kRunning : Counting::kIdle;
         break;
       case 'p':
       case 'P':
-        if (motion == Motion::kRunning) {
-          motion = Motion::kPaused;
-        } else if (motion == Motion::kPaused) {
-          motion = Motion::kRunning;
-        } else if (motion == Motion::kIdle) {
+        if (counting == Counting::kRunning) {
+          counting = Counting::kPaused;
+        } else if (counting == Counting::kPaused) {
+          counting = Counting::kRunning;
+        } else if (counting == Counting::kIdle) {
           Restart();
-          motion = Motion::kRunning;
+          counting = Counting::kRunning;
         } else {
           note = "Il contatore è al tempo di arresto: Invio lo azzera."_cp437;
         }
         break;
       case 's':
       case 'S':
-        if (motion == Motion::kDone) {
+        if (counting == Counting::kDone) {
           SimMessage("Il contatore è al tempo di arresto: Invio lo azzera."_cp437, kSimNoteColor);
           continue;
         }
-        if (motion == Motion::kIdle) {
+        if (counting == Counting::kIdle) {
           Restart();
-          motion = Motion::kPaused;
+          counting = Counting::kPaused;
           Draw();
-        } else if (motion == Motion::kRunning) {
-          motion = Motion::kPaused;
+        } else if (counting == Counting::kRunning) {
+          counting = Counting::kPaused;
           DrawCounter();
         }
         Advance();
@@ -362,7 +362,7 @@ void Run() {
     }
     // A counter at rest takes the new current and scale at once, so that
     // what a dot stands for is what the next start will count.
-    if (motion == Motion::kIdle) Restart();
+    if (counting == Counting::kIdle) Restart();
     Draw();
     if (!note.empty()) SimMessage(note, kSimNoteColor);
   }
@@ -385,11 +385,11 @@ void Experiment(int first_row, int rows) {
 
 }  // namespace
 
-const Params& CurrentParams() {
+const Params& CurrentSetup() {
   return params;
 }
 
-double StopTimeMs() {
+double StopTime_ms() {
   return stop_ms;
 }
 
@@ -397,8 +397,8 @@ const Counter& CurrentCounter() {
   return counter;
 }
 
-Motion CurrentMotion() {
-  return motion;
+Counting CurrentCounting() {
+  return counting;
 }
 
 std::string ChargeText() {

@@ -35,8 +35,8 @@ constexpr SimParam kSection{"Sezione del filo", "S", "mm²"_cp437, 0.5, 10, 0.5,
 constexpr SimParam kResistor{"Resistenza", "R", "Ω"_cp437, 1, 1000, 1, kParamStyle};
 constexpr SimParam kVoltage{"Tensione del generatore", "V", "V", 0, 250, 1, kParamStyle};
 
-constexpr Setup kDefaults{CircuitMode::kWire, 1, 100, 2.5, 100, 12};
-Setup setup = kDefaults;
+constexpr StudentSetup kDefaults{CircuitMode::kWire, 1, 100, 2.5, 100, 12};
+StudentSetup setup = kDefaults;
 
 // The chosen row of the panel (panel.h).
 int selected = 0;
@@ -106,7 +106,7 @@ double SectionM2() {
 
 bool Overloaded() {
   return setup.mode == CircuitMode::kWire &&
-         CurrentDensity(CircuitCurrent(), SectionM2()) > kMaxCurrentDensity;
+         CurrentDensity(CircuitCurrent_a(), SectionM2()) > kMaxCurrentDensity;
 }
 
 // A meter: a circle with its letter, and its digital reading in a box.
@@ -201,7 +201,7 @@ void DrawCircuit() {
   Meter(kVoltmeterX, kVoltmeterY, 'V', kVoltmeterX - 45, kVoltmeterY + 26,
         FormatQuantity(setup.voltage_v, "V", {4, ReadoutForm::kPrefix}));
   // The ammeter in series on the right-hand side.
-  double current = CircuitCurrent();
+  double current = CircuitCurrent_a();
   std::string reading = FormatQuantity(current, "A", {4, ReadoutForm::kPrefix});
   Meter(kRight, kAmmeterY, 'A', kRight - 40 - 8 * static_cast<int>(reading.size()), kAmmeterY - 8,
         reading);
@@ -239,9 +239,9 @@ void DrawPanel() {
   SimText(kPanelX + 16, y, LightGreen, ResistanceText());
   SimText(kPanelX + 16, y + 16, LightGreen, CurrentText());
   SimText(kPanelX + 16, y + 30, LightGreen, CurrentMilliText());
-  SimText(
-      kPanelX + 16, y + 46, LightGreen,
-      FormatReadout("P", Power(setup.voltage_v, CircuitCurrent()), "W", {4, ReadoutForm::kPrefix}));
+  SimText(kPanelX + 16, y + 46, LightGreen,
+          FormatReadout("P", Power(setup.voltage_v, CircuitCurrent_a()), "W",
+                        {4, ReadoutForm::kPrefix}));
   SimText(kPanelX + 16, 272, LightCyan,
           wire ? "R = " + std::string(1, kSimRho) + "\xFAL / S" : std::string("I = V / R"));
   SimText(kPanelX + 16, 286, LightCyan, wire ? "I = V / R" : "V = R·I"_cp437);
@@ -295,7 +295,7 @@ void DrawCharges() {
 // Pixels per frame: more current, faster, on a logarithmic scale so that
 // milliamperes still move and kiloamperes do not jump (not to scale).
 double FlowSpeed() {
-  double current = CircuitCurrent();
+  double current = CircuitCurrent_a();
   if (current <= 0) return 0;
   return std::clamp(1 + 2 * std::log10(1 + current * 1000), 0.5, 12.0);
 }
@@ -314,9 +314,9 @@ void Draw() {
 
 void Record() {
   bool wire = setup.mode == CircuitMode::kWire;
-  double values[6] = {setup.voltage_v,     CircuitCurrent(),
-                      CircuitResistance(), setup.length_m,
-                      setup.section_mm2,   kMaterials[setup.material].rho_ohm_mm2_per_m};
+  double values[6] = {setup.voltage_v,         CircuitCurrent_a(),
+                      CircuitResistance_ohm(), setup.length_m,
+                      setup.section_mm2,       kMaterials[setup.material].rho_ohm_mm2_per_m};
   SimRecord(values, wire ? 6 : 3);
 }
 
@@ -387,7 +387,7 @@ void Run() {
 void Experiment(int first_row, int rows) {
   // The generator's voltage in round steps up to the one set.
   double top = setup.voltage_v > 0 ? setup.voltage_v : 15;
-  double r = CircuitResistance();
+  double r = CircuitResistance_ohm();
   bool wire = setup.mode == CircuitMode::kWire;
   const SimSweep sweep = SimRoundSweep(top / rows, top, rows);
   for (int i = 0; i < sweep.count; ++i) {
@@ -408,30 +408,30 @@ void Experiment(int first_row, int rows) {
 
 }  // namespace
 
-const Setup& CurrentSetup() {
+const StudentSetup& CurrentSetup() {
   return setup;
 }
 
-double CircuitResistance() {
+double CircuitResistance_ohm() {
   if (setup.mode == CircuitMode::kResistor) return setup.resistor_ohm;
   return WireResistance(ResistivityOhmMetre(kMaterials[setup.material].rho_ohm_mm2_per_m),
                         setup.length_m, SectionM2());
 }
 
-double CircuitCurrent() {
-  return Current(setup.voltage_v, CircuitResistance());
+double CircuitCurrent_a() {
+  return Current(setup.voltage_v, CircuitResistance_ohm());
 }
 
 std::string ResistanceText() {
-  return FormatReadout("R", CircuitResistance(), "Ω"_cp437, {4, ReadoutForm::kPlain});
+  return FormatReadout("R", CircuitResistance_ohm(), "Ω"_cp437, {4, ReadoutForm::kPlain});
 }
 
 std::string CurrentText() {
-  return FormatReadout("I", CircuitCurrent(), "A", {4, ReadoutForm::kPlain});
+  return FormatReadout("I", CircuitCurrent_a(), "A", {4, ReadoutForm::kPlain});
 }
 
 std::string CurrentMilliText() {
-  return FormatReadout("I", CircuitCurrent() * 1000, "mA", {4, ReadoutForm::kPlain});
+  return FormatReadout("I", CircuitCurrent_a() * 1000, "mA", {4, ReadoutForm::kPlain});
 }
 
 }  // namespace s6

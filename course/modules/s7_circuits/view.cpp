@@ -770,7 +770,7 @@ void Experiment(int first_row, int rows) {
 
 }  // namespace
 
-const Params& CurrentParams() {
+const Params& CurrentSetup() {
   return params;
 }
 

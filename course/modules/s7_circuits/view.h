@@ -13,7 +13,7 @@ extern const SimSection kSimSection7;
 namespace s7 {
 
 // What the student has set; kept for the whole run.
-const Params& CurrentParams();
+const Params& CurrentSetup();
 bool ChargesFlowing();
 // The motor's lift as the screen shows it: the time run (s) and whether
 // the mass has arrived.
@@ -54,5 +54,10 @@ inline constexpr int kReadoutCount = 26;
 // "I1 = 2.000 A", "P = 5000 W", "V1 + V2 = 100.0 V = V"; in the mixed
 // circuit kCheck is the node's "I2 + I3 = 3.000 A = I".
 std::string ReadoutText(Readout readout);
+
+// The names before the scheme of kit.h, until the view tests take the new.
+inline const Params& CurrentParams() {
+  return CurrentSetup();
+}
 
 }  // namespace s7

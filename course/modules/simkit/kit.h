@@ -29,6 +29,19 @@
 //      help_line  the bottom bar's line for "Simulazione", CP437, at most
 //              78 characters, naming the real keys ("<┘" is "<" and 217);
 //      graph_x_column / graph_y_column  what the graph plots by default.
+//    view.h shows the frame and the tests the section's state under one
+//    scheme of names:
+//      CurrentSetup()   what the student has set, in the units typed (a
+//                       StudentSetup, or the model's Params where the
+//                       student's values are the model's own);
+//      ModelSetup()     the same in SI for the model, where its units
+//                       differ;
+//      CurrentMotion()  the model's state of what moves (the pendulums,
+//                       the test charge, the electron ...), with its phase
+//                       as a question (Released(), Fired()) or as
+//                       Current<Phase>() for an enum of phases (Swing);
+//      ...Text()        a readout as the panel writes it, and Name_unit()
+//                       a number with its unit (ShownForce_n()).
 //
 // 3. Parameters: one constexpr SimParam each (Italian name, symbol, unit,
 //    range, step, display style), the one place its range is written. Its

@@ -61,9 +61,4 @@ std::string ContactText();
 // at rest.
 bool SwingFrame();
 
-// The names before the scheme of kit.h, until the view tests take the new.
-inline const State& CurrentState() {
-  return CurrentMotion();
-}
-
 }  // namespace s1

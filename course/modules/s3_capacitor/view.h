@@ -61,16 +61,4 @@ std::string FieldLineScaleText();
 // the generator off "V = Q/C = 200.0 V".
 std::string VoltageText();
 
-// The names before the scheme of kit.h, until the view tests take the new.
-using Controls = StudentSetup;
-inline const StudentSetup& CurrentControls() {
-  return CurrentSetup();
-}
-inline Setup CurrentModelSetup() {
-  return ModelSetup();
-}
-inline const Flight& CurrentFlight() {
-  return CurrentMotion();
-}
-
 }  // namespace s3

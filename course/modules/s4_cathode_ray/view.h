@@ -57,16 +57,4 @@ std::string PlateHitText();
 std::string RelativityText();
 std::string InverseRefusalText();
 
-// The names before the scheme of kit.h, until the view tests take the new.
-using Controls = StudentSetup;
-inline const StudentSetup& CurrentControls() {
-  return CurrentSetup();
-}
-inline Params CurrentParams() {
-  return ModelSetup();
-}
-inline const Electron& CurrentElectron() {
-  return CurrentMotion();
-}
-
 }  // namespace s4

@@ -32,16 +32,4 @@ std::string TimeSText();
 std::string CurrentText();
 std::string ElectronsText();
 
-// The names before the scheme of kit.h, until the view tests take the new.
-using Motion = Counting;
-inline Counting CurrentMotion() {
-  return CurrentCounting();
-}
-inline const Params& CurrentParams() {
-  return CurrentSetup();
-}
-inline double StopTimeMs() {
-  return StopTime_ms();
-}
-
 }  // namespace s5

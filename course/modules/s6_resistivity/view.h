@@ -32,7 +32,4 @@ std::string ResistanceText();
 std::string CurrentText();
 std::string CurrentMilliText();
 
-// The names before the scheme of kit.h, until the view tests take the new.
-using Setup = StudentSetup;
-
 }  // namespace s6

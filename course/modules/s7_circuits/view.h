@@ -55,9 +55,4 @@ inline constexpr int kReadoutCount = 26;
 // circuit kCheck is the node's "I2 + I3 = 3.000 A = I".
 std::string ReadoutText(Readout readout);
 
-// The names before the scheme of kit.h, until the view tests take the new.
-inline const Params& CurrentParams() {
-  return CurrentSetup();
-}
-
 }  // namespace s7

@@ -96,7 +96,7 @@ constexpr int kChargeColors[kMaxCharges] = {LightRed, LightMagenta, LightGreen, 
 const char* const kChargeNames[kMaxCharges] = {"Q1", "Q2", "Q3", "Q4"};
 
 double HalfCm() {
-  return setup.wide ? 100 : 10;
+  return setup.wide ? kWideX.max : kNarrowX.max;
 }
 
 double PxPerM() {
@@ -666,7 +666,7 @@ std::string MoveSelected(double dx, double dy) {
 std::string SwitchGrid() {
   if (setup.wide) {
     auto outside = [](const ChargeSlot& c) {
-      return c.present && (std::abs(c.x_cm) > 10 || std::abs(c.y_cm) > 10);
+      return c.present && (std::abs(c.x_cm) > kNarrowX.max || std::abs(c.y_cm) > kNarrowY.max);
     };
     bool any = outside(setup.test);
     for (const ChargeSlot& c : setup.fixed) any = any || outside(c);

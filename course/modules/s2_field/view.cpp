@@ -42,7 +42,6 @@ using namespace cp437_literal;
 namespace s2 {
 namespace {
 
-constexpr ReadoutStyle kParamStyle{4, ReadoutForm::kPlain, false, true};
 constexpr ReadoutStyle kChargeStyle{4, ReadoutForm::kPrefix, true, false};
 constexpr ReadoutStyle kForceStyle{4, ReadoutForm::kPrefix, false, false};
 constexpr ReadoutStyle kComponentStyle{4, ReadoutForm::kPrefix, true, false};
@@ -50,16 +49,16 @@ constexpr ReadoutStyle kFieldStyle{7, ReadoutForm::kPower, false, true};
 constexpr ReadoutStyle kAngleStyle{4, ReadoutForm::kPlain, false, false};
 
 constexpr SimParam kWhich{
-    "Quale carica: 1-4 le ferme, 0 quella di prova", "n", "", 0, 4, 1, kParamStyle};
+    "Quale carica: 1-4 le ferme, 0 quella di prova", "n", "", 0, 4, 1, kSimParamStyle};
 constexpr SimParam kFixedCharge{
-    "Carica ferma con il segno (0 la toglie)", "Q", "\xE6\x43", -1000, 1000, 0.001, kParamStyle};
+    "Carica ferma con il segno (0 la toglie)", "Q", "\xE6\x43", -1000, 1000, 0.001, kSimParamStyle};
 constexpr SimParam kTestCharge{
-    "Carica di prova con il segno", "q0", "\xE6\x43", -1000, 1000, 0.001, kParamStyle};
-constexpr SimParam kNarrowX{"Posizione sulla griglia", "x", "cm", -10, 10, 1, kParamStyle};
-constexpr SimParam kNarrowY{"Posizione sulla griglia", "y", "cm", -10, 10, 1, kParamStyle};
-constexpr SimParam kWideX{"Posizione sulla griglia", "x", "cm", -100, 100, 10, kParamStyle};
-constexpr SimParam kWideY{"Posizione sulla griglia", "y", "cm", -100, 100, 10, kParamStyle};
-constexpr SimParam kMass{"Massa della carica di prova", "m", "g", 0.001, 1000, 1, kParamStyle};
+    "Carica di prova con il segno", "q0", "\xE6\x43", -1000, 1000, 0.001, kSimParamStyle};
+constexpr SimParam kNarrowX{"Posizione sulla griglia", "x", "cm", -10, 10, 1, kSimParamStyle};
+constexpr SimParam kNarrowY{"Posizione sulla griglia", "y", "cm", -10, 10, 1, kSimParamStyle};
+constexpr SimParam kWideX{"Posizione sulla griglia", "x", "cm", -100, 100, 10, kSimParamStyle};
+constexpr SimParam kWideY{"Posizione sulla griglia", "y", "cm", -100, 100, 10, kSimParamStyle};
+constexpr SimParam kMass{"Massa della carica di prova", "m", "g", 0.001, 1000, 1, kSimParamStyle};
 constexpr double kTestChargeMin_uc = 1e-6;  // 1 pC: E = F / q0 needs a test charge
 
 constexpr StudentSetup kDefaults{
@@ -514,7 +513,7 @@ void DrawPanel(const Forces& f) {
   ChargeSlot shown{true, m.test.x_m * 100, m.test.y_m * 100, setup.test.q_uc};
   PanelLine(row, White, ChargeLine("q0", shown), setup.selected == kTestSlot);
   PanelLine(row, LightGray,
-            "m = " + FormatQuantity(setup.test_mass_g, "g", kParamStyle) +
+            "m = " + FormatQuantity(setup.test_mass_g, "g", kSimParamStyle) +
                 (setup.wide ? "  griglia \xF1"
                               "1 m"
                             : "  griglia \xF1"

@@ -46,20 +46,19 @@ using namespace cp437_literal;
 namespace s3 {
 namespace {
 
-constexpr ReadoutStyle kParamStyle{4, ReadoutForm::kPlain, false, true};
 // Air's 1.0006 needs five digits.
 constexpr ReadoutStyle kEpsilonStyle{5, ReadoutForm::kPlain, false, true};
 constexpr ReadoutStyle kPowerParamStyle{4, ReadoutForm::kPower, false, true};
-constexpr SimParam kVoltage{"Tensione del generatore", "V", "V", 0, 1000, 1, kParamStyle};
-constexpr SimParam kDistance{"Distanza tra le armature", "d", "mm", 0.1, 20, 0.1, kParamStyle};
-constexpr SimParam kArea{"Area di un'armatura", "S", "m²"_cp437, 1e-4, 1, 0.01, kParamStyle};
+constexpr SimParam kVoltage{"Tensione del generatore", "V", "V", 0, 1000, 1, kSimParamStyle};
+constexpr SimParam kDistance{"Distanza tra le armature", "d", "mm", 0.1, 20, 0.1, kSimParamStyle};
+constexpr SimParam kArea{"Area di un'armatura", "S", "m²"_cp437, 1e-4, 1, 0.01, kSimParamStyle};
 constexpr SimParam kCapacitance{
-    "Capacità del condensatore"_cp437, "C", "µF"_cp437, 1e-6, 1e6, 1, kParamStyle};
+    "Capacità del condensatore"_cp437, "C", "µF"_cp437, 1e-6, 1e6, 1, kSimParamStyle};
 constexpr SimParam kCharge{
     "Carica di prova", "q", "C", -1e-3, 1e-3, 0, {4, ReadoutForm::kPower, true, true}};
 constexpr SimParam kMass{
     "Massa della carica di prova", "m", "kg", 1e-31, 1e-2, 0, kPowerParamStyle};
-constexpr SimParam kField{"Campo voluto tra le armature", "E", "V/m", 0, 1e7, 0, kParamStyle};
+constexpr SimParam kField{"Campo voluto tra le armature", "E", "V/m", 0, 1e7, 0, kSimParamStyle};
 // The plates' closest distance in SI, for the experiment.
 constexpr double kDistanceMin_m = kDistance.min * 1e-3;
 
@@ -559,7 +558,7 @@ void EditEpsilon() {
     return;
   }
   std::string name = "Costante dielettrica di " + std::string(ins.name);
-  SimParam param{name, "εr"_cp437, "", ins.epsilon_min, ins.epsilon_max, 0.1, kParamStyle};
+  SimParam param{name, "εr"_cp437, "", ins.epsilon_min, ins.epsilon_max, 0.1, kSimParamStyle};
   SimChooseKey(kPanel, SimFKey(4));
   Draw();
   SimInputBox(param, controls.epsilon_r);

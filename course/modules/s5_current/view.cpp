@@ -35,9 +35,8 @@ using namespace cp437_literal;
 namespace s5 {
 namespace {
 
-constexpr ReadoutStyle kParamStyle{4, ReadoutForm::kPlain, false, true};
-constexpr SimParam kCurrent{"Intensità di corrente"_cp437, "I", "A",        kCurrentRange_A.min,
-                            kCurrentRange_A.max,           0.1, kParamStyle};
+constexpr SimParam kCurrent{"Intensità di corrente"_cp437, "I", "A",           kCurrentRange_A.min,
+                            kCurrentRange_A.max,           0.1, kSimParamStyle};
 constexpr double kMaxStopMs = 3.6e6;  // an hour: a minute a second takes a minute to show it
 
 constexpr std::string_view kScaleNames[kTimeScaleCount] = {"1 ms", "10 ms", "100 ms",
@@ -64,8 +63,8 @@ constexpr int kCounterX = 8, kPanelTop = 206, kPanelBottom = 362, kDataX = 400;
 // The stop time's parameter: its step is one unit of the scale, so that the
 // arrows move it by what one real second shows.
 SimParam StopParam() {
-  return {"Tempo di arresto (0: nessuno)",   "t",        "ms", 0, kMaxStopMs,
-          ScaleSeconds(params.scale) * 1000, kParamStyle};
+  return {"Tempo di arresto (0: nessuno)",   "t",           "ms", 0, kMaxStopMs,
+          ScaleSeconds(params.scale) * 1000, kSimParamStyle};
 }
 
 double StopSeconds() {
@@ -82,7 +81,7 @@ SimParam ChargeParam() {
           0,
           kCurrent.max * t,
           kCurrent.step * t,
-          kParamStyle};
+          kSimParamStyle};
 }
 
 // A new stop time: one at or below the time already counted halts the

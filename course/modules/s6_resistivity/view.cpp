@@ -29,11 +29,10 @@ using namespace cp437_literal;
 namespace s6 {
 namespace {
 
-constexpr ReadoutStyle kParamStyle{4, ReadoutForm::kPlain, false, true};
-constexpr SimParam kLength{"Lunghezza del filo", "L", "m", 1, 500, 1, kParamStyle};
-constexpr SimParam kSection{"Sezione del filo", "S", "mm²"_cp437, 0.5, 10, 0.5, kParamStyle};
-constexpr SimParam kResistor{"Resistenza", "R", "Ω"_cp437, 1, 1000, 1, kParamStyle};
-constexpr SimParam kVoltage{"Tensione del generatore", "V", "V", 0, 250, 1, kParamStyle};
+constexpr SimParam kLength{"Lunghezza del filo", "L", "m", 1, 500, 1, kSimParamStyle};
+constexpr SimParam kSection{"Sezione del filo", "S", "mm²"_cp437, 0.5, 10, 0.5, kSimParamStyle};
+constexpr SimParam kResistor{"Resistenza", "R", "Ω"_cp437, 1, 1000, 1, kSimParamStyle};
+constexpr SimParam kVoltage{"Tensione del generatore", "V", "V", 0, 250, 1, kSimParamStyle};
 
 constexpr StudentSetup kDefaults{CircuitMode::kWire, 1, 100, 2.5, 100, 12};
 StudentSetup setup = kDefaults;
@@ -231,7 +230,7 @@ void DrawPanel() {
     SimText(kPanelX + 16, y + kMaterialRhoPx, LightGray,
             std::string(1, kSimRho) + " = " +
                 FormatQuantity(kMaterials[setup.material].rho_ohm_mm2_per_m, "Ω·mm²/m"_cp437,
-                               kParamStyle));
+                               kSimParamStyle));
   y = SimDrawRows(kPanel, SimAtPixels(kPanelX + 4, y, 16));
   SetColor(DarkGray);
   Line(kPanelX + 8, y, 624, y);

@@ -39,7 +39,6 @@ using namespace cp437_literal;
 namespace s7 {
 namespace {
 
-constexpr ReadoutStyle kParamStyle{4, ReadoutForm::kPlain, false, true};
 constexpr ReadoutStyle kReadStyle{4, ReadoutForm::kPlain};
 constexpr SimParam kR1{"Resistenza",
                        "R1",
@@ -47,47 +46,52 @@ constexpr SimParam kR1{"Resistenza",
                        kResistanceRange_ohm.min,
                        kResistanceRange_ohm.max,
                        kResistanceRange_ohm.step,
-                       kParamStyle};
+                       kSimParamStyle};
 constexpr SimParam kR2{"Resistenza",
                        "R2",
                        "Ω"_cp437,
                        kResistanceRange_ohm.min,
                        kResistanceRange_ohm.max,
                        kResistanceRange_ohm.step,
-                       kParamStyle};
+                       kSimParamStyle};
 constexpr SimParam kR3{"Resistenza",
                        "R3",
                        "Ω"_cp437,
                        kResistanceRange_ohm.min,
                        kResistanceRange_ohm.max,
                        kResistanceRange_ohm.step,
-                       kParamStyle};
+                       kSimParamStyle};
 constexpr SimParam kVoltage{"Forza elettromotrice del generatore",
                             "fem",
                             "V",
                             kVoltageRange_V.min,
                             kVoltageRange_V.max,
                             kVoltageRange_V.step,
-                            kParamStyle};
+                            kSimParamStyle};
 constexpr SimParam kInternal{"Resistenza interna del generatore",
                              "r",
                              "Ω"_cp437,
                              kInternalResistanceRange_ohm.min,
                              kInternalResistanceRange_ohm.max,
                              kInternalResistanceRange_ohm.step,
-                             kParamStyle};
+                             kSimParamStyle};
 constexpr SimParam kTime{
-    "Tempo di funzionamento", "t",        "s", kTimeRange_s.min, kTimeRange_s.max,
-    kTimeRange_s.step,        kParamStyle};
-constexpr SimParam kEnergy{"Energia da fornire", "E", "J", 0, 3.6e10, 3.6e5, kParamStyle};
-constexpr SimParam kMotorCurrent{
-    "Corrente del motore",     "I",        "A", kMotorCurrentRange_A.min, kMotorCurrentRange_A.max,
-    kMotorCurrentRange_A.step, kParamStyle};
+    "Tempo di funzionamento", "t",           "s", kTimeRange_s.min, kTimeRange_s.max,
+    kTimeRange_s.step,        kSimParamStyle};
+constexpr SimParam kEnergy{"Energia da fornire", "E", "J", 0, 3.6e10, 3.6e5, kSimParamStyle};
+constexpr SimParam kMotorCurrent{"Corrente del motore",
+                                 "I",
+                                 "A",
+                                 kMotorCurrentRange_A.min,
+                                 kMotorCurrentRange_A.max,
+                                 kMotorCurrentRange_A.step,
+                                 kSimParamStyle};
 constexpr SimParam kMass{
-    "Massa da sollevare", "m",        "kg", kMassRange_kg.min, kMassRange_kg.max,
-    kMassRange_kg.step,   kParamStyle};
+    "Massa da sollevare", "m",           "kg", kMassRange_kg.min, kMassRange_kg.max,
+    kMassRange_kg.step,   kSimParamStyle};
 constexpr SimParam kHeight{
-    "Altezza", "h", "m", kHeightRange_m.min, kHeightRange_m.max, kHeightRange_m.step, kParamStyle};
+    "Altezza",           "h",           "m", kHeightRange_m.min, kHeightRange_m.max,
+    kHeightRange_m.step, kSimParamStyle};
 
 Params params;
 bool flowing = false;
@@ -171,7 +175,7 @@ SimParam KnownParam() {
           kKnownCurrentRange_A.min,
           kKnownCurrentRange_A.max,
           kKnownCurrentRange_A.step,
-          kParamStyle};
+          kSimParamStyle};
 }
 
 bool KnownCurrent() {
@@ -211,8 +215,9 @@ constexpr SimRow kEnergyRow{
     .param = &kEnergy, .value = &params.wanted_energy_J, .key = SimFKey(7), .text = [] {
       // In kWh too, where the panel's 25 characters hold both.
       std::string joules = SimParamText(kEnergy, params.wanted_energy_J);
-      std::string both = joules + " = " +
-                         FormatQuantity(params.wanted_energy_J / kJoulesPerKWh, "kWh", kParamStyle);
+      std::string both =
+          joules + " = " +
+          FormatQuantity(params.wanted_energy_J / kJoulesPerKWh, "kWh", kSimParamStyle);
       return both.size() <= 25 ? both : joules;
     }};
 constexpr SimRow kTwoRows[] = {kR1Row, kR2Row, kSourceRow, kInternalRow, kTimeRow, kEnergyRow};

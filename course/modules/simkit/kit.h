@@ -158,6 +158,9 @@ struct SimParam {
   ReadoutStyle style;
 };
 
+// The style of a parameter's value: four digits, no trailing zeros.
+inline constexpr ReadoutStyle kSimParamStyle{4, ReadoutForm::kPlain, false, true};
+
 // "L = 100 m" in the parameter's style.
 std::string SimParamText(const SimParam& param, double value);
 // The value moved by `steps` steps and snapped to the step's grid, kept

@@ -348,6 +348,8 @@ void Run() {
         Record();
         continue;
       case kSimExtended + Scan::kF4:
+        // Without a stop time there is no charge in it to type: the stop
+        // time's row is chosen instead, and the message says why.
         if (stop_ms <= 0) {
           SimChooseKey(kPanel, SimFKey(3));
           note = "Prima il tempo t (F3): la carica Q passa in quel tempo, e I = Q/t.";

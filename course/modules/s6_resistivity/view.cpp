@@ -226,6 +226,7 @@ void DrawPanel() {
   bool wire = setup.mode == CircuitMode::kWire;
   SimText(kPanelX + 16, y, LightCyan, wire ? "Modo: filo" : "Modo: resistore dato");
   y += 20;
+  // The material's ρ on the line the row leaves free under it.
   if (wire)
     SimText(kPanelX + 16, y + kMaterialRhoPx, LightGray,
             std::string(1, kSimRho) + " = " +

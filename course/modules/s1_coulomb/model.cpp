@@ -246,13 +246,4 @@ bool TableTouching(const Setup& setup, double distance_m) {
   return distance_m <= 2.0 * setup.radius_m * (1.0 + kTouchingSlack);
 }
 
-std::array<SweepRow, kSweepRows> TableSweep(const Setup& setup, double from_m, double to_m) {
-  std::array<SweepRow, kSweepRows> rows{};
-  for (int i = 0; i < kSweepRows; ++i) {
-    const double r = from_m + (to_m - from_m) * i / (kSweepRows - 1);
-    rows[i] = {r, TableForce_n(setup, r), TableTouching(setup, r)};
-  }
-  return rows;
-}
-
 }  // namespace s1

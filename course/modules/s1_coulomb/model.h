@@ -33,18 +33,14 @@
 // its sign, m g, alpha, tan alpha, F / (m g), touching) come from Read();
 // state.contacts and charge_before_contact_c tell that the spheres touched
 // and shared. The horizontal arrangement needs no motion: TableForce_n(),
-// TableTouching() and TableSweep().
+// TableTouching().
 #pragma once
 
 #include <array>
 
 namespace s1 {
 
-// The student's ranges (the view checks its inputs against them).
-inline constexpr double kMassMin_kg = 0.001, kMassMax_kg = 0.050;
-inline constexpr double kChargeMin_c = 1e-9, kChargeMax_c = 1e-3;  // magnitude
-inline constexpr double kThreadMin_m = 0.1, kThreadMax_m = 1.0;
-inline constexpr double kTableDistanceMin_m = 0.01, kTableDistanceMax_m = 1.0;
+// The student's ranges are the view's (its SimParams, in the units typed).
 inline constexpr double kEpsilonAir = 1.0, kEpsilonWater = 80.0;
 // Radius of each sphere: small enough that the table's closest distance,
 // 1 cm between the centres, still leaves them apart.
@@ -126,15 +122,7 @@ Readouts Read(const Setup& setup, const State& state);
 double TableForce_n(const Setup& setup, double distance_m);
 bool TableTouching(const Setup& setup, double distance_m);
 
-// The experiment: 15 distances evenly from `from_m` to `to_m` on the table.
-inline constexpr int kSweepRows = 15;
+// The experiment's distances on the table: from 5 to 75 cm.
 inline constexpr double kSweepFrom_m = 0.05, kSweepTo_m = 0.75;
-struct SweepRow {
-  double distance_m;
-  double force_n;
-  bool touching;  // the force of that row is not meaningful
-};
-std::array<SweepRow, kSweepRows> TableSweep(const Setup& setup, double from_m = kSweepFrom_m,
-                                            double to_m = kSweepTo_m);
 
 }  // namespace s1

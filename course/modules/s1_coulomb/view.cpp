@@ -34,6 +34,7 @@
 #include "course/graphics/graphics.h"
 #include "course/modules/simkit/arrows.h"
 #include "course/modules/simkit/kit.h"
+#include "course/modules/simkit/panel.h"
 #include "course/modules/simkit/physics.h"
 #include "course/modules/table/sheet.h"
 
@@ -42,20 +43,19 @@ using namespace cp437_literal;
 namespace s1 {
 namespace {
 
-constexpr ReadoutStyle kParamStyle{4, ReadoutForm::kPlain, false, true};
 constexpr ReadoutStyle kChargeStyle{4, ReadoutForm::kPrefix, true, false};
 constexpr ReadoutStyle kForceStyle{5, ReadoutForm::kPrefix, true, false};
-constexpr SimParam kMass1{"Massa della sferetta 1", "m1", "g", 1, 50, 1, kParamStyle};
-constexpr SimParam kMass2{"Massa della sferetta 2", "m2", "g", 1, 50, 1, kParamStyle};
+constexpr SimParam kMass1{"Massa della sferetta 1", "m1", "g", 1, 50, 1, kSimParamStyle};
+constexpr SimParam kMass2{"Massa della sferetta 2", "m2", "g", 1, 50, 1, kSimParamStyle};
 // The charges are typed in µC with their sign; their size is checked
 // apart (1 nC to 1 mC), since the range of a SimParam cannot leave out 0.
-constexpr SimParam kCharge1{
-    "Carica 1 con il segno", "q1", "\xE6\x43", -1000, 1000, 0.001, kParamStyle};
-constexpr SimParam kCharge2{
-    "Carica 2 con il segno", "q2", "\xE6\x43", -1000, 1000, 0.001, kParamStyle};
-constexpr SimParam kThread{"Lunghezza dei fili", "L", "m", 0.1, 1, 0.05, kParamStyle};
-constexpr SimParam kGap{"Distanza dei punti di sospensione", "s", "cm", 0, 50, 1, kParamStyle};
-constexpr SimParam kTableDistance{"Distanza fra le sferette", "r", "cm", 1, 100, 1, kParamStyle};
+constexpr SimParam kCharge1{"Carica 1 con il segno", "q1", "\xE6\x43", -1000, 1000, 0.001,
+                            kSimParamStyle};
+constexpr SimParam kCharge2{"Carica 2 con il segno", "q2", "\xE6\x43", -1000, 1000, 0.001,
+                            kSimParamStyle};
+constexpr SimParam kThread{"Lunghezza dei fili", "L", "m", 0.1, 1, 0.05, kSimParamStyle};
+constexpr SimParam kGap{"Distanza dei punti di sospensione", "s", "cm", 0, 50, 1, kSimParamStyle};
+constexpr SimParam kTableDistance{"Distanza fra le sferette", "r", "cm", 1, 100, 1, kSimParamStyle};
 constexpr double kChargeMin_uc = 0.001;
 
 constexpr StudentSetup kDefaults{Arrangement::kPendulums, 10, 10, 0.1, 0.1, 0.5, false, 4, 10, 0};
@@ -512,8 +512,7 @@ void DrawKeys() {
   };
   // Two lines on the rows above the message line: Enter and ESC are in the
   // help line below.
-  SimPanel(8, 402, 632, 440);
-  SimKeyRows(14, 21, kLines, 2);
+  SimKeyPanel(402, 440, SimOnRows(14, 21), kLines, 2);
 }
 
 void Draw() {
@@ -719,7 +718,7 @@ Setup ModelSetup() {
   return m;
 }
 
-const State& CurrentState() {
+const State& CurrentMotion() {
   return state;
 }
 

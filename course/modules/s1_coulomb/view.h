@@ -33,7 +33,8 @@ struct StudentSetup {
 const StudentSetup& CurrentSetup();
 // The model's set-up (SI) from the student's.
 Setup ModelSetup();
-const State& CurrentState();
+// The pendulums as they swing, and the swing's phase.
+const State& CurrentMotion();
 Swing CurrentSwing();
 // The distance between the centres and the force with its sign, as the
 // scene shows them (on the table: the table's distance).

@@ -227,15 +227,4 @@ double Energy_j(const Setup& setup, const Motion& m) {
   return e;
 }
 
-std::array<SweepRow, kSweepRows> Sweep(const Setup& setup, double x0_m, double y0_m, double x1_m,
-                                       double y1_m) {
-  std::array<SweepRow, kSweepRows> rows{};
-  for (int i = 0; i < kSweepRows; ++i) {
-    const double t = static_cast<double>(i) / (kSweepRows - 1);
-    const double x = x0_m + t * (x1_m - x0_m), y = y0_m + t * (y1_m - y0_m);
-    rows[i] = {x, y, ResultantAt(setup, x, y, setup.test.charge_c)};
-  }
-  return rows;
-}
-
 }  // namespace s2

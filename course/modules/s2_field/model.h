@@ -20,8 +20,8 @@
 // Resultant() at the test charge for the arrows and readouts (the kit's
 // arrow rule gives their lengths), FieldAt() and PotentialAt() anywhere,
 // TraceFieldLine() for the field lines, Start() a Motion and call Step()
-// per frame until its stop reason is not kNone. Sweep() gives the
-// experiment's 15 rows.
+// per frame until its stop reason is not kNone; ResultantAt() anywhere
+// gives the experiment's rows.
 #pragma once
 
 #include <array>
@@ -117,15 +117,5 @@ Motion Start(const Setup& setup);
 void Step(const Setup& setup, Motion& motion);
 // Kinetic + electric energy of the moving test charge (J), to check Step.
 double Energy_j(const Setup& setup, const Motion& motion);
-
-// The experiment: the test charge at 15 evenly spaced points from (x0, y0)
-// to (x1, y1).
-inline constexpr int kSweepRows = 15;
-struct SweepRow {
-  double x_m, y_m;
-  Resultant resultant;
-};
-std::array<SweepRow, kSweepRows> Sweep(const Setup& setup, double x0_m, double y0_m, double x1_m,
-                                       double y1_m);
 
 }  // namespace s2

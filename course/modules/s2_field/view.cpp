@@ -33,6 +33,7 @@
 #include "course/graphics/graphics.h"
 #include "course/modules/simkit/arrows.h"
 #include "course/modules/simkit/kit.h"
+#include "course/modules/simkit/panel.h"
 #include "course/modules/simkit/physics.h"
 #include "course/modules/table/sheet.h"
 
@@ -41,7 +42,6 @@ using namespace cp437_literal;
 namespace s2 {
 namespace {
 
-constexpr ReadoutStyle kParamStyle{4, ReadoutForm::kPlain, false, true};
 constexpr ReadoutStyle kChargeStyle{4, ReadoutForm::kPrefix, true, false};
 constexpr ReadoutStyle kForceStyle{4, ReadoutForm::kPrefix, false, false};
 constexpr ReadoutStyle kComponentStyle{4, ReadoutForm::kPrefix, true, false};
@@ -49,16 +49,16 @@ constexpr ReadoutStyle kFieldStyle{7, ReadoutForm::kPower, false, true};
 constexpr ReadoutStyle kAngleStyle{4, ReadoutForm::kPlain, false, false};
 
 constexpr SimParam kWhich{
-    "Quale carica: 1-4 le ferme, 0 quella di prova", "n", "", 0, 4, 1, kParamStyle};
+    "Quale carica: 1-4 le ferme, 0 quella di prova", "n", "", 0, 4, 1, kSimParamStyle};
 constexpr SimParam kFixedCharge{
-    "Carica ferma con il segno (0 la toglie)", "Q", "\xE6\x43", -1000, 1000, 0.001, kParamStyle};
+    "Carica ferma con il segno (0 la toglie)", "Q", "\xE6\x43", -1000, 1000, 0.001, kSimParamStyle};
 constexpr SimParam kTestCharge{
-    "Carica di prova con il segno", "q0", "\xE6\x43", -1000, 1000, 0.001, kParamStyle};
-constexpr SimParam kNarrowX{"Posizione sulla griglia", "x", "cm", -10, 10, 1, kParamStyle};
-constexpr SimParam kNarrowY{"Posizione sulla griglia", "y", "cm", -10, 10, 1, kParamStyle};
-constexpr SimParam kWideX{"Posizione sulla griglia", "x", "cm", -100, 100, 10, kParamStyle};
-constexpr SimParam kWideY{"Posizione sulla griglia", "y", "cm", -100, 100, 10, kParamStyle};
-constexpr SimParam kMass{"Massa della carica di prova", "m", "g", 0.001, 1000, 1, kParamStyle};
+    "Carica di prova con il segno", "q0", "\xE6\x43", -1000, 1000, 0.001, kSimParamStyle};
+constexpr SimParam kNarrowX{"Posizione sulla griglia", "x", "cm", -10, 10, 1, kSimParamStyle};
+constexpr SimParam kNarrowY{"Posizione sulla griglia", "y", "cm", -10, 10, 1, kSimParamStyle};
+constexpr SimParam kWideX{"Posizione sulla griglia", "x", "cm", -100, 100, 10, kSimParamStyle};
+constexpr SimParam kWideY{"Posizione sulla griglia", "y", "cm", -100, 100, 10, kSimParamStyle};
+constexpr SimParam kMass{"Massa della carica di prova", "m", "g", 0.001, 1000, 1, kSimParamStyle};
 constexpr double kTestChargeMin_uc = 1e-6;  // 1 pC: E = F / q0 needs a test charge
 
 constexpr StudentSetup kDefaults{
@@ -95,7 +95,7 @@ constexpr int kChargeColors[kMaxCharges] = {LightRed, LightMagenta, LightGreen, 
 const char* const kChargeNames[kMaxCharges] = {"Q1", "Q2", "Q3", "Q4"};
 
 double HalfCm() {
-  return setup.wide ? 100 : 10;
+  return setup.wide ? kWideX.max : kNarrowX.max;
 }
 
 double PxPerM() {
@@ -513,7 +513,7 @@ void DrawPanel(const Forces& f) {
   ChargeSlot shown{true, m.test.x_m * 100, m.test.y_m * 100, setup.test.q_uc};
   PanelLine(row, White, ChargeLine("q0", shown), setup.selected == kTestSlot);
   PanelLine(row, LightGray,
-            "m = " + FormatQuantity(setup.test_mass_g, "g", kParamStyle) +
+            "m = " + FormatQuantity(setup.test_mass_g, "g", kSimParamStyle) +
                 (setup.wide ? "  griglia \xF1"
                               "1 m"
                             : "  griglia \xF1"
@@ -574,8 +574,7 @@ void DrawKeys() {
   };
   // Two lines on the rows above the message line; Enter and ESC are in the
   // help line below and Enter also in the panel.
-  SimPanel(8, 402, 632, 440);
-  SimKeyRows(14, 21, kLines, 2);
+  SimKeyPanel(402, 440, SimOnRows(14, 21), kLines, 2);
 }
 
 void Draw() {
@@ -666,7 +665,7 @@ std::string MoveSelected(double dx, double dy) {
 std::string SwitchGrid() {
   if (setup.wide) {
     auto outside = [](const ChargeSlot& c) {
-      return c.present && (std::abs(c.x_cm) > 10 || std::abs(c.y_cm) > 10);
+      return c.present && (std::abs(c.x_cm) > kNarrowX.max || std::abs(c.y_cm) > kNarrowY.max);
     };
     bool any = outside(setup.test);
     for (const ChargeSlot& c : setup.fixed) any = any || outside(c);

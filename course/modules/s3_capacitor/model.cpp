@@ -103,15 +103,4 @@ double FromPositivePlate_m(const Setup& setup, const Flight& f) {
   return f.from_positive_plate ? f.travelled_m : setup.distance_m - f.travelled_m;
 }
 
-std::array<SweepRow, kSweepRows> Sweep(const Setup& setup, SweepOf what, double from, double to) {
-  std::array<SweepRow, kSweepRows> rows{};
-  for (int i = 0; i < kSweepRows; ++i) {
-    const double value = from + (to - from) * i / (kSweepRows - 1);
-    Setup s = setup;
-    (what == SweepOf::kVoltage ? s.voltage_v : s.distance_m) = value;
-    rows[i] = {value, Read(s)};
-  }
-  return rows;
-}
-
 }  // namespace s3

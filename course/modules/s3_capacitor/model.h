@@ -19,7 +19,7 @@
 // in m, the area in m^2, the insulator's er from kInsulators or typed), read
 // Read() for the readouts, Start() a Flight and call Step() per frame until
 // its stop is not kNone; ArrivalSpeed_m_s() is the closed form to show
-// beside the simulated speed. Sweep() fills the experiment's 15 rows.
+// beside the simulated speed.
 #pragma once
 
 #include <array>
@@ -27,11 +27,7 @@
 
 namespace s3 {
 
-// The student's ranges.
-inline constexpr double kVoltageMin_v = 0.0, kVoltageMax_v = 1000.0;
-inline constexpr double kDistanceMin_m = 1e-4, kDistanceMax_m = 0.02;
-inline constexpr double kAreaMin_m2 = 1e-4, kAreaMax_m2 = 1.0;
-inline constexpr double kCapacitanceMin_f = 1e-12, kCapacitanceMax_f = 1.0;
+// The student's ranges are the view's (its SimParams, in the units typed).
 
 // The course text's table of relative permittivities. Where it gives a
 // range (paper 2-4) the value offered is the middle of it, and the student
@@ -103,14 +99,8 @@ void Step(const Setup& setup, Flight& flight);
 // Where the test charge is, measured from the positive plate.
 double FromPositivePlate_m(const Setup& setup, const Flight& flight);
 
-// The experiment: 15 values evenly from `from` to `to` of the voltage (V)
-// or of the distance (m), the rest of the set-up as it is.
+// What the experiment sweeps: the voltage or the distance, the rest of
+// the set-up as it is (Read() on each).
 enum class SweepOf { kVoltage, kDistance };
-inline constexpr int kSweepRows = 15;
-struct SweepRow {
-  double value;  // the swept voltage or distance
-  Readouts readouts;
-};
-std::array<SweepRow, kSweepRows> Sweep(const Setup& setup, SweepOf what, double from, double to);
 
 }  // namespace s3

@@ -37,6 +37,7 @@
 #include "course/modules/plot/graph_screen.h"
 #include "course/modules/simkit/arrows.h"
 #include "course/modules/simkit/kit.h"
+#include "course/modules/simkit/panel.h"
 #include "course/modules/simkit/physics.h"
 #include "course/modules/table/sheet.h"
 
@@ -45,34 +46,26 @@ using namespace cp437_literal;
 namespace s3 {
 namespace {
 
-constexpr ReadoutStyle kParamStyle{4, ReadoutForm::kPlain, false, true};
 // Air's 1.0006 needs five digits.
 constexpr ReadoutStyle kEpsilonStyle{5, ReadoutForm::kPlain, false, true};
 constexpr ReadoutStyle kPowerParamStyle{4, ReadoutForm::kPower, false, true};
-constexpr SimParam kVoltage{"Tensione del generatore", "V", "V", 0, 1000, 1, kParamStyle};
-constexpr SimParam kDistance{"Distanza tra le armature", "d", "mm", 0.1, 20, 0.1, kParamStyle};
-constexpr SimParam kArea{"Area di un'armatura", "S", "m²"_cp437, 1e-4, 1, 0.01, kParamStyle};
+constexpr SimParam kVoltage{"Tensione del generatore", "V", "V", 0, 1000, 1, kSimParamStyle};
+constexpr SimParam kDistance{"Distanza tra le armature", "d", "mm", 0.1, 20, 0.1, kSimParamStyle};
+constexpr SimParam kArea{"Area di un'armatura", "S", "m²"_cp437, 1e-4, 1, 0.01, kSimParamStyle};
 constexpr SimParam kCapacitance{
-    "Capacità del condensatore"_cp437, "C", "µF"_cp437, 1e-6, 1e6, 1, kParamStyle};
+    "Capacità del condensatore"_cp437, "C", "µF"_cp437, 1e-6, 1e6, 1, kSimParamStyle};
 constexpr SimParam kCharge{
     "Carica di prova", "q", "C", -1e-3, 1e-3, 0, {4, ReadoutForm::kPower, true, true}};
 constexpr SimParam kMass{
     "Massa della carica di prova", "m", "kg", 1e-31, 1e-2, 0, kPowerParamStyle};
-constexpr SimParam kField{"Campo voluto tra le armature", "E", "V/m", 0, 1e7, 0, kParamStyle};
+constexpr SimParam kField{"Campo voluto tra le armature", "E", "V/m", 0, 1e7, 0, kSimParamStyle};
+// The plates' closest distance in SI, for the experiment.
+constexpr double kDistanceMin_m = kDistance.min * 1e-3;
 
-constexpr Controls kDefaults{false, 100, 2, 0.01, 100, 1, 1.0, 1e-6, 1e-6, SweepOf::kVoltage};
-Controls controls = kDefaults;
+constexpr StudentSetup kDefaults{false, 100, 2, 0.01, 100, 1, 1.0, 1e-6, 1e-6, SweepOf::kVoltage};
+StudentSetup controls = kDefaults;
 
-// The rows of the panel that the arrows choose from.
-enum class Row : unsigned char {
-  kVoltage,
-  kDistance,
-  kArea,
-  kCapacitance,
-  kInsulator,
-  kCharge,
-  kMass
-};
+// The chosen row of the panel (panel.h).
 int selected = 0;
 
 // The sheet's columns that the graph plots.
@@ -100,15 +93,14 @@ double LineScaleFor(double field_v_m) {
 }
 
 void UpdateLineScale() {
-  const double e = Field_v_m(CurrentModelSetup());
+  const double e = Field_v_m(ModelSetup());
   if (!(e > 0)) return;
   const double n = field_per_line_v_m > 0 ? e / field_per_line_v_m : 0;
   if (n < 0.5 || n > kMostLines + 0.5) field_per_line_v_m = LineScaleFor(e);
 }
 
 // The last message of the message line, drawn again with the scene.
-std::string note;
-int note_color = kSimNoteColor;
+SimNote note;
 
 // The scene: the plates around (kCx, kCy), the generator above them, its
 // label on row 2 and its poles' signs on row 3; the test charge on row 10
@@ -126,21 +118,71 @@ constexpr int kPanelX = 376, kPanelTextX = kPanelX + 16;
 constexpr int kKeysRow = 20;
 constexpr int kKeysTop = SimRowY(kKeysRow) - 6;
 
-int RowCount() {
-  return controls.capacitance_given ? 5 : 6;
-}
-
-Row RowAt(int index) {
-  static constexpr Row kPlateRows[] = {Row::kVoltage,   Row::kDistance, Row::kArea,
-                                       Row::kInsulator, Row::kCharge,   Row::kMass};
-  static constexpr Row kGivenRows[] = {Row::kVoltage, Row::kDistance, Row::kCapacitance,
-                                       Row::kCharge, Row::kMass};
-  return controls.capacitance_given ? kGivenRows[index] : kPlateRows[index];
-}
-
 const Insulator& CurrentInsulator() {
   return kInsulators[controls.insulator];
 }
+
+void Draw();
+void ResetFlight();
+
+constexpr std::string_view kOff =
+    "Il generatore è staccato: V = Q/C segue d e l'isolante. G lo ricollega."_cp437;
+
+// Off the generator the voltage is Q/C: it cannot be set.
+std::string_view VoltageLocked() {
+  return controls.disconnected ? kOff : std::string_view();
+}
+
+void NextInsulator(int steps) {
+  int n = static_cast<int>(kInsulators.size());
+  controls.insulator = ((controls.insulator + steps) % n + n) % n;
+  controls.epsilon_r = CurrentInsulator().epsilon_r;
+}
+
+std::string InsulatorText() {
+  return std::string(CurrentInsulator().name) + std::string(" (εr = "_cp437) +
+         FormatQuantity(controls.epsilon_r, "", kEpsilonStyle) + ")";
+}
+
+// The panel's rows: with plates, their area and the insulator (a list that
+// F4 and the arrows go round; F9 types its εr); with the capacitance given,
+// the capacitance instead.
+constexpr SimRow kVoltageRow{.param = &kVoltage,
+                             .value = &controls.voltage_v,
+                             .key = SimFKey(1),
+                             .text = VoltageText,
+                             .locked = VoltageLocked};
+constexpr SimRow kDistanceRow{
+    .param = &kDistance, .value = &controls.distance_mm, .key = SimFKey(2)};
+constexpr SimRow kChargeRow{.param = &kCharge, .value = &controls.charge_c, .key = SimFKey(6)};
+constexpr SimRow kMassRow{.param = &kMass, .value = &controls.mass_kg, .key = SimFKey(7)};
+constexpr SimRow kPlateRows[] = {
+    kVoltageRow,
+    kDistanceRow,
+    {.param = &kArea, .value = &controls.area_m2, .key = SimFKey(3)},
+    {.value = &controls.epsilon_r,
+     .key = SimFKey(4),
+     .text = InsulatorText,
+     .step = [](int steps) { NextInsulator(steps > 0 ? 1 : -1); },
+     .open = [] { NextInsulator(1); }},
+    kChargeRow,
+    kMassRow,
+};
+constexpr SimRow kGivenRows[] = {
+    kVoltageRow,
+    kDistanceRow,
+    {.param = &kCapacitance, .value = &controls.capacitance_uf, .key = SimFKey(3)},
+    kChargeRow,
+    kMassRow,
+};
+constexpr SimParamPanel kPanel{
+    .rows =
+        [] { return controls.capacitance_given ? SimRowsOf(kGivenRows) : SimRowsOf(kPlateRows); },
+    .selected = &selected,
+    .draw = Draw,
+    .before = ResetFlight,
+    .note = &note,
+};
 
 bool Moving() {
   return flight_started && flight.stop == StopReason::kNone;
@@ -215,7 +257,7 @@ PlateRows PlateRowsOf(const Geometry& g) {
 // Q, on a logarithmic scale (from a picocoulomb one sign, one more per
 // factor ten), as many as the plate has rows.
 int SignCount(const Geometry& g) {
-  double q = Charge_c(CurrentModelSetup());
+  double q = Charge_c(ModelSetup());
   if (q <= 0) return 0;
   int n = 1 + static_cast<int>(std::lround(std::log10(q) + 12));
   return std::clamp(n, 1, std::max(1, PlateRowsOf(g).count));
@@ -290,7 +332,7 @@ void DrawForceArrow(const Geometry& g, int x, double force_n) {
 void DrawGap(const Geometry& g) {
   SetFillStyle(SolidFill, Black);
   Bar(g.left, g.top, g.right, g.bottom);
-  Setup setup = CurrentModelSetup();
+  Setup setup = ModelSetup();
   if (setup.voltage_v > 0) {
     // As many lines as E asks at the present scale: their density follows E.
     const int lines = FieldLineCount();
@@ -322,7 +364,7 @@ void DrawGap(const Geometry& g) {
 void DrawScaleNote(const Geometry& g) {
   const int y = SimRowY(kNoteRow);
   if (controls.capacitance_given) {
-    Setup setup = CurrentModelSetup();
+    Setup setup = ModelSetup();
     SimCenteredText(kCx, y, LightGray, "Capacità data: armature non in scala"_cp437);
     SimCenteredText(
         kCx, SimRowY(kNoteRow + 1), DarkGray,
@@ -355,7 +397,7 @@ void DrawFlightText() {
   const int y = SimRowY(kFlightRow);
   SetFillStyle(SolidFill, Black);
   Bar(8, y, kPanelX - 4, SimRowY(kFlightRow + 1) + 7);
-  Setup setup = CurrentModelSetup();
+  Setup setup = ModelSetup();
   ReadoutStyle speed{4, ReadoutForm::kPower};
   ReadoutStyle time{4, ReadoutForm::kPrefix};
   if (!flight_started) {
@@ -387,10 +429,6 @@ void DrawScene() {
   DrawFlightText();
 }
 
-void ParamLine(int y, bool chosen, const std::string& text) {
-  SimChoiceLine(kPanelX + 4, y, chosen, text, White);
-}
-
 // A grey rule across the panel halfway between two rows.
 void PanelRule(int row_above) {
   SimRowRule(kPanelX + 8, 624, row_above);
@@ -405,35 +443,7 @@ void DrawPanel() {
   const int x = kPanelTextX;
   SimText(x, SimRowY(1), LightCyan,
           controls.capacitance_given ? "Modo: capacità data"_cp437 : "Modo: armature");
-  for (int i = 0; i < RowCount(); ++i) {
-    bool chosen = i == selected;
-    int y = SimRowY(2 + i);
-    switch (RowAt(i)) {
-      case Row::kVoltage:
-        ParamLine(y, chosen, VoltageText());
-        break;
-      case Row::kDistance:
-        ParamLine(y, chosen, SimParamText(kDistance, controls.distance_mm));
-        break;
-      case Row::kArea:
-        ParamLine(y, chosen, SimParamText(kArea, controls.area_m2));
-        break;
-      case Row::kCapacitance:
-        ParamLine(y, chosen, SimParamText(kCapacitance, controls.capacitance_uf));
-        break;
-      case Row::kInsulator:
-        ParamLine(y, chosen,
-                  std::string(CurrentInsulator().name) + std::string(" (εr = "_cp437) +
-                      FormatQuantity(controls.epsilon_r, "", kEpsilonStyle) + ")");
-        break;
-      case Row::kCharge:
-        ParamLine(y, chosen, SimParamText(kCharge, controls.charge_c));
-        break;
-      case Row::kMass:
-        ParamLine(y, chosen, SimParamText(kMass, controls.mass_kg));
-        break;
-    }
-  }
+  SimDrawRows(kPanel, SimOnRows(kPanelX + 4, 2));
   PanelRule(7);
   SimText(x, SimRowY(8), LightGreen, FieldText());
   SimText(x, SimRowY(9), LightGreen, CapacitanceText());
@@ -441,7 +451,7 @@ void DrawPanel() {
   // The same charge again under it: in millicoulombs and with the prefix
   // that fits from a microcoulomb on (where millicoulombs read naturally),
   // else with the prefix alone; nothing more for no charge.
-  double charge = Charge_c(CurrentModelSetup());
+  double charge = Charge_c(ModelSetup());
   if (charge != 0) {
     std::string again = ChargePrefixText().substr(2);
     if (std::fabs(charge) >= 1e-6) {
@@ -451,7 +461,7 @@ void DrawPanel() {
     SimText(x, SimRowY(11), LightGreen, "  " + again);
   }
   // The force and where it pushes: towards the plate of the other sign.
-  Setup setup = CurrentModelSetup();
+  Setup setup = ModelSetup();
   double force = Force_n(setup);
   std::string towards = force > 0 ? "  verso -Q" : force < 0 ? "  verso +Q" : "";
   SimText(x, SimRowY(12), LightGreen, ForceText() + towards);
@@ -483,23 +493,17 @@ void DrawKeys() {
       "F5: armature/C data  F6: carica q  F7: massa m  F8: E voluto  G: generatore",
       "Su/Giù: scegli  Sin/Des +/- PgSu/PgGiù: cambia  R: Registra  E: esperimento"_cp437,
   };
-  SimPanel(8, kKeysTop, 632, SimRowY(kKeysRow + 2) + 13);
-  SimKeyRows(14, kKeysRow, kLines, 3);
+  SimKeyPanel(kKeysTop, SimRowY(kKeysRow + 2) + 13, SimOnRows(14, kKeysRow), kLines, 3);
 }
 
 void Draw() {
   SimClearScene();
   SimText(16, SimRowY(1), Yellow, "S3  Il condensatore piano");
-  if (Field_v_m(CurrentModelSetup()) > 0) SimText(232, SimRowY(1), DarkGray, FieldLineScaleText());
+  if (Field_v_m(ModelSetup()) > 0) SimText(232, SimRowY(1), DarkGray, FieldLineScaleText());
   DrawScene();
   DrawPanel();
   DrawKeys();
-  if (!note.empty()) SimMessage(note, note_color);
-}
-
-void SetNote(std::string text, int color) {
-  note = std::move(text);
-  note_color = color;
+  SimShowNote(note);
 }
 
 void ResetFlight() {
@@ -508,125 +512,67 @@ void ResetFlight() {
 }
 
 void Release() {
-  Flight f = Start(CurrentModelSetup());
+  Flight f = Start(ModelSetup());
   if (f.stop == StopReason::kNoForce) {
-    SetNote(std::string(controls.charge_c == 0
-                            ? "La carica di prova è nulla: nessuna forza la muove (F6)."_cp437
-                            : "Senza tensione non c'è campo: la carica resta ferma (F1)."_cp437),
-            kSimNoteColor);
+    SimSetNote(note,
+               std::string(controls.charge_c == 0
+                               ? "La carica di prova è nulla: nessuna forza la muove (F6)."_cp437
+                               : "Senza tensione non c'è campo: la carica resta ferma (F1)."_cp437),
+               kSimNoteColor);
     return;
   }
   flight = f;
   flight_started = true;
 }
 
-double& ValueOf(Row row) {
-  switch (row) {
-    case Row::kVoltage:
-      return controls.voltage_v;
-    case Row::kDistance:
-      return controls.distance_mm;
-    case Row::kArea:
-      return controls.area_m2;
-    case Row::kCapacitance:
-      return controls.capacitance_uf;
-    case Row::kCharge:
-      return controls.charge_c;
-    default:
-      return controls.mass_kg;
-  }
-}
-
-const SimParam& ParamOf(Row row) {
-  switch (row) {
-    case Row::kVoltage:
-      return kVoltage;
-    case Row::kDistance:
-      return kDistance;
-    case Row::kArea:
-      return kArea;
-    case Row::kCapacitance:
-      return kCapacitance;
-    case Row::kCharge:
-      return kCharge;
-    default:
-      return kMass;
-  }
-}
-
-void Choose(Row row) {
-  for (int i = 0; i < RowCount(); ++i)
-    if (RowAt(i) == row) selected = i;
-}
-
-void NextInsulator(int steps) {
-  int n = static_cast<int>(kInsulators.size());
-  controls.insulator = ((controls.insulator + steps) % n + n) % n;
-  controls.epsilon_r = CurrentInsulator().epsilon_r;
-}
-
-void StepSelected(int steps) {
-  Row row = RowAt(selected);
-  if (row == Row::kInsulator) {
-    NextInsulator(steps > 0 ? 1 : -1);
-    return;
-  }
-  ValueOf(row) = SimStep(ParamOf(row), ValueOf(row), steps);
-}
-
-// The input box for one row; the row becomes the chosen one.
-void Edit(Row row) {
-  Choose(row);
-  Draw();
-  SimInputBox(ParamOf(row), ValueOf(row));
-}
-
 // F8: the field that the student wants; the voltage becomes E·d when the
 // generator can give it.
 void EditField() {
   Draw();
-  Setup setup = CurrentModelSetup();
+  Setup setup = ModelSetup();
   double field = Field_v_m(setup);
   if (!SimInputBox(kField, field)) return;
   double v = VoltageForField_v(field, setup.distance_m);
   std::string needed = FormatQuantity(v, "V", {4, ReadoutForm::kPlain});
   if (v > kVoltage.max * (1 + 1e-12)) {
-    SetNote(
+    SimSetNote(
+        note,
         std::string("Servirebbe V = E·d = "_cp437) + needed + ": il generatore arriva a 1000 V.",
         kSimWarningColor);
     return;
   }
   controls.voltage_v = std::min(v, kVoltage.max);
-  Choose(Row::kVoltage);
-  SetNote(std::string("V = E·d = "_cp437) + needed, kSimNoteColor);
+  SimChooseKey(kPanel, SimFKey(1));
+  SimSetNote(note, std::string("V = E·d = "_cp437) + needed, kSimNoteColor);
 }
 
 // F9: εr typed within the course's range for the insulator.
 void EditEpsilon() {
   const Insulator& ins = CurrentInsulator();
   if (ins.epsilon_min == ins.epsilon_max) {
-    SetNote("Per " + std::string(ins.name) + std::string(" εr vale "_cp437) +
-                FormatQuantity(ins.epsilon_r, "", kEpsilonStyle) +
-                ": solo carta, vetro e mica hanno un intervallo.",
-            kSimNoteColor);
+    SimSetNote(note,
+               "Per " + std::string(ins.name) + std::string(" εr vale "_cp437) +
+                   FormatQuantity(ins.epsilon_r, "", kEpsilonStyle) +
+                   ": solo carta, vetro e mica hanno un intervallo.",
+               kSimNoteColor);
     return;
   }
   std::string name = "Costante dielettrica di " + std::string(ins.name);
-  SimParam param{name, "εr"_cp437, "", ins.epsilon_min, ins.epsilon_max, 0.1, kParamStyle};
-  Choose(Row::kInsulator);
+  SimParam param{name, "εr"_cp437, "", ins.epsilon_min, ins.epsilon_max, 0.1, kSimParamStyle};
+  SimChooseKey(kPanel, SimFKey(4));
   Draw();
   SimInputBox(param, controls.epsilon_r);
 }
 
 void Record() {
-  Setup setup = CurrentModelSetup();
+  Setup setup = ModelSetup();
   Readouts r = Read(setup);
   // Seven columns (the test charge, the insulator and the area are on the
   // scene); the last three are the student's.
   double values[7] = {setup.voltage_v, setup.distance_m, r.field_v_m, r.capacitance_f,
                       r.charge_c,      r.force_n,        r.energy_j};
   int row = SimRecord(values, 7);
-  SetNote(SimRecordMessage(row), row > 0 ? kSimNoteColor : kSimWarningColor);
+  SimSetNote(note, SimRecordMessage(row), row > 0 ? kSimNoteColor : kSimWarningColor);
 }
 
 void Init() {
@@ -634,7 +580,7 @@ void Init() {
   selected = 0;
   field_per_line_v_m = 0.0;
   ResetFlight();
-  note.clear();
+  note.text.clear();
   SheetSetTitle(0, "V [V]");
   SheetSetTitle(1, "d [m]");
   SheetSetTitle(2, "E [V/m]");
@@ -649,66 +595,47 @@ void Init() {
 // are no plates to move: the generator stays on.
 void ToggleGenerator() {
   if (controls.capacitance_given) {
-    SetNote(
+    SimSetNote(
+        note,
         std::string(
             "Con la capacità data il generatore resta collegato: F5 torna alle armature."_cp437),
         kSimNoteColor);
     return;
   }
   if (!controls.disconnected) {
-    controls.held_charge_c = Charge_c(CurrentModelSetup());
+    controls.held_charge_c = Charge_c(ModelSetup());
     controls.disconnected = true;
-    SetNote("Generatore staccato: Q resta, V = Q/C cambia con d e con l'isolante.", kSimNoteColor);
+    SimSetNote(note, "Generatore staccato: Q resta, V = Q/C cambia con d e con l'isolante.",
+               kSimNoteColor);
   } else {
     controls.disconnected = false;
-    SetNote(std::string("Generatore collegato: V è di nuovo la sua, Q = C·V."_cp437),
-            kSimNoteColor);
+    SimSetNote(note, std::string("Generatore collegato: V è di nuovo la sua, Q = C·V."_cp437),
+               kSimNoteColor);
   }
-  Choose(Row::kDistance);
+  SimChooseKey(kPanel, SimFKey(2));
 }
 
-// The keys that change the set-up; false for a key that is none of them.
-// The test charge goes back to its plate whatever the key changes.
+// The keys that change the set-up beyond the panel's rows; false for a key
+// that is none of them. The test charge goes back to its plate whatever
+// the key changes.
 bool SetupKey(int key) {
   bool plates = !controls.capacitance_given;
   constexpr std::string_view kNoInsulator =
       "Con la capacità data l'isolante è già nella C: F5 torna alle armature."_cp437;
-  constexpr std::string_view kOff =
-      "Il generatore è staccato: V = Q/C segue d e l'isolante. G lo ricollega."_cp437;
   switch (key) {
     case 'g':
     case 'G':
       ResetFlight();
       ToggleGenerator();
       return true;
-    case kSimExtended + Scan::kF1:
-      if (controls.disconnected) {
-        SetNote(std::string(kOff), kSimNoteColor);
-        return true;
-      }
-      ResetFlight();
-      Edit(Row::kVoltage);
-      return true;
-    case kSimExtended + Scan::kF2:
-      ResetFlight();
-      Edit(Row::kDistance);
-      return true;
-    case kSimExtended + Scan::kF3:
-      ResetFlight();
-      Edit(plates ? Row::kArea : Row::kCapacitance);
-      return true;
     case kSimExtended + Scan::kF4:
-      if (!plates) {
-        SetNote(std::string(kNoInsulator), kSimNoteColor);
-        return true;
-      }
-      ResetFlight();
-      NextInsulator(1);
-      Choose(Row::kInsulator);
+      // With plates the insulator is a row of the panel.
+      SimSetNote(note, std::string(kNoInsulator), kSimNoteColor);
       return true;
     case kSimExtended + Scan::kF5:
       if (controls.disconnected) {
-        SetNote(
+        SimSetNote(
+            note,
             std::string(
                 "Con la capacità data il generatore resta collegato: prima G lo ricollega."_cp437),
             kSimNoteColor);
@@ -718,17 +645,9 @@ bool SetupKey(int key) {
       controls.capacitance_given = !controls.capacitance_given;
       selected = 0;
       return true;
-    case kSimExtended + Scan::kF6:
-      ResetFlight();
-      Edit(Row::kCharge);
-      return true;
-    case kSimExtended + Scan::kF7:
-      ResetFlight();
-      Edit(Row::kMass);
-      return true;
     case kSimExtended + Scan::kF8:
       if (controls.disconnected) {
-        SetNote(std::string(kOff), kSimNoteColor);
+        SimSetNote(note, std::string(kOff), kSimNoteColor);
         return true;
       }
       ResetFlight();
@@ -736,21 +655,14 @@ bool SetupKey(int key) {
       return true;
     case kSimExtended + Scan::kF9:
       if (!plates) {
-        SetNote(std::string(kNoInsulator), kSimNoteColor);
+        SimSetNote(note, std::string(kNoInsulator), kSimNoteColor);
         return true;
       }
       ResetFlight();
       EditEpsilon();
       return true;
     default:
-      if (SimStepKey(key) == 0) return false;
-      if (controls.disconnected && RowAt(selected) == Row::kVoltage) {
-        SetNote(std::string(kOff), kSimNoteColor);
-        return true;
-      }
-      ResetFlight();
-      StepSelected(SimStepKey(key));
-      return true;
+      return false;
   }
 }
 
@@ -779,14 +691,14 @@ void Run() {
   for (;;) {
     int key = Moving() ? SimFrameKey(kFrameMs) : SimWaitKey();
     if (key == 0) {
-      Setup setup = CurrentModelSetup();
+      Setup setup = ModelSetup();
       for (int i = 0; i < kStepsPerFrame; ++i) Step(setup, flight);
       DrawGap(GeometryOf());
       DrawFlightText();
       continue;
     }
     if (!KnownKey(key)) continue;
-    note.clear();
+    note.text.clear();
     switch (key) {
       case Key::kEsc:
         if (Moving()) {
@@ -809,20 +721,15 @@ void Run() {
       case 'E':
         controls.sweep =
             controls.sweep == SweepOf::kVoltage ? SweepOf::kDistance : SweepOf::kVoltage;
-        SetNote(std::string(
-                    controls.sweep == SweepOf::kVoltage
-                        ? "L'esperimento cambierà la tensione: Q, E, F e U crescono con V."_cp437
-                        : "L'esperimento cambierà la distanza: C ed E calano come 1/d."_cp437),
-                kSimNoteColor);
-        break;
-      case kSimExtended + Scan::kUp:
-        selected = (selected + RowCount() - 1) % RowCount();
-        break;
-      case kSimExtended + Scan::kDown:
-        selected = (selected + 1) % RowCount();
+        SimSetNote(note,
+                   std::string(
+                       controls.sweep == SweepOf::kVoltage
+                           ? "L'esperimento cambierà la tensione: Q, E, F e U crescono con V."_cp437
+                           : "L'esperimento cambierà la distanza: C ed E calano come 1/d."_cp437),
+                   kSimNoteColor);
         break;
       default:
-        SetupKey(key);
+        if (SimPanelKey(kPanel, key) == SimPanelDone::kNone) SetupKey(key);
         break;
     }
     UpdateLineScale();
@@ -855,7 +762,7 @@ void PlotTheSweep() {
 // distance is swept with the charge held, V following it. The graph then
 // plots what the sweep shows.
 void Experiment(int first_row, int rows) {
-  Setup setup = CurrentModelSetup();
+  Setup setup = ModelSetup();
   const bool held = controls.disconnected && !controls.capacitance_given;
   bool voltage = controls.sweep == SweepOf::kVoltage && !held;
   // The generator's voltage up to the one set, or the distance up to the
@@ -883,11 +790,11 @@ void Experiment(int first_row, int rows) {
 
 }  // namespace
 
-const Controls& CurrentControls() {
+const StudentSetup& CurrentSetup() {
   return controls;
 }
 
-Setup CurrentModelSetup() {
+Setup ModelSetup() {
   Setup s;
   s.voltage_v = controls.voltage_v;
   s.distance_m = controls.distance_mm * 1e-3;
@@ -903,37 +810,37 @@ Setup CurrentModelSetup() {
 }
 
 int FieldLineCount() {
-  const double e = Field_v_m(CurrentModelSetup());
+  const double e = Field_v_m(ModelSetup());
   if (!(e > 0)) return 0;
   const double per_line = field_per_line_v_m > 0 ? field_per_line_v_m : LineScaleFor(e);
   return std::clamp(static_cast<int>(std::lround(e / per_line)), 1, kMostLines);
 }
 
 std::string FieldLineScaleText() {
-  const double e = Field_v_m(CurrentModelSetup());
+  const double e = Field_v_m(ModelSetup());
   const double per_line = field_per_line_v_m > 0 ? field_per_line_v_m : LineScaleFor(e);
   return "1 linea: " + FormatQuantity(per_line, "V/m", {3, ReadoutForm::kPrefix, false, true});
 }
 
 std::string VoltageText() {
   if (!controls.disconnected) return SimParamText(kVoltage, controls.voltage_v);
-  return FormatReadout("V = Q/C", CurrentModelSetup().voltage_v, "V", {4, ReadoutForm::kPlain});
+  return FormatReadout("V = Q/C", ModelSetup().voltage_v, "V", {4, ReadoutForm::kPlain});
 }
 
 bool FlightStarted() {
   return flight_started;
 }
 
-const Flight& CurrentFlight() {
+const Flight& CurrentMotion() {
   return flight;
 }
 
 std::string FieldText() {
-  return FormatReadout("E", Field_v_m(CurrentModelSetup()), "V/m", {4, ReadoutForm::kPlain});
+  return FormatReadout("E", Field_v_m(ModelSetup()), "V/m", {4, ReadoutForm::kPlain});
 }
 
 std::string CapacitanceText() {
-  double c = Capacitance_f(CurrentModelSetup());
+  double c = Capacitance_f(ModelSetup());
   // pF, nF and µF by their prefixes; from a millifarad on in farads, as
   // the course never writes mF.
   if (c < 1e-3) return FormatReadout("C", c, "F", {4, ReadoutForm::kPrefix});
@@ -941,23 +848,23 @@ std::string CapacitanceText() {
 }
 
 std::string ChargeText() {
-  return FormatReadout("Q", Charge_c(CurrentModelSetup()), "C", {4, ReadoutForm::kPower});
+  return FormatReadout("Q", Charge_c(ModelSetup()), "C", {4, ReadoutForm::kPower});
 }
 
 std::string ChargeMilliText() {
-  return FormatReadout("Q", Charge_c(CurrentModelSetup()) * 1e3, "mC", {4, ReadoutForm::kPlain});
+  return FormatReadout("Q", Charge_c(ModelSetup()) * 1e3, "mC", {4, ReadoutForm::kPlain});
 }
 
 std::string ChargePrefixText() {
-  return FormatReadout("Q", Charge_c(CurrentModelSetup()), "C", {4, ReadoutForm::kPrefix});
+  return FormatReadout("Q", Charge_c(ModelSetup()), "C", {4, ReadoutForm::kPrefix});
 }
 
 std::string ForceText() {
-  return FormatReadout("F", Force_n(CurrentModelSetup()), "N", {4, ReadoutForm::kPlain, true});
+  return FormatReadout("F", Force_n(ModelSetup()), "N", {4, ReadoutForm::kPlain, true});
 }
 
 std::string EnergyText() {
-  return FormatReadout("U", Energy_j(CurrentModelSetup()), "J", {4, ReadoutForm::kPrefix});
+  return FormatReadout("U", Energy_j(ModelSetup()), "J", {4, ReadoutForm::kPrefix});
 }
 
 std::string ArrivalSpeedText() {
@@ -967,7 +874,7 @@ std::string ArrivalSpeedText() {
 
 std::string ExpectedSpeedText() {
   if (!flight_started || flight.stop != StopReason::kArrived) return {};
-  return FormatReadout("v", ArrivalSpeed_m_s(CurrentModelSetup()), "m/s", {4, ReadoutForm::kPower});
+  return FormatReadout("v", ArrivalSpeed_m_s(ModelSetup()), "m/s", {4, ReadoutForm::kPower});
 }
 
 bool DrawnToScale() {

@@ -13,7 +13,7 @@ namespace s3 {
 
 // What the student has set, in the units the panel shows and the student
 // types; kept for the whole run.
-struct Controls {
+struct StudentSetup {
   bool capacitance_given;
   double voltage_v;
   double distance_mm;
@@ -29,12 +29,12 @@ struct Controls {
   double held_charge_c = 0.0;
 };
 
-const Controls& CurrentControls();
-// The model's set-up from the controls (SI units).
-Setup CurrentModelSetup();
+const StudentSetup& CurrentSetup();
+// The model's set-up from the student's (SI units).
+Setup ModelSetup();
 // The test charge's crossing: whether it was released, and where it is.
 bool FlightStarted();
-const Flight& CurrentFlight();
+const Flight& CurrentMotion();
 
 // The readouts as the panel writes them (CP437): "E = 200000 V/m",
 // "C = 44.27 pF", "Q = 4.000·10^-4 C", "Q = 0.4000 mC", "Q = 400.0 µC"

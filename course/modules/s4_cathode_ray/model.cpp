@@ -28,12 +28,6 @@ double YBetweenPlates(const Params& s, double x_m) {
 
 }  // namespace
 
-bool ParamsValid(const Params& s) {
-  return kAcceleratingRange_V.Holds(s.accelerating_V) && kPlateVoltageRange_V.Holds(s.plate_V) &&
-         kPlateLengthRange_m.Holds(s.plate_length_m) && kPlateGapRange_m.Holds(s.plate_gap_m) &&
-         kScreenDistanceRange_m.Holds(s.screen_distance_m);
-}
-
 double Speed_m_s(const Params& s) {
   return std::sqrt(2.0 * kE * s.accelerating_V / kM);
 }

@@ -20,8 +20,8 @@
 // electron, being negative, is pulled towards the positive plate, so a
 // positive Vp bends the beam upwards (y > 0). All values are SI.
 //
-// How a view uses it: keep a Params (the student's values, checked against
-// the k...Range limits), read the readouts straight from it (Speed_m_s,
+// How a view uses it: keep a Params (the student's values, within the
+// view's ranges), read the readouts straight from it (Speed_m_s,
 // TimeBetweenPlates_s, ExitDeflection_m, ScreenDeflection_m,
 // ExitAngle_deg ...), draw TracePath's points to scale, and report
 // FindPlateHit and RelativisticNoticeNeeded in words. For the flying
@@ -40,11 +40,10 @@ struct Range {
   bool Holds(double value) const { return value >= min && value <= max; }
 };
 
-inline constexpr Range kAcceleratingRange_V = {500.0, 20000.0};
+// What the plates can be given, the student's range of their voltage too
+// (the inverse mode's answer must lie in it). The other ranges are the
+// view's.
 inline constexpr Range kPlateVoltageRange_V = {-300.0, 300.0};
-inline constexpr Range kPlateLengthRange_m = {0.01, 0.10};
-inline constexpr Range kPlateGapRange_m = {0.005, 0.03};
-inline constexpr Range kScreenDistanceRange_m = {0.05, 0.30};
 
 // The gun's anode before the plates' entry edge, where the drawn beam starts.
 inline constexpr double kGunDistance_m = 0.05;
@@ -62,9 +61,6 @@ struct Params {
   double plate_gap_m = 0.01;
   double screen_distance_m = 0.10;  // from the plates' exit edge
 };
-
-// Whether every value lies inside its range.
-bool ParamsValid(const Params& setup);
 
 // --- Readouts ---
 

@@ -32,6 +32,7 @@
 #include "course/graphics/graphics.h"
 #include "course/modules/plot/graph_screen.h"
 #include "course/modules/simkit/kit.h"
+#include "course/modules/simkit/panel.h"
 #include "course/modules/simkit/physics.h"
 #include "course/modules/table/sheet.h"
 
@@ -44,8 +45,9 @@ constexpr ReadoutStyle kParamStyle{5, ReadoutForm::kPlain, false, true};
 constexpr ReadoutStyle kSignedParamStyle{5, ReadoutForm::kPlain, true, true};
 constexpr SimParam kAccelerating{
     "Tensione di accelerazione", "Va", "V", 500, 20000, 100, kParamStyle};
-constexpr SimParam kPlateVoltage{"Tensione fra le placche", "Vd", "V", -300, 300, 1,
-                                 kSignedParamStyle};
+constexpr SimParam kPlateVoltage{
+    "Tensione fra le placche", "Vd", "V", kPlateVoltageRange_V.min, kPlateVoltageRange_V.max, 1,
+    kSignedParamStyle};
 constexpr SimParam kLength{"Lunghezza delle placche", "l", "cm", 1, 10, 0.5, kParamStyle};
 constexpr SimParam kGap{"Distanza fra le placche", "d", "cm", 0.5, 3, 0.1, kParamStyle};
 constexpr SimParam kScreen{
@@ -53,13 +55,10 @@ constexpr SimParam kScreen{
 constexpr SimParam kWanted{
     "Deflessione voluta sullo schermo", "y", "mm", -500, 500, 0.1, kSignedParamStyle};
 
-constexpr Controls kDefaults{5000, 100, 5, 1.5, 15, false, 5};
-Controls controls = kDefaults;
+constexpr StudentSetup kDefaults{5000, 100, 5, 1.5, 15, false, 5};
+StudentSetup controls = kDefaults;
 
-// The rows of the panel that the arrows choose from, in the order of the
-// keys F1 to F5 that open them.
-enum class Row : unsigned char { kAccelerating, kPlate, kLength, kGap, kScreen };
-constexpr int kRowCount = 5;
+// The chosen row of the panel (panel.h).
 int selected = 0;
 
 // The electron fired by Enter, and the spots on the screen.
@@ -73,8 +72,7 @@ double spots[kMaxSpots];
 int spot_count = 0;
 
 // The last message of the message line, drawn again with the scene.
-std::string note;
-int note_color = kSimNoteColor;
+SimNote note;
 
 // The sheet's columns.
 constexpr int kColumnVp = 0, kColumnY = 1;
@@ -143,6 +141,45 @@ bool AnswerUsable(const PlateVoltageAnswer& answer) {
 bool Moving() {
   return fired && (electron.stage != Stage::kOnScreen && electron.stage != Stage::kOnPlate);
 }
+
+void Draw();
+void ResetBeam();
+void FollowInverse();
+
+// The panel's rows, opened by F1 to F5 in their order; in the inverse mode
+// the second is the wanted deflection instead of the plates' voltage.
+constexpr SimRow kAcceleratingRow{
+    .param = &kAccelerating, .value = &controls.accelerating_v, .key = SimFKey(1)};
+constexpr SimRow kLengthRow{
+    .param = &kLength, .value = &controls.plate_length_cm, .key = SimFKey(3)};
+constexpr SimRow kGapRow{.param = &kGap, .value = &controls.plate_gap_cm, .key = SimFKey(4)};
+constexpr SimRow kScreenRow{
+    .param = &kScreen, .value = &controls.screen_distance_cm, .key = SimFKey(5), .text = [] {
+      return SimParamText(kScreen, controls.screen_distance_cm) + " dal bordo placche";
+    }};
+constexpr SimRow kDirectRows[] = {
+    kAcceleratingRow, {.param = &kPlateVoltage, .value = &controls.plate_v, .key = SimFKey(2)},
+    kLengthRow,       kGapRow,
+    kScreenRow,
+};
+constexpr SimRow kInverseRows[] = {
+    kAcceleratingRow,
+    {.param = &kWanted,
+     .value = &controls.wanted_deflection_mm,
+     .key = SimFKey(2),
+     .text = [] { return SimParamText(kWanted, controls.wanted_deflection_mm) + " voluta"; }},
+    kLengthRow,
+    kGapRow,
+    kScreenRow,
+};
+// Whatever a row changes, the beam goes back to the gun.
+constexpr SimParamPanel kPanel{
+    .rows = [] { return controls.inverse ? SimRowsOf(kInverseRows) : SimRowsOf(kDirectRows); },
+    .selected = &selected,
+    .draw = Draw,
+    .before = ResetBeam,
+    .after = FollowInverse,
+};
 
 // A dimension line from x1 to x2 at y, with its label under it: centred,
 // but kept between left and right so that two labels side by side never
@@ -307,7 +344,7 @@ void DrawHead() {
 }
 
 void DrawTube() {
-  Params p = CurrentParams();
+  Params p = ModelSetup();
   // The axis, faint, from the gun to the screen.
   SetColor(DarkGray);
   for (int x = kBeamStartX; x < PixelX(p.plate_length_m + p.screen_distance_m); x += 6)
@@ -320,10 +357,6 @@ void DrawTube() {
     DrawBeam(p, -kGunDistance_m, electron.x_m);
     if (Moving()) DrawHead();
   }
-}
-
-void ParamLine(int x, int y, Row row, const std::string& text) {
-  SimChoiceLine(x, y, selected == static_cast<int>(row), text, White);
 }
 
 // The readouts on the left, a row each: the speed both ways, the time
@@ -351,21 +384,9 @@ void DrawControls() {
   SimPanel(kSplitX, kPanelsY, 632, kPanelsBottom);
   SimText(x + 12, SimRowY(kPanelsRow), LightCyan,
           controls.inverse ? "Modo inverso: Vd dalla y voluta" : "Modo: diretto");
-  int y = SimRowY(kPanelsRow + 1);
-  ParamLine(x, y, Row::kAccelerating, SimParamText(kAccelerating, controls.accelerating_v));
-  y = SimRowY(kPanelsRow + 2);
-  if (controls.inverse) {
-    ParamLine(x, y, Row::kPlate, SimParamText(kWanted, controls.wanted_deflection_mm) + " voluta");
-  } else {
-    ParamLine(x, y, Row::kPlate, SimParamText(kPlateVoltage, controls.plate_v));
-  }
-  ParamLine(x, SimRowY(kPanelsRow + 3), Row::kLength,
-            SimParamText(kLength, controls.plate_length_cm));
-  ParamLine(x, SimRowY(kPanelsRow + 4), Row::kGap, SimParamText(kGap, controls.plate_gap_cm));
-  ParamLine(x, SimRowY(kPanelsRow + 5), Row::kScreen,
-            SimParamText(kScreen, controls.screen_distance_cm) + " dal bordo placche");
+  SimDrawRows(kPanel, SimOnRows(x, kPanelsRow + 1));
   SimRowRule(x + 4, 624, kPanelsRow + 5);
-  y = SimRowY(kPanelsRow + 6);
+  const int y = SimRowY(kPanelsRow + 6);
   if (controls.inverse) {
     std::string answer = InversePlateVoltageText();
     SimText(x + 12, y, AnswerUsable(InverseAnswer()) ? LightGreen : kSimWarningColor,
@@ -381,8 +402,7 @@ void DrawKeys() {
       "F1: Va  F2: Vd (y voluta)  F3: l  F4: d  F5: D  F6: modo diretto o inverso",
       "Su/Giù: scegli  Sin/Des +/- PgSu/PgGiù: cambia  R: Registra  C: pulisci"_cp437,
   };
-  SimPanel(8, kPanelsBottom, 632, SimRowY(kKeysRow + 1) + 13);
-  SimKeyRows(14, kKeysRow, kLines, 2);
+  SimKeyPanel(kPanelsBottom, SimRowY(kKeysRow + 1) + 13, SimOnRows(14, kKeysRow), kLines, 2);
 }
 
 // Under the tube: the warnings that hold (two at most), and while there is
@@ -414,12 +434,7 @@ void Draw() {
   DrawControls();
   DrawKeys();
   DrawWarnings();
-  if (!note.empty()) SimMessage(note, note_color);
-}
-
-void SetNote(std::string text, int color) {
-  note = std::move(text);
-  note_color = color;
+  SimShowNote(note);
 }
 
 void ResetBeam() {
@@ -436,7 +451,7 @@ void AddSpot(double y_m) {
 }
 
 void Fire() {
-  Params p = CurrentParams();
+  Params p = ModelSetup();
   electron = s4::Fire(p);
   frame_dt_s = FlightTime_s(p) / kFramesPerFlight;
   fired = true;
@@ -444,7 +459,7 @@ void Fire() {
 
 // One frame of the flight: the beam drawn on from where the head was.
 void Advance() {
-  Params p = CurrentParams();
+  Params p = ModelSetup();
   double from = electron.x_m;
   DrawHead();  // erases it
   s4::Step(electron, p, frame_dt_s);
@@ -455,42 +470,13 @@ void Advance() {
   }
   if (electron.stage == Stage::kOnScreen) {
     AddSpot(electron.y_m);
-    SetNote("Il fascio arriva sullo schermo: y = " + Millimetres(electron.y_m) + ".",
-            kSimNoteColor);
+    SimSetNote(note, "Il fascio arriva sullo schermo: y = " + Millimetres(electron.y_m) + ".",
+               kSimNoteColor);
   } else {
-    SetNote("Nessun punto sullo schermo: abbassa Vd, oppure aumenta d o Va.", kSimWarningColor);
+    SimSetNote(note, "Nessun punto sullo schermo: abbassa Vd, oppure aumenta d o Va.",
+               kSimWarningColor);
   }
   Draw();
-}
-
-double& ValueOf(Row row) {
-  switch (row) {
-    case Row::kAccelerating:
-      return controls.accelerating_v;
-    case Row::kPlate:
-      return controls.inverse ? controls.wanted_deflection_mm : controls.plate_v;
-    case Row::kLength:
-      return controls.plate_length_cm;
-    case Row::kGap:
-      return controls.plate_gap_cm;
-    default:
-      return controls.screen_distance_cm;
-  }
-}
-
-const SimParam& ParamOf(Row row) {
-  switch (row) {
-    case Row::kAccelerating:
-      return kAccelerating;
-    case Row::kPlate:
-      return controls.inverse ? kWanted : kPlateVoltage;
-    case Row::kLength:
-      return kLength;
-    case Row::kGap:
-      return kGap;
-    default:
-      return kScreen;
-  }
 }
 
 // The inverse mode's voltage becomes the plates' own when it can be used,
@@ -501,15 +487,8 @@ void FollowInverse() {
   if (AnswerUsable(answer)) controls.plate_v = answer.plate_V;
 }
 
-void Edit(Row row) {
-  selected = static_cast<int>(row);
-  Draw();
-  SimInputBox(ParamOf(row), ValueOf(row));
-  FollowInverse();
-}
-
 void Record() {
-  Params p = CurrentParams();
+  Params p = ModelSetup();
   bool hit = FindPlateHit(p).hits;
   // Seven columns (the plates' length and gap and the screen's distance are
   // on the scene); the last three are the student's.
@@ -522,8 +501,9 @@ void Record() {
     // screen, and no angle after the plates.
     for (int column = 1; column <= 3; ++column) SheetClearCell(column, row);
   }
-  SetNote(SimRecordMessage(row) + (row > 0 && hit ? " (il fascio colpisce una placca)" : ""),
-          row > 0 ? kSimNoteColor : kSimWarningColor);
+  SimSetNote(note,
+             SimRecordMessage(row) + (row > 0 && hit ? " (il fascio colpisce una placca)" : ""),
+             row > 0 ? kSimNoteColor : kSimWarningColor);
 }
 
 void Init() {
@@ -531,7 +511,7 @@ void Init() {
   selected = 0;
   ResetBeam();
   spot_count = 0;
-  note.clear();
+  note.text.clear();
   SheetSetTitle(0, "Vp [V]");
   SheetSetTitle(1, "Y [mm]");
   SheetSetTitle(2, "y [mm]");
@@ -541,38 +521,19 @@ void Init() {
   SheetSetTitle(6, "t [ns]");
 }
 
-// The keys that change the set-up; the beam goes back to the gun whatever
-// they change. False for a key that is none of them.
-bool SetupKey(int key) {
-  // F1 to F5 open the rows of the panel in their order.
-  if (key >= kSimExtended + Scan::kF1 && key < kSimExtended + Scan::kF1 + kRowCount) {
-    ResetBeam();
-    Edit(static_cast<Row>(key - kSimExtended - Scan::kF1));
-    return true;
+// F6, the mode: the beam goes back to the gun, and the plates' row is
+// chosen.
+void ToggleInverse() {
+  ResetBeam();
+  if (!controls.inverse) {
+    // The wanted deflection starts exactly where the spot is now (not
+    // rounded), so that the mode gives back the plates' voltage the
+    // student set instead of a neighbouring one.
+    double now_mm = ScreenDeflection_m(ModelSetup()) * 1000;
+    controls.wanted_deflection_mm = std::clamp(now_mm, kWanted.min, kWanted.max);
   }
-  switch (key) {
-    case kSimExtended + Scan::kF6:
-      ResetBeam();
-      if (!controls.inverse) {
-        // The wanted deflection starts exactly where the spot is now (not
-        // rounded), so that the mode gives back the plates' voltage the
-        // student set instead of a neighbouring one.
-        double now_mm = ScreenDeflection_m(CurrentParams()) * 1000;
-        controls.wanted_deflection_mm = std::clamp(now_mm, kWanted.min, kWanted.max);
-      }
-      controls.inverse = !controls.inverse;
-      selected = static_cast<int>(Row::kPlate);
-      return true;
-    default: {
-      int steps = SimStepKey(key);
-      if (steps == 0) return false;
-      ResetBeam();
-      Row row = static_cast<Row>(selected);
-      ValueOf(row) = SimStep(ParamOf(row), ValueOf(row), steps);
-      FollowInverse();
-      return true;
-    }
-  }
+  controls.inverse = !controls.inverse;
+  SimChooseKey(kPanel, SimFKey(2));
 }
 
 void Run() {
@@ -591,7 +552,7 @@ void Run() {
         }
         return;
       case Key::kEnter:
-        note.clear();
+        note.text.clear();
         if (fired)
           ResetBeam();
         else
@@ -605,17 +566,23 @@ void Run() {
       case 'c':
       case 'C':
         spot_count = 0;
-        SetNote("Schermo pulito: i punti lasciati dal fascio sono cancellati.", kSimNoteColor);
+        SimSetNote(note, "Schermo pulito: i punti lasciati dal fascio sono cancellati.",
+                   kSimNoteColor);
         break;
-      case kSimExtended + Scan::kUp:
-        selected = (selected + kRowCount - 1) % kRowCount;
-        break;
-      case kSimExtended + Scan::kDown:
-        selected = (selected + 1) % kRowCount;
+      case kSimExtended + Scan::kF6:
+        ToggleInverse();
+        note.text.clear();
         break;
       default:
-        if (!SetupKey(key)) continue;
-        note.clear();
+        switch (SimPanelKey(kPanel, key)) {
+          case SimPanelDone::kNone:
+            continue;
+          case SimPanelDone::kChanged:
+            note.text.clear();
+            break;
+          default:
+            break;
+        }
         break;
     }
     Draw();
@@ -627,7 +594,7 @@ void Run() {
 // shows Y against Vp, a straight line through the origin whose slope is
 // L·(L/2 + D) / (2·d·Va).
 void Experiment(int first_row, int rows) {
-  Params p = CurrentParams();
+  Params p = ModelSetup();
   // The model's round steps of the plate voltage, as many rows as there
   // are free.
   auto sweep = PlateVoltageSweep(p);
@@ -650,11 +617,11 @@ void Experiment(int first_row, int rows) {
 
 }  // namespace
 
-const Controls& CurrentControls() {
+const StudentSetup& CurrentSetup() {
   return controls;
 }
 
-Params CurrentParams() {
+Params ModelSetup() {
   Params p;
   p.accelerating_V = controls.accelerating_v;
   p.plate_V = controls.plate_v;
@@ -676,7 +643,7 @@ bool Fired() {
   return fired;
 }
 
-const Electron& CurrentElectron() {
+const Electron& CurrentMotion() {
   return electron;
 }
 
@@ -689,31 +656,31 @@ double SpotAt(int i) {
 }
 
 std::string SpeedText() {
-  return FormatReadout("v", Speed_m_s(CurrentParams()), "m/s", {5, ReadoutForm::kPower});
+  return FormatReadout("v", Speed_m_s(ModelSetup()), "m/s", {5, ReadoutForm::kPower});
 }
 
 std::string SpeedKmText() {
-  return FormatReadout("v", Speed_m_s(CurrentParams()) / 1000, "km/s", {5, ReadoutForm::kPlain});
+  return FormatReadout("v", Speed_m_s(ModelSetup()) / 1000, "km/s", {5, ReadoutForm::kPlain});
 }
 
 std::string TimeText() {
-  return FormatReadout("t", TimeBetweenPlates_s(CurrentParams()), "s", {5, ReadoutForm::kPrefix});
+  return FormatReadout("t", TimeBetweenPlates_s(ModelSetup()), "s", {5, ReadoutForm::kPrefix});
 }
 
 std::string ExitDeflectionText() {
-  Params p = CurrentParams();
+  Params p = ModelSetup();
   if (FindPlateHit(p).hits) return "y1 = ---";
   return "y1 = " + Millimetres(ExitDeflection_m(p));
 }
 
 std::string ScreenDeflectionText() {
-  Params p = CurrentParams();
+  Params p = ModelSetup();
   if (FindPlateHit(p).hits) return "y = ---";
   return "y = " + Millimetres(ScreenDeflection_m(p));
 }
 
 std::string AngleText() {
-  Params p = CurrentParams();
+  Params p = ModelSetup();
   if (FindPlateHit(p).hits) return std::string("α = ---"_cp437);
   // The degree sign close to the number, as angles are written.
   return std::string("α = "_cp437) +
@@ -726,7 +693,7 @@ std::string InversePlateVoltageText() {
 }
 
 std::string PlateHitText() {
-  Params p = CurrentParams();
+  Params p = ModelSetup();
   PlateHit hit = FindPlateHit(p);
   if (!hit.hits) return {};
   char where[16];
@@ -736,7 +703,7 @@ std::string PlateHitText() {
 }
 
 std::string RelativityText() {
-  Params p = CurrentParams();
+  Params p = ModelSetup();
   if (!RelativisticNoticeNeeded(p)) return {};
   char percent[16];
   std::snprintf(percent, sizeof percent, "%.1f", ClassicalErrorPercent(p));

@@ -13,7 +13,7 @@ namespace s4 {
 
 // What the student has set, in the units the panel shows and the student
 // types (V and cm); kept for the whole run.
-struct Controls {
+struct StudentSetup {
   double accelerating_v;
   double plate_v;
   double plate_length_cm;
@@ -25,17 +25,17 @@ struct Controls {
   double wanted_deflection_mm;
 };
 
-const Controls& CurrentControls();
-// The model's set-up from the controls (SI units). In the inverse mode its
+const StudentSetup& CurrentSetup();
+// The model's set-up from the student's (SI units). In the inverse mode its
 // plate voltage is the one that gives the wanted deflection, when the
 // plates can give it without the beam hitting them; otherwise the last one.
-Params CurrentParams();
-// The inverse mode's answer for the controls as they are.
+Params ModelSetup();
+// The inverse mode's answer for the set-up as it is.
 PlateVoltageAnswer InverseAnswer();
 
 // The electron fired by Enter: whether one was fired, and where it is.
 bool Fired();
-const Electron& CurrentElectron();
+const Electron& CurrentMotion();
 // The spots left on the screen (the newest last), as deflections in m.
 int SpotCount();
 double SpotAt(int i);

@@ -15,12 +15,6 @@ double StepSeconds(TimeScale scale) {
   return ScaleSeconds(scale) / kStepsPerSecond;
 }
 
-bool ParamsValid(const Params& p) {
-  const int scale = static_cast<int>(p.scale);
-  return kCurrentRange_A.Holds(p.current_A) && scale >= 0 && scale < kTimeScaleCount &&
-         p.stop_at_s >= 0.0;
-}
-
 void Reset(Counter& c, const Params& p) {
   c = Counter{};
   c.dot_charge_C = DotCharge_C(p);

@@ -24,12 +24,11 @@
 
 namespace s5 {
 
+// The student's current (the view's other ranges are its own).
 struct Range {
   double min;
   double max;
-  bool Holds(double value) const { return value >= min && value <= max; }
 };
-
 inline constexpr Range kCurrentRange_A = {0.0, 20.0};
 
 // The time scales: how much simulated time one real second of the animation
@@ -50,8 +49,6 @@ struct Params {
   // Where the counter halts by itself (0: it runs on until the view stops it).
   double stop_at_s = 0.0;
 };
-
-bool ParamsValid(const Params& params);
 
 struct Counter {
   std::int64_t steps = 0;

@@ -26,6 +26,7 @@
 #include "common/types/pc_key_codes.h"
 #include "course/graphics/graphics.h"
 #include "course/modules/simkit/kit.h"
+#include "course/modules/simkit/panel.h"
 #include "course/modules/simkit/physics.h"
 #include "course/modules/table/sheet.h"
 
@@ -34,9 +35,8 @@ using namespace cp437_literal;
 namespace s5 {
 namespace {
 
-constexpr ReadoutStyle kParamStyle{4, ReadoutForm::kPlain, false, true};
-constexpr SimParam kCurrent{"Intensità di corrente"_cp437, "I", "A",        kCurrentRange_A.min,
-                            kCurrentRange_A.max,           0.1, kParamStyle};
+constexpr SimParam kCurrent{"Intensità di corrente"_cp437, "I", "A",           kCurrentRange_A.min,
+                            kCurrentRange_A.max,           0.1, kSimParamStyle};
 constexpr double kMaxStopMs = 3.6e6;  // an hour: a minute a second takes a minute to show it
 
 constexpr std::string_view kScaleNames[kTimeScaleCount] = {"1 ms", "10 ms", "100 ms",
@@ -45,10 +45,9 @@ constexpr std::string_view kScaleNames[kTimeScaleCount] = {"1 ms", "10 ms", "100
 Params params;
 double stop_ms = 0;  // as typed; params.stop_at_s follows it
 Counter counter;
-Motion motion = Motion::kIdle;
+Counting counting = Counting::kIdle;
 
-enum class Row : unsigned char { kCurrent, kScale, kStop, kCharge };
-constexpr int kRowCount = 4;
+// The chosen row of the panel (panel.h).
 int selected = 0;
 
 constexpr int kFrameMs = 1000 / kStepsPerSecond;
@@ -64,8 +63,8 @@ constexpr int kCounterX = 8, kPanelTop = 206, kPanelBottom = 362, kDataX = 400;
 // The stop time's parameter: its step is one unit of the scale, so that the
 // arrows move it by what one real second shows.
 SimParam StopParam() {
-  return {"Tempo di arresto (0: nessuno)",   "t",        "ms", 0, kMaxStopMs,
-          ScaleSeconds(params.scale) * 1000, kParamStyle};
+  return {"Tempo di arresto (0: nessuno)",   "t",           "ms", 0, kMaxStopMs,
+          ScaleSeconds(params.scale) * 1000, kSimParamStyle};
 }
 
 double StopSeconds() {
@@ -82,7 +81,7 @@ SimParam ChargeParam() {
           0,
           kCurrent.max * t,
           kCurrent.step * t,
-          kParamStyle};
+          kSimParamStyle};
 }
 
 // A new stop time: one at or below the time already counted halts the
@@ -90,14 +89,66 @@ SimParam ChargeParam() {
 void SetStopMs(double ms) {
   stop_ms = ms;
   params.stop_at_s = StopSeconds();
-  if (motion == Motion::kIdle) return;
+  if (counting == Counting::kIdle) return;
   bool reached = params.stop_at_s > 0 && Elapsed_s(counter) >= params.stop_at_s * (1 - 1e-9);
   counter.stopped = reached;
   if (reached)
-    motion = Motion::kDone;
-  else if (motion == Motion::kDone)
-    motion = Motion::kPaused;
+    counting = Counting::kDone;
+  else if (counting == Counting::kDone)
+    counting = Counting::kPaused;
 }
+
+// The current that lets the charge q cross in the stop time (none yet
+// without a stop time).
+void SetChargeInStopTime(double q) {
+  if (stop_ms > 0) params.current_A = std::clamp(q / StopSeconds(), kCurrent.min, kCurrent.max);
+}
+
+void Draw();
+
+// The panel's rows: the current, the time scale (a list: F2 and the arrows
+// go round it), the stop time and the charge in that time.
+constexpr SimRow kRows[] = {
+    {.param = &kCurrent, .value = &params.current_A, .key = SimFKey(1)},
+    {.key = SimFKey(2),
+     // What one second of the screen's motion stands for (not an
+     // equation between seconds and milliseconds).
+     .text =
+         [] {
+           return "1 s sullo schermo = " + std::string(kScaleNames[static_cast<int>(params.scale)]);
+         },
+     .step =
+         [](int steps) {
+           int scale = std::clamp(static_cast<int>(params.scale) + (steps > 0 ? 1 : -1), 0,
+                                  kTimeScaleCount - 1);
+           params.scale = static_cast<TimeScale>(scale);
+         },
+     .open =
+         [] {
+           params.scale =
+               static_cast<TimeScale>((static_cast<int>(params.scale) + 1) % kTimeScaleCount);
+         }},
+    {.value = &stop_ms,
+     .key = SimFKey(3),
+     .param_now = StopParam,
+     .set = SetStopMs,
+     .text =
+         [] {
+           if (stop_ms <= 0) return std::string("t: senza arresto");
+           return SimParamText(StopParam(), stop_ms);
+         }},
+    {.key = SimFKey(4),
+     .param_now = ChargeParam,
+     .get = [] { return params.current_A * StopSeconds(); },
+     .set = SetChargeInStopTime,
+     .text =
+         [] {
+           if (stop_ms <= 0) return std::string("Q in t: prima t (F3)");
+           return SimParamText(ChargeParam(), params.current_A * StopSeconds()) + " in t";
+         }},
+};
+constexpr SimParamPanel kPanel{
+    .rows = [] { return SimRowsOf(kRows); }, .selected = &selected, .draw = Draw};
 
 void ArrowHead(int x, int y, int direction, int color) {
   SetColor(color);
@@ -145,14 +196,14 @@ void DrawDots() {
 }
 
 std::string StatusText() {
-  switch (motion) {
-    case Motion::kIdle:
+  switch (counting) {
+    case Counting::kIdle:
       return "Fermo: Invio avvia il contatore.";
-    case Motion::kRunning:
+    case Counting::kRunning:
       return "In moto: P pausa, S un passo, Invio azzera.";
-    case Motion::kPaused:
+    case Counting::kPaused:
       return "In pausa: P riprende, S passo, Invio azzera";
-    case Motion::kDone:
+    case Counting::kDone:
       return "Arrivato al tempo di arresto: Invio azzera.";
   }
   return {};
@@ -167,7 +218,7 @@ void DrawCounter() {
   SimText(kCounterX + 12, 262, LightGreen, TimeSText());
   SimText(kCounterX + 12, 282, LightGreen, CurrentText());
   SimText(kCounterX + 12, 298, LightGreen, ElectronsText());
-  SimText(kCounterX + 12, 318, motion == Motion::kDone ? Yellow : White, StatusText());
+  SimText(kCounterX + 12, 318, counting == Counting::kDone ? Yellow : White, StatusText());
 }
 
 void DrawCounterPanel() {
@@ -179,29 +230,10 @@ void DrawCounterPanel() {
           "ogni pallino = " + FormatQuantity(per_dot, "elettroni", {4, ReadoutForm::kPower}));
 }
 
-std::string RowText(Row row) {
-  switch (row) {
-    case Row::kCurrent:
-      return SimParamText(kCurrent, params.current_A);
-    case Row::kScale:
-      // What one second of the screen's motion stands for (not an
-      // equation between seconds and milliseconds).
-      return "1 s sullo schermo = " + std::string(kScaleNames[static_cast<int>(params.scale)]);
-    case Row::kStop:
-      if (stop_ms <= 0) return "t: senza arresto";
-      return SimParamText(StopParam(), stop_ms);
-    case Row::kCharge:
-      if (stop_ms <= 0) return "Q in t: prima t (F3)";
-      return SimParamText(ChargeParam(), params.current_A * StopSeconds()) + " in t";
-  }
-  return {};
-}
-
 void DrawDataPanel() {
   SimPanel(kDataX, kPanelTop, 632, kPanelBottom);
   SimText(kDataX + 12, kPanelTop + 8, LightCyan, "Dati");
-  for (int i = 0; i < kRowCount; ++i)
-    SimChoiceLine(kDataX + 4, 232 + 16 * i, i == selected, RowText(static_cast<Row>(i)), White);
+  SimDrawRows(kPanel, SimAtPixels(kDataX + 4, 232, 16));
   SimText(kDataX + 12, 302, LightCyan, "I = Q / t");
   SimText(kDataX + 12, 316, LightCyan, "N = Q / e");
   SimText(kDataX + 12, 334, LightGray,
@@ -215,8 +247,7 @@ void DrawKeys() {
       "Su/Giù: scegli   Sin/Des o +/-: cambia   PgSu/PgGiù: 10 passi   R: Registra"_cp437,
       "Invio: avvia/azzera   P: pausa/riprendi   S: un passo   ESC: Menu",
   };
-  SimPanel(8, 370, 632, 412);
-  SimKeysPanel(14, 376, kLines, 3);
+  SimKeyPanel(370, 412, SimAtPixels(14, 376, 12), kLines, 3);
 }
 
 void Draw() {
@@ -234,41 +265,13 @@ void Draw() {
 void Advance() {
   DrawDots();  // erases them where they were
   Step(counter, params);
-  if (counter.stopped) motion = Motion::kDone;
+  if (counter.stopped) counting = Counting::kDone;
   DrawDots();
   DrawCounter();
 }
 
 void Restart() {
   Reset(counter, params);
-}
-
-void StepSelected(int steps) {
-  switch (static_cast<Row>(selected)) {
-    case Row::kCurrent:
-      params.current_A = SimStep(kCurrent, params.current_A, steps);
-      break;
-    case Row::kScale: {
-      int scale =
-          std::clamp(static_cast<int>(params.scale) + (steps > 0 ? 1 : -1), 0, kTimeScaleCount - 1);
-      params.scale = static_cast<TimeScale>(scale);
-      break;
-    }
-    case Row::kStop:
-      SetStopMs(SimStep(StopParam(), stop_ms, steps));
-      break;
-    case Row::kCharge:
-      if (stop_ms > 0) {
-        double q = SimStep(ChargeParam(), params.current_A * StopSeconds(), steps);
-        params.current_A = std::clamp(q / StopSeconds(), kCurrent.min, kCurrent.max);
-      }
-      break;
-  }
-}
-
-void Choose(Row row) {
-  selected = static_cast<int>(row);
-  Draw();
 }
 
 void Record() {
@@ -282,7 +285,7 @@ void Record() {
 
 void Init() {
   params = Params{};
-  motion = Motion::kIdle;
+  counting = Counting::kIdle;
   SetStopMs(0);
   Restart();
   selected = 0;
@@ -295,7 +298,7 @@ void Init() {
 void Run() {
   Draw();
   for (;;) {
-    int key = motion == Motion::kRunning ? SimFrameKey(kFrameMs) : SimWaitKey();
+    int key = counting == Counting::kRunning ? SimFrameKey(kFrameMs) : SimWaitKey();
     if (key == 0) {
       Advance();
       continue;
@@ -303,38 +306,38 @@ void Run() {
     std::string note;
     switch (key) {
       case Key::kEsc:
-        if (motion == Motion::kRunning) motion = Motion::kPaused;
+        if (counting == Counting::kRunning) counting = Counting::kPaused;
         Draw();
         return;
       case Key::kEnter:
         Restart();
-        motion = motion == Motion::kIdle ? Motion::kRunning : Motion::kIdle;
+        counting = counting == Counting::kIdle ? Counting::kRunning : Counting::kIdle;
         break;
       case 'p':
       case 'P':
-        if (motion == Motion::kRunning) {
-          motion = Motion::kPaused;
-        } else if (motion == Motion::kPaused) {
-          motion = Motion::kRunning;
-        } else if (motion == Motion::kIdle) {
+        if (counting == Counting::kRunning) {
+          counting = Counting::kPaused;
+        } else if (counting == Counting::kPaused) {
+          counting = Counting::kRunning;
+        } else if (counting == Counting::kIdle) {
           Restart();
-          motion = Motion::kRunning;
+          counting = Counting::kRunning;
         } else {
           note = "Il contatore è al tempo di arresto: Invio lo azzera."_cp437;
         }
         break;
       case 's':
       case 'S':
-        if (motion == Motion::kDone) {
+        if (counting == Counting::kDone) {
           SimMessage("Il contatore è al tempo di arresto: Invio lo azzera."_cp437, kSimNoteColor);
           continue;
         }
-        if (motion == Motion::kIdle) {
+        if (counting == Counting::kIdle) {
           Restart();
-          motion = Motion::kPaused;
+          counting = Counting::kPaused;
           Draw();
-        } else if (motion == Motion::kRunning) {
-          motion = Motion::kPaused;
+        } else if (counting == Counting::kRunning) {
+          counting = Counting::kPaused;
           DrawCounter();
         }
         Advance();
@@ -344,47 +347,23 @@ void Run() {
         Draw();
         Record();
         continue;
-      case kSimExtended + Scan::kF1:
-        Choose(Row::kCurrent);
-        SimInputBox(kCurrent, params.current_A);
-        break;
-      case kSimExtended + Scan::kF2:
-        selected = static_cast<int>(Row::kScale);
-        params.scale =
-            static_cast<TimeScale>((static_cast<int>(params.scale) + 1) % kTimeScaleCount);
-        break;
-      case kSimExtended + Scan::kF3: {
-        Choose(Row::kStop);
-        double ms = stop_ms;
-        if (SimInputBox(StopParam(), ms)) SetStopMs(ms);
-        break;
-      }
-      case kSimExtended + Scan::kF4: {
+      case kSimExtended + Scan::kF4:
+        // Without a stop time there is no charge in it to type: the stop
+        // time's row is chosen instead, and the message says why.
         if (stop_ms <= 0) {
-          selected = static_cast<int>(Row::kStop);
+          SimChooseKey(kPanel, SimFKey(3));
           note = "Prima il tempo t (F3): la carica Q passa in quel tempo, e I = Q/t.";
           break;
         }
-        Choose(Row::kCharge);
-        double q = params.current_A * StopSeconds();
-        if (SimInputBox(ChargeParam(), q))
-          params.current_A = std::clamp(q / StopSeconds(), kCurrent.min, kCurrent.max);
-        break;
-      }
-      case kSimExtended + Scan::kUp:
-        selected = (selected + kRowCount - 1) % kRowCount;
-        break;
-      case kSimExtended + Scan::kDown:
-        selected = (selected + 1) % kRowCount;
+        SimPanelKey(kPanel, key);
         break;
       default:
-        if (SimStepKey(key) == 0) continue;
-        StepSelected(SimStepKey(key));
+        if (SimPanelKey(kPanel, key) == SimPanelDone::kNone) continue;
         break;
     }
     // A counter at rest takes the new current and scale at once, so that
     // what a dot stands for is what the next start will count.
-    if (motion == Motion::kIdle) Restart();
+    if (counting == Counting::kIdle) Restart();
     Draw();
     if (!note.empty()) SimMessage(note, kSimNoteColor);
   }
@@ -407,11 +386,11 @@ void Experiment(int first_row, int rows) {
 
 }  // namespace
 
-const Params& CurrentParams() {
+const Params& CurrentSetup() {
   return params;
 }
 
-double StopTimeMs() {
+double StopTime_ms() {
   return stop_ms;
 }
 
@@ -419,8 +398,8 @@ const Counter& CurrentCounter() {
   return counter;
 }
 
-Motion CurrentMotion() {
-  return motion;
+Counting CurrentCounting() {
+  return counting;
 }
 
 std::string ChargeText() {

@@ -13,14 +13,15 @@ namespace s5 {
 
 // The counter: at zero and still, counting, paused, or halted at the stop
 // time.
-enum class Motion : unsigned char { kIdle, kRunning, kPaused, kDone };
+enum class Counting : unsigned char { kIdle, kRunning, kPaused, kDone };
 
 // What the student has set (the current, the scale, the stop time in ms
-// as typed) and what the counter has counted; kept for the whole run.
-const Params& CurrentParams();
-double StopTimeMs();
+// as typed), what the counter has counted (it runs instead of moving) and
+// its phase; kept for the whole run.
+const Params& CurrentSetup();
+double StopTime_ms();
 const Counter& CurrentCounter();
-Motion CurrentMotion();
+Counting CurrentCounting();
 
 // The readouts as the panel writes them (CP437): "Q = 0.03000 C",
 // "t = 15.00 ms", "t = 0.01500 s", "I = Q/t = 2.000 A",

@@ -21,6 +21,7 @@
 #include "course/graphics/graphics.h"
 #include "course/modules/s6_resistivity/model.h"
 #include "course/modules/simkit/kit.h"
+#include "course/modules/simkit/panel.h"
 #include "course/modules/table/sheet.h"
 
 using namespace cp437_literal;
@@ -28,17 +29,15 @@ using namespace cp437_literal;
 namespace s6 {
 namespace {
 
-constexpr ReadoutStyle kParamStyle{4, ReadoutForm::kPlain, false, true};
-constexpr SimParam kLength{"Lunghezza del filo", "L", "m", 1, 500, 1, kParamStyle};
-constexpr SimParam kSection{"Sezione del filo", "S", "mm²"_cp437, 0.5, 10, 0.5, kParamStyle};
-constexpr SimParam kResistor{"Resistenza", "R", "Ω"_cp437, 1, 1000, 1, kParamStyle};
-constexpr SimParam kVoltage{"Tensione del generatore", "V", "V", 0, 250, 1, kParamStyle};
+constexpr SimParam kLength{"Lunghezza del filo", "L", "m", 1, 500, 1, kSimParamStyle};
+constexpr SimParam kSection{"Sezione del filo", "S", "mm²"_cp437, 0.5, 10, 0.5, kSimParamStyle};
+constexpr SimParam kResistor{"Resistenza", "R", "Ω"_cp437, 1, 1000, 1, kSimParamStyle};
+constexpr SimParam kVoltage{"Tensione del generatore", "V", "V", 0, 250, 1, kSimParamStyle};
 
-constexpr Setup kDefaults{CircuitMode::kWire, 1, 100, 2.5, 100, 12};
-Setup setup = kDefaults;
+constexpr StudentSetup kDefaults{CircuitMode::kWire, 1, 100, 2.5, 100, 12};
+StudentSetup setup = kDefaults;
 
-// The rows of the panel the arrows choose from.
-enum class Row : unsigned char { kMaterial, kLength, kSection, kResistor, kVoltage };
+// The chosen row of the panel (panel.h).
 int selected = 0;
 
 // The charges flowing round the circuit (Enter).
@@ -61,20 +60,44 @@ constexpr double kPxPerMm = 4;
 
 int WireEndX() {
   if (setup.mode != CircuitMode::kWire) return kWireX2;
-  const double share = std::log10(std::clamp(setup.length_m, 1.0, 500.0)) / std::log10(500.0);
+  const double share =
+      std::log10(std::clamp(setup.length_m, kLength.min, kLength.max)) / std::log10(kLength.max);
   return kWireX1 + kShortestWirePx +
          static_cast<int>(std::lround(share * (kWireX2 - kWireX1 - kShortestWirePx)));
 }
 
-int RowCount() {
-  return setup.mode == CircuitMode::kWire ? 4 : 2;
-}
+void Draw();
 
-Row RowAt(int index) {
-  static constexpr Row kWireRows[] = {Row::kMaterial, Row::kLength, Row::kSection, Row::kVoltage};
-  static constexpr Row kResistorRows[] = {Row::kResistor, Row::kVoltage};
-  return setup.mode == CircuitMode::kWire ? kWireRows[index] : kResistorRows[index];
-}
+// The panel's rows: the wire's material (a list: F1 and the arrows go
+// round it; its ρ is written under it), length and section, or the
+// resistor given; and the voltage.
+constexpr SimRow kVoltageRow{.param = &kVoltage, .value = &setup.voltage_v, .key = SimFKey(4)};
+constexpr int kMaterialRhoPx = 14;
+constexpr SimRow kWireRows[] = {
+    {.key = SimFKey(1),
+     .text = [] { return "Materiale: " + std::string(kMaterials[setup.material].name); },
+     .step =
+         [](int steps) {
+           setup.material =
+               std::clamp(setup.material + (steps > 0 ? 1 : -1), 0, kMaterialCount - 1);
+         },
+     .open = [] { setup.material = (setup.material + 1) % kMaterialCount; },
+     .below_px = kMaterialRhoPx},
+    {.param = &kLength, .value = &setup.length_m, .key = SimFKey(2)},
+    {.param = &kSection, .value = &setup.section_mm2, .key = SimFKey(3)},
+    kVoltageRow,
+};
+constexpr SimRow kResistorRows[] = {
+    {.param = &kResistor, .value = &setup.resistor_ohm, .key = SimFKey(2)},
+    kVoltageRow,
+};
+constexpr SimParamPanel kPanel{
+    .rows =
+        [] {
+          return setup.mode == CircuitMode::kWire ? SimRowsOf(kWireRows) : SimRowsOf(kResistorRows);
+        },
+    .selected = &selected,
+    .draw = Draw};
 
 double SectionM2() {
   return setup.section_mm2 * 1e-6;
@@ -82,7 +105,7 @@ double SectionM2() {
 
 bool Overloaded() {
   return setup.mode == CircuitMode::kWire &&
-         CurrentDensity(CircuitCurrent(), SectionM2()) > kMaxCurrentDensity;
+         CurrentDensity(CircuitCurrent_a(), SectionM2()) > kMaxCurrentDensity;
 }
 
 // A meter: a circle with its letter, and its digital reading in a box.
@@ -177,7 +200,7 @@ void DrawCircuit() {
   Meter(kVoltmeterX, kVoltmeterY, 'V', kVoltmeterX - 45, kVoltmeterY + 26,
         FormatQuantity(setup.voltage_v, "V", {4, ReadoutForm::kPrefix}));
   // The ammeter in series on the right-hand side.
-  double current = CircuitCurrent();
+  double current = CircuitCurrent_a();
   std::string reading = FormatQuantity(current, "A", {4, ReadoutForm::kPrefix});
   Meter(kRight, kAmmeterY, 'A', kRight - 40 - 8 * static_cast<int>(reading.size()), kAmmeterY - 8,
         reading);
@@ -203,42 +226,22 @@ void DrawPanel() {
   bool wire = setup.mode == CircuitMode::kWire;
   SimText(kPanelX + 16, y, LightCyan, wire ? "Modo: filo" : "Modo: resistore dato");
   y += 20;
-  for (int i = 0; i < RowCount(); ++i) {
-    bool chosen = i == selected;
-    switch (RowAt(i)) {
-      case Row::kMaterial:
-        SimChoiceLine(kPanelX + 4, y, chosen,
-                      "Materiale: " + std::string(kMaterials[setup.material].name), White);
-        y += 14;
-        SimText(kPanelX + 16, y, LightGray,
-                std::string(1, kSimRho) + " = " +
-                    FormatQuantity(kMaterials[setup.material].rho_ohm_mm2_per_m, "Ω·mm²/m"_cp437,
-                                   kParamStyle));
-        break;
-      case Row::kLength:
-        SimChoiceLine(kPanelX + 4, y, chosen, SimParamText(kLength, setup.length_m), White);
-        break;
-      case Row::kSection:
-        SimChoiceLine(kPanelX + 4, y, chosen, SimParamText(kSection, setup.section_mm2), White);
-        break;
-      case Row::kResistor:
-        SimChoiceLine(kPanelX + 4, y, chosen, SimParamText(kResistor, setup.resistor_ohm), White);
-        break;
-      case Row::kVoltage:
-        SimChoiceLine(kPanelX + 4, y, chosen, SimParamText(kVoltage, setup.voltage_v), White);
-        break;
-    }
-    y += 16;
-  }
+  // The material's ρ on the line the row leaves free under it.
+  if (wire)
+    SimText(kPanelX + 16, y + kMaterialRhoPx, LightGray,
+            std::string(1, kSimRho) + " = " +
+                FormatQuantity(kMaterials[setup.material].rho_ohm_mm2_per_m, "Ω·mm²/m"_cp437,
+                               kSimParamStyle));
+  y = SimDrawRows(kPanel, SimAtPixels(kPanelX + 4, y, 16));
   SetColor(DarkGray);
   Line(kPanelX + 8, y, 624, y);
   y += 10;
   SimText(kPanelX + 16, y, LightGreen, ResistanceText());
   SimText(kPanelX + 16, y + 16, LightGreen, CurrentText());
   SimText(kPanelX + 16, y + 30, LightGreen, CurrentMilliText());
-  SimText(
-      kPanelX + 16, y + 46, LightGreen,
-      FormatReadout("P", Power(setup.voltage_v, CircuitCurrent()), "W", {4, ReadoutForm::kPrefix}));
+  SimText(kPanelX + 16, y + 46, LightGreen,
+          FormatReadout("P", Power(setup.voltage_v, CircuitCurrent_a()), "W",
+                        {4, ReadoutForm::kPrefix}));
   SimText(kPanelX + 16, 272, LightCyan,
           wire ? "R = " + std::string(1, kSimRho) + "\xFAL / S" : std::string("I = V / R"));
   SimText(kPanelX + 16, 286, LightCyan, wire ? "I = V / R" : "V = R·I"_cp437);
@@ -253,8 +256,7 @@ void DrawKeys() {
       "Su/Giù: scegli un valore   Sin/Des o +/-: cambialo   PgSu/PgGiù: di 10 passi"_cp437,
       "R: Registra nella tabella   Invio: fai scorrere le cariche   ESC: Menu",
   };
-  SimPanel(8, 370, 632, 412);
-  SimKeysPanel(14, 376, kLines, 3);
+  SimKeyPanel(370, 412, SimAtPixels(14, 376, 12), kLines, 3);
 }
 
 // The charges: small squares spaced along the loop, drawn in XOR mode.
@@ -293,7 +295,7 @@ void DrawCharges() {
 // Pixels per frame: more current, faster, on a logarithmic scale so that
 // milliamperes still move and kiloamperes do not jump (not to scale).
 double FlowSpeed() {
-  double current = CircuitCurrent();
+  double current = CircuitCurrent_a();
   if (current <= 0) return 0;
   return std::clamp(1 + 2 * std::log10(1 + current * 1000), 0.5, 12.0);
 }
@@ -310,54 +312,11 @@ void Draw() {
   }
 }
 
-double& ValueOf(Row row) {
-  switch (row) {
-    case Row::kLength:
-      return setup.length_m;
-    case Row::kSection:
-      return setup.section_mm2;
-    case Row::kResistor:
-      return setup.resistor_ohm;
-    default:
-      return setup.voltage_v;
-  }
-}
-
-const SimParam& ParamOf(Row row) {
-  switch (row) {
-    case Row::kLength:
-      return kLength;
-    case Row::kSection:
-      return kSection;
-    case Row::kResistor:
-      return kResistor;
-    default:
-      return kVoltage;
-  }
-}
-
-void StepSelected(int steps) {
-  Row row = RowAt(selected);
-  if (row == Row::kMaterial) {
-    setup.material = std::clamp(setup.material + (steps > 0 ? 1 : -1), 0, kMaterialCount - 1);
-    return;
-  }
-  ValueOf(row) = SimStep(ParamOf(row), ValueOf(row), steps);
-}
-
-// The input box for one row; the row becomes the chosen one.
-void Edit(Row row) {
-  for (int i = 0; i < RowCount(); ++i)
-    if (RowAt(i) == row) selected = i;
-  Draw();
-  SimInputBox(ParamOf(row), ValueOf(row));
-}
-
 void Record() {
   bool wire = setup.mode == CircuitMode::kWire;
-  double values[6] = {setup.voltage_v,     CircuitCurrent(),
-                      CircuitResistance(), setup.length_m,
-                      setup.section_mm2,   kMaterials[setup.material].rho_ohm_mm2_per_m};
+  double values[6] = {setup.voltage_v,         CircuitCurrent_a(),
+                      CircuitResistance_ohm(), setup.length_m,
+                      setup.section_mm2,       kMaterials[setup.material].rho_ohm_mm2_per_m};
   SimRecord(values, wire ? 6 : 3);
 }
 
@@ -401,39 +360,19 @@ void Run() {
         Draw();
         Record();
         continue;
-      case kSimExtended + Scan::kF1:
-        if (setup.mode == CircuitMode::kWire) {
-          setup.material = (setup.material + 1) % kMaterialCount;
-          selected = 0;
-        } else {
-          note = "Nel modo resistore non c'è materiale: F5 torna al filo."_cp437;
-        }
-        break;
-      case kSimExtended + Scan::kF2:
-        Edit(setup.mode == CircuitMode::kWire ? Row::kLength : Row::kResistor);
-        break;
-      case kSimExtended + Scan::kF3:
-        if (setup.mode == CircuitMode::kWire)
-          Edit(Row::kSection);
-        else
-          note = "Nel modo resistore la sezione non conta: F5 torna al filo.";
-        break;
-      case kSimExtended + Scan::kF4:
-        Edit(Row::kVoltage);
-        break;
       case kSimExtended + Scan::kF5:
         setup.mode = setup.mode == CircuitMode::kWire ? CircuitMode::kResistor : CircuitMode::kWire;
         selected = 0;
         break;
-      case kSimExtended + Scan::kUp:
-        selected = (selected + RowCount() - 1) % RowCount();
-        break;
-      case kSimExtended + Scan::kDown:
-        selected = (selected + 1) % RowCount();
-        break;
       default:
-        if (SimStepKey(key) == 0) continue;
-        StepSelected(SimStepKey(key));
+        if (SimPanelKey(kPanel, key) != SimPanelDone::kNone) break;
+        // The wire's own keys in the resistor mode.
+        if (key == kSimExtended + Scan::kF1)
+          note = "Nel modo resistore non c'è materiale: F5 torna al filo."_cp437;
+        else if (key == kSimExtended + Scan::kF3)
+          note = "Nel modo resistore la sezione non conta: F5 torna al filo.";
+        else
+          continue;
         break;
     }
     Draw();
@@ -448,7 +387,7 @@ void Run() {
 void Experiment(int first_row, int rows) {
   // The generator's voltage in round steps up to the one set.
   double top = setup.voltage_v > 0 ? setup.voltage_v : 15;
-  double r = CircuitResistance();
+  double r = CircuitResistance_ohm();
   bool wire = setup.mode == CircuitMode::kWire;
   const SimSweep sweep = SimRoundSweep(top / rows, top, rows);
   for (int i = 0; i < sweep.count; ++i) {
@@ -469,30 +408,30 @@ void Experiment(int first_row, int rows) {
 
 }  // namespace
 
-const Setup& CurrentSetup() {
+const StudentSetup& CurrentSetup() {
   return setup;
 }
 
-double CircuitResistance() {
+double CircuitResistance_ohm() {
   if (setup.mode == CircuitMode::kResistor) return setup.resistor_ohm;
   return WireResistance(ResistivityOhmMetre(kMaterials[setup.material].rho_ohm_mm2_per_m),
                         setup.length_m, SectionM2());
 }
 
-double CircuitCurrent() {
-  return Current(setup.voltage_v, CircuitResistance());
+double CircuitCurrent_a() {
+  return Current(setup.voltage_v, CircuitResistance_ohm());
 }
 
 std::string ResistanceText() {
-  return FormatReadout("R", CircuitResistance(), "Ω"_cp437, {4, ReadoutForm::kPlain});
+  return FormatReadout("R", CircuitResistance_ohm(), "Ω"_cp437, {4, ReadoutForm::kPlain});
 }
 
 std::string CurrentText() {
-  return FormatReadout("I", CircuitCurrent(), "A", {4, ReadoutForm::kPlain});
+  return FormatReadout("I", CircuitCurrent_a(), "A", {4, ReadoutForm::kPlain});
 }
 
 std::string CurrentMilliText() {
-  return FormatReadout("I", CircuitCurrent() * 1000, "mA", {4, ReadoutForm::kPlain});
+  return FormatReadout("I", CircuitCurrent_a() * 1000, "mA", {4, ReadoutForm::kPlain});
 }
 
 }  // namespace s6

@@ -13,7 +13,7 @@ namespace s6 {
 enum class CircuitMode : unsigned char { kWire, kResistor };
 
 // What the student has set; kept for the whole run.
-struct Setup {
+struct StudentSetup {
   CircuitMode mode;
   int material;  // index into kMaterials
   double length_m;
@@ -22,10 +22,10 @@ struct Setup {
   double voltage_v;
 };
 
-const Setup& CurrentSetup();
+const StudentSetup& CurrentSetup();
 // The circuit's resistance and current from the set-up.
-double CircuitResistance();
-double CircuitCurrent();
+double CircuitResistance_ohm();
+double CircuitCurrent_a();
 // The readouts as the panel writes them (CP437): "R = 2.373 Ω",
 // "I = 0.5000 A", "I = 500.0 mA".
 std::string ResistanceText();

@@ -5,18 +5,6 @@
 
 namespace s7 {
 
-bool ParamsValid(const Params& p) {
-  const bool source_ok = p.source == Source::kVoltage || p.connection == Connection::kMotor
-                             ? kVoltageRange_V.Holds(p.voltage_V)
-                             : kKnownCurrentRange_A.Holds(p.known_current_A);
-  return kResistanceRange_ohm.Holds(p.r1_ohm) && kResistanceRange_ohm.Holds(p.r2_ohm) &&
-         kResistanceRange_ohm.Holds(p.r3_ohm) &&
-         kInternalResistanceRange_ohm.Holds(p.internal_ohm) && source_ok &&
-         kTimeRange_s.Holds(p.time_s) && p.wanted_energy_J >= 0.0 &&
-         kMotorCurrentRange_A.Holds(p.motor_current_A) && kMassRange_kg.Holds(p.mass_kg) &&
-         kHeightRange_m.Holds(p.height_m);
-}
-
 double EquivalentResistance_ohm(Connection connection, double r1_ohm, double r2_ohm,
                                 double r3_ohm) {
   switch (connection) {

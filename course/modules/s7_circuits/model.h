@@ -25,12 +25,13 @@
 // by the student (an ideal motor takes what its load asks), V follows from
 // the fem as above.
 //
-// How a view uses it. Params hold the student's circuit (checked against
-// the k...Range limits); Solve() gives every readout at once in Readings,
-// the checks V1 + V2 and I1 + I2 among them, and says when a known current
-// needs more than the generator gives. For the moving charges, keep a
-// ChargeFlow and call StepCharges() each frame: the charges in the main
-// line and in each branch advance with speeds that follow the currents.
+// How a view uses it. Params hold the student's circuit, within the
+// k...Range limits (the view's parameters are built from them); Solve()
+// gives every readout at once in Readings, the checks V1 + V2 and I1 + I2
+// among them, and says when a known current needs more than the generator
+// gives. For the moving charges, keep a ChargeFlow and call StepCharges()
+// each frame: the charges in the main line and in each branch advance with
+// speeds that follow the currents.
 // SweepR2() fills the experiment's table.
 #pragma once
 
@@ -41,10 +42,11 @@
 
 namespace s7 {
 
+// The student's ranges and steps, the one place they are written.
 struct Range {
   double min;
   double max;
-  double step;  // the smallest change a student can make
+  double step;  // what one press of a stepping key changes
   bool Holds(double value) const { return value >= min && value <= max; }
 };
 
@@ -52,7 +54,7 @@ inline constexpr Range kResistanceRange_ohm = {1.0, 1000.0, 1.0};
 inline constexpr Range kInternalResistanceRange_ohm = {0.0, 100.0, 0.1};
 inline constexpr Range kVoltageRange_V = {0.0, 250.0, 1.0};
 inline constexpr Range kKnownCurrentRange_A = {0.0, 20.0, 0.01};
-inline constexpr Range kTimeRange_s = {0.0, 1e7, 1.0};
+inline constexpr Range kTimeRange_s = {0.0, 1e7, 60.0};  // a minute a step
 inline constexpr Range kMotorCurrentRange_A = {0.0, 100.0, 0.1};
 inline constexpr Range kMassRange_kg = {0.1, 10000.0, 1.0};
 inline constexpr Range kHeightRange_m = {0.1, 1000.0, 1.0};
@@ -83,9 +85,6 @@ struct Params {
   double mass_kg = 80.0;
   double height_m = 6.0;
 };
-
-// Whether every value lies inside its range.
-bool ParamsValid(const Params& params);
 
 struct Readings {
   double req_ohm = 0.0;          // the load as the generator sees it (the motor: V / I)

@@ -31,6 +31,7 @@
 #include "common/types/pc_key_codes.h"
 #include "course/graphics/graphics.h"
 #include "course/modules/simkit/kit.h"
+#include "course/modules/simkit/panel.h"
 #include "course/modules/table/sheet.h"
 
 using namespace cp437_literal;
@@ -38,7 +39,6 @@ using namespace cp437_literal;
 namespace s7 {
 namespace {
 
-constexpr ReadoutStyle kParamStyle{4, ReadoutForm::kPlain, false, true};
 constexpr ReadoutStyle kReadStyle{4, ReadoutForm::kPlain};
 constexpr SimParam kR1{"Resistenza",
                        "R1",
@@ -46,46 +46,52 @@ constexpr SimParam kR1{"Resistenza",
                        kResistanceRange_ohm.min,
                        kResistanceRange_ohm.max,
                        kResistanceRange_ohm.step,
-                       kParamStyle};
+                       kSimParamStyle};
 constexpr SimParam kR2{"Resistenza",
                        "R2",
                        "Ω"_cp437,
                        kResistanceRange_ohm.min,
                        kResistanceRange_ohm.max,
                        kResistanceRange_ohm.step,
-                       kParamStyle};
+                       kSimParamStyle};
 constexpr SimParam kR3{"Resistenza",
                        "R3",
                        "Ω"_cp437,
                        kResistanceRange_ohm.min,
                        kResistanceRange_ohm.max,
                        kResistanceRange_ohm.step,
-                       kParamStyle};
+                       kSimParamStyle};
 constexpr SimParam kVoltage{"Forza elettromotrice del generatore",
                             "fem",
                             "V",
                             kVoltageRange_V.min,
                             kVoltageRange_V.max,
                             kVoltageRange_V.step,
-                            kParamStyle};
+                            kSimParamStyle};
 constexpr SimParam kInternal{"Resistenza interna del generatore",
                              "r",
                              "Ω"_cp437,
                              kInternalResistanceRange_ohm.min,
                              kInternalResistanceRange_ohm.max,
                              kInternalResistanceRange_ohm.step,
-                             kParamStyle};
-constexpr SimParam kTime{"Tempo di funzionamento", "t", "s",        kTimeRange_s.min,
-                         kTimeRange_s.max,         60,  kParamStyle};
-constexpr SimParam kEnergy{"Energia da fornire", "E", "J", 0, 3.6e10, 3.6e5, kParamStyle};
-constexpr SimParam kMotorCurrent{
-    "Corrente del motore",     "I",        "A", kMotorCurrentRange_A.min, kMotorCurrentRange_A.max,
-    kMotorCurrentRange_A.step, kParamStyle};
+                             kSimParamStyle};
+constexpr SimParam kTime{
+    "Tempo di funzionamento", "t",           "s", kTimeRange_s.min, kTimeRange_s.max,
+    kTimeRange_s.step,        kSimParamStyle};
+constexpr SimParam kEnergy{"Energia da fornire", "E", "J", 0, 3.6e10, 3.6e5, kSimParamStyle};
+constexpr SimParam kMotorCurrent{"Corrente del motore",
+                                 "I",
+                                 "A",
+                                 kMotorCurrentRange_A.min,
+                                 kMotorCurrentRange_A.max,
+                                 kMotorCurrentRange_A.step,
+                                 kSimParamStyle};
 constexpr SimParam kMass{
-    "Massa da sollevare", "m",        "kg", kMassRange_kg.min, kMassRange_kg.max,
-    kMassRange_kg.step,   kParamStyle};
+    "Massa da sollevare", "m",           "kg", kMassRange_kg.min, kMassRange_kg.max,
+    kMassRange_kg.step,   kSimParamStyle};
 constexpr SimParam kHeight{
-    "Altezza", "h", "m", kHeightRange_m.min, kHeightRange_m.max, kHeightRange_m.step, kParamStyle};
+    "Altezza",           "h",           "m", kHeightRange_m.min, kHeightRange_m.max,
+    kHeightRange_m.step, kSimParamStyle};
 
 Params params;
 bool flowing = false;
@@ -93,19 +99,7 @@ ChargeFlow flow;
 // The motor's lift: the time run since Enter, in the model's seconds.
 double lift_elapsed_s = 0.0;
 
-// The values the panel lists, as many as the connection has.
-enum class Row : unsigned char {
-  kR1,
-  kR2,
-  kR3,
-  kSource,
-  kInternal,
-  kTime,
-  kEnergy,
-  kMotorCurrent,
-  kMass,
-  kHeight
-};
+// The chosen row of the panel (panel.h).
 int selected = 0;
 
 constexpr int kFrameMs = 40;
@@ -157,33 +151,6 @@ int NodeBX() {
   return Mixed() ? kMixedNodeBX : kParallelNodeBX;
 }
 
-// The rows of the panel for the connection shown.
-int PanelRows(Row* rows) {
-  static constexpr Row kTwo[] = {Row::kR1,       Row::kR2,   Row::kSource,
-                                 Row::kInternal, Row::kTime, Row::kEnergy};
-  static constexpr Row kThree[] = {Row::kR1,       Row::kR2,   Row::kR3,    Row::kSource,
-                                   Row::kInternal, Row::kTime, Row::kEnergy};
-  static constexpr Row kMotor[] = {Row::kSource, Row::kInternal, Row::kMotorCurrent, Row::kMass,
-                                   Row::kHeight};
-  const Row* from = kTwo;
-  int count = 6;
-  if (Mixed()) {
-    from = kThree;
-    count = 7;
-  } else if (MotorShown()) {
-    from = kMotor;
-    count = 5;
-  }
-  std::copy(from, from + count, rows);
-  return count;
-}
-
-Row SelectedRow() {
-  Row rows[10];
-  int count = PanelRows(rows);
-  return rows[std::clamp(selected, 0, count - 1)];
-}
-
 // What the known current is: the generator's, or one resistor's (in series
 // every current is the same one).
 std::string_view KnownSymbol() {
@@ -208,12 +175,69 @@ SimParam KnownParam() {
           kKnownCurrentRange_A.min,
           kKnownCurrentRange_A.max,
           kKnownCurrentRange_A.step,
-          kParamStyle};
+          kSimParamStyle};
 }
 
 bool KnownCurrent() {
   return params.source == Source::kKnownCurrent && !MotorShown();
 }
+
+void Draw();
+
+// The source's row: the generator's fem, or the current known.
+SimParam SourceParam() {
+  return KnownCurrent() ? KnownParam() : kVoltage;
+}
+
+double& SourceValue() {
+  return KnownCurrent() ? params.known_current_A : params.voltage_V;
+}
+
+// The panel's rows for the connection shown: two or three resistors, the
+// source, r, the time and the energy wanted; or the motor's.
+constexpr SimRow kR1Row{.param = &kR1, .value = &params.r1_ohm, .key = SimFKey(1)};
+constexpr SimRow kR2Row{.param = &kR2, .value = &params.r2_ohm, .key = SimFKey(2)};
+constexpr SimRow kSourceRow{.key = SimFKey(3),
+                            .param_now = SourceParam,
+                            .get = [] { return SourceValue(); },
+                            .set = [](double value) { SourceValue() = value; },
+                            .text =
+                                [] {
+                                  if (KnownCurrent())
+                                    return SimParamText(KnownParam(), params.known_current_A) +
+                                           " (nota)";
+                                  return SimParamText(kVoltage, params.voltage_V);
+                                }};
+constexpr SimRow kInternalRow{
+    .param = &kInternal, .value = &params.internal_ohm, .key = SimFKey(9)};
+constexpr SimRow kTimeRow{.param = &kTime, .value = &params.time_s, .key = SimFKey(6)};
+constexpr SimRow kEnergyRow{
+    .param = &kEnergy, .value = &params.wanted_energy_J, .key = SimFKey(7), .text = [] {
+      // In kWh too, where the panel's 25 characters hold both.
+      std::string joules = SimParamText(kEnergy, params.wanted_energy_J);
+      std::string both =
+          joules + " = " +
+          FormatQuantity(params.wanted_energy_J / kJoulesPerKWh, "kWh", kSimParamStyle);
+      return both.size() <= 25 ? both : joules;
+    }};
+constexpr SimRow kTwoRows[] = {kR1Row, kR2Row, kSourceRow, kInternalRow, kTimeRow, kEnergyRow};
+constexpr SimRow kThreeRows[] = {
+    kR1Row,     kR2Row,       {.param = &kR3, .value = &params.r3_ohm, .key = SimFKey(8)},
+    kSourceRow, kInternalRow, kTimeRow,
+    kEnergyRow};
+constexpr SimRow kMotorRows[] = {
+    kSourceRow,
+    kInternalRow,
+    {.param = &kMotorCurrent, .value = &params.motor_current_A, .key = SimFKey(1)},
+    {.param = &kMass, .value = &params.mass_kg, .key = SimFKey(2)},
+    {.param = &kHeight, .value = &params.height_m, .key = SimFKey(6)},
+};
+SimRows ShownRows() {
+  if (Mixed()) return SimRowsOf(kThreeRows);
+  if (MotorShown()) return SimRowsOf(kMotorRows);
+  return SimRowsOf(kTwoRows);
+}
+constexpr SimParamPanel kPanel{.rows = ShownRows, .selected = &selected, .draw = Draw};
 
 // F4: the fem, then the current known (I; in parallel also I1, I2; in the
 // mixed circuit I2, I3, since I1 is I there).
@@ -253,8 +277,7 @@ void NextConnection() {
   if ((params.known_branch == Branch::kR1 && Mixed()) ||
       (params.known_branch == Branch::kR3 && !Mixed()))
     params.known_branch = Branch::kTotal;
-  Row rows[10];
-  selected = std::min(selected, PanelRows(rows) - 1);
+  selected = std::min(selected, kPanel.rows().count - 1);
 }
 
 // A resistor's zigzag on a horizontal wire, centred at (x, y), 80 pixels
@@ -486,76 +509,6 @@ void DrawCircuit(const Readings& r) {
   }
 }
 
-SimParam ParamOf(Row row) {
-  switch (row) {
-    case Row::kR1:
-      return kR1;
-    case Row::kR2:
-      return kR2;
-    case Row::kR3:
-      return kR3;
-    case Row::kSource:
-      return KnownCurrent() ? KnownParam() : kVoltage;
-    case Row::kInternal:
-      return kInternal;
-    case Row::kTime:
-      return kTime;
-    case Row::kEnergy:
-      return kEnergy;
-    case Row::kMotorCurrent:
-      return kMotorCurrent;
-    case Row::kMass:
-      return kMass;
-    case Row::kHeight:
-      break;
-  }
-  return kHeight;
-}
-
-double& ValueOf(Row row) {
-  switch (row) {
-    case Row::kR1:
-      return params.r1_ohm;
-    case Row::kR2:
-      return params.r2_ohm;
-    case Row::kR3:
-      return params.r3_ohm;
-    case Row::kSource:
-      return KnownCurrent() ? params.known_current_A : params.voltage_V;
-    case Row::kInternal:
-      return params.internal_ohm;
-    case Row::kTime:
-      return params.time_s;
-    case Row::kEnergy:
-      return params.wanted_energy_J;
-    case Row::kMotorCurrent:
-      return params.motor_current_A;
-    case Row::kMass:
-      return params.mass_kg;
-    case Row::kHeight:
-      break;
-  }
-  return params.height_m;
-}
-
-std::string RowText(Row row) {
-  switch (row) {
-    case Row::kSource:
-      if (KnownCurrent()) return SimParamText(KnownParam(), params.known_current_A) + " (nota)";
-      break;
-    case Row::kEnergy: {
-      // In kWh too, where the panel's 25 characters hold both.
-      std::string joules = SimParamText(kEnergy, params.wanted_energy_J);
-      std::string both = joules + " = " +
-                         FormatQuantity(params.wanted_energy_J / kJoulesPerKWh, "kWh", kParamStyle);
-      return both.size() <= 25 ? both : joules;
-    }
-    default:
-      break;
-  }
-  return SimParamText(ParamOf(row), ValueOf(row));
-}
-
 std::string_view PanelTitle() {
   switch (params.connection) {
     case Connection::kSeries:
@@ -614,11 +567,7 @@ void DrawReadouts(int first_row) {
 void DrawPanel() {
   SimPanel(kPanelX, TileTop(kPanelTitleRow) - 2, 632, TileTop(kFirstKeyRow) - 3);
   SimText(kPanelX + 12, SimRowY(kPanelTitleRow), LightCyan, PanelTitle());
-  Row rows[10];
-  const int count = PanelRows(rows);
-  for (int i = 0; i < count; ++i)
-    SimChoiceLine(kPanelX + 4, SimRowY(kFirstValueRow + i), i == selected, RowText(rows[i]), White);
-  const int first_readout = kFirstValueRow + count;
+  const int first_readout = SimDrawRows(kPanel, SimOnRows(kPanelX + 4, kFirstValueRow));
   SetColor(DarkGray);
   Line(kPanelX + 8, TileTop(first_readout) - 1, 624, TileTop(first_readout) - 1);
   DrawReadouts(first_readout);
@@ -635,8 +584,8 @@ void DrawKeys() {
       "F5: circuito  Su/Giù: scegli  Sin/Des, +/-, PgSu/PgGiù: cambia"_cp437,
       "R: Registra nella tabella   Invio: solleva la massa, o giù   ESC: Menu"_cp437,
   };
-  SimPanel(8, TileTop(kFirstKeyRow) - 1, 632, TileTop(kFirstKeyRow + 3) - 1);
-  SimKeyRows(14, kFirstKeyRow, MotorShown() ? kMotorLines : kCircuitLines, 3);
+  SimKeyPanel(TileTop(kFirstKeyRow) - 1, TileTop(kFirstKeyRow + 3) - 1, SimOnRows(14, kFirstKeyRow),
+              MotorShown() ? kMotorLines : kCircuitLines, 3);
 }
 
 // The paths along which the charges move: the generator's line and the
@@ -717,50 +666,6 @@ void Draw() {
   }
 }
 
-// The panel's row of that value becomes the chosen one.
-void Choose(Row row) {
-  Row rows[10];
-  const int count = PanelRows(rows);
-  for (int i = 0; i < count; ++i)
-    if (rows[i] == row) selected = i;
-}
-
-void Edit(Row row) {
-  Choose(row);
-  Draw();
-  SimInputBox(ParamOf(row), ValueOf(row));
-}
-
-// Whether the function key names a value of the connection shown, and which.
-bool RowOfKey(int scan, Row& row) {
-  const bool motor = MotorShown();
-  switch (scan) {
-    case Scan::kF1:
-      row = motor ? Row::kMotorCurrent : Row::kR1;
-      return true;
-    case Scan::kF2:
-      row = motor ? Row::kMass : Row::kR2;
-      return true;
-    case Scan::kF3:
-      row = Row::kSource;
-      return true;
-    case Scan::kF6:
-      row = motor ? Row::kHeight : Row::kTime;
-      return true;
-    case Scan::kF7:
-      row = Row::kEnergy;
-      return !motor;
-    case Scan::kF8:
-      row = Row::kR3;
-      return Mixed();
-    case Scan::kF9:
-      row = Row::kInternal;
-      return true;
-    default:
-      return false;
-  }
-}
-
 // One frame of the motion: the charges on, and the motor's mass up.
 void Frame() {
   DrawCharges();  // erases them where they were
@@ -817,12 +722,6 @@ void Run() {
       Frame();
       continue;
     }
-    Row row = Row::kR1;
-    if (key > kSimExtended && RowOfKey(key - kSimExtended, row)) {
-      Edit(row);
-      Draw();
-      continue;
-    }
     switch (key) {
       case Key::kEsc:
         if (flowing) {
@@ -842,27 +741,16 @@ void Run() {
         continue;
       case kSimExtended + Scan::kF4:
         NextSource();
-        Choose(Row::kSource);
+        SimChooseKey(kPanel, SimFKey(3));
         break;
       case kSimExtended + Scan::kF5:
         NextConnection();
         flow = ChargeFlow{};
         lift_elapsed_s = 0.0;
         break;
-      case kSimExtended + Scan::kUp:
-      case kSimExtended + Scan::kDown: {
-        Row rows[10];
-        const int count = PanelRows(rows);
-        selected = (selected + (key == kSimExtended + Scan::kUp ? count - 1 : 1)) % count;
+      default:
+        if (SimPanelKey(kPanel, key) == SimPanelDone::kNone) continue;
         break;
-      }
-      default: {
-        int steps = SimStepKey(key);
-        if (steps == 0) continue;
-        Row chosen = SelectedRow();
-        ValueOf(chosen) = SimStep(ParamOf(chosen), ValueOf(chosen), steps);
-        break;
-      }
     }
     Draw();
   }
@@ -887,7 +775,7 @@ void Experiment(int first_row, int rows) {
 
 }  // namespace
 
-const Params& CurrentParams() {
+const Params& CurrentSetup() {
   return params;
 }
 

@@ -13,7 +13,7 @@ extern const SimSection kSimSection7;
 namespace s7 {
 
 // What the student has set; kept for the whole run.
-const Params& CurrentParams();
+const Params& CurrentSetup();
 bool ChargesFlowing();
 // The motor's lift as the screen shows it: the time run (s) and whether
 // the mass has arrived.

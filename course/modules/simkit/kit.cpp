@@ -20,7 +20,6 @@ using namespace cp437_literal;
 
 namespace {
 
-constexpr int kLineHeight = 12;
 constexpr std::size_t kMaxTyped = 24;
 
 ReadoutStyle RangeStyle(const SimParam& param) {
@@ -284,14 +283,6 @@ void SimRowRule(int x1, int x2, int row_above) {
   int y = (SimRowY(row_above) + 8 + SimRowY(row_above + 1)) / 2;
   SetColor(DarkGray);
   Line(x1, y, x2, y);
-}
-
-void SimKeysPanel(int x, int y, const std::string_view* lines, int count) {
-  for (int i = 0; i < count; ++i) SimText(x, y + kLineHeight * i, LightGray, lines[i]);
-}
-
-void SimKeyRows(int x, int first_row, const std::string_view* lines, int count) {
-  for (int i = 0; i < count; ++i) SimText(x, SimRowY(first_row + i), LightGray, lines[i]);
 }
 
 void SimMessage(std::string_view cp437, int color) {

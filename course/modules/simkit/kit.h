@@ -29,18 +29,35 @@
 //      help_line  the bottom bar's line for "Simulazione", CP437, at most
 //              78 characters, naming the real keys ("<┘" is "<" and 217);
 //      graph_x_column / graph_y_column  what the graph plots by default.
+//    view.h shows the frame and the tests the section's state under one
+//    scheme of names:
+//      CurrentSetup()   what the student has set, in the units typed (a
+//                       StudentSetup, or the model's Params where the
+//                       student's values are the model's own);
+//      ModelSetup()     the same in SI for the model, where its units
+//                       differ;
+//      CurrentMotion()  the model's state of what moves (the pendulums,
+//                       the test charge, the electron ...), with its phase
+//                       as a question (Released(), Fired()) or as
+//                       Current<Phase>() for an enum of phases (Swing);
+//      ...Text()        a readout as the panel writes it, and Name_unit()
+//                       a number with its unit (ShownForce_n()).
 //
 // 3. Parameters: one constexpr SimParam each (Italian name, symbol, unit,
-//    range, step, display style). Its value is a double in the parameter's
-//    own unit (mm² for a section typed in mm²); the view converts to SI
-//    for the model. A function key opens SimInputBox(param, value): it
-//    returns true when the student accepted a new value in range, false on
-//    Esc (value unchanged); it restores the screen under the box itself.
-//    Up/Down choose a row of the panel; Right/Left or +/- step the chosen
-//    parameter, PgUp/PgDn ten steps: `int steps = SimStepKey(key)` (0 for
-//    any other key), then value = SimStep(param, value, steps). Show a
-//    parameter with SimParamText(param, value): "L = 100 m", and a row of
-//    the panel with SimChoiceLine (a marker before the chosen one).
+//    range, step, display style), the one place its range is written. Its
+//    value is a double in the parameter's own unit (mm² for a section
+//    typed in mm²); the view converts to SI for the model. The panel of
+//    the parameters is the kit's (simkit/panel.h): the section lists its
+//    rows as data (a SimRow each: the SimParam, the double its value lives
+//    in, the function key that opens its box) and SimPanelKey does what
+//    the keys ask: Up/Down choose a row, Right/Left or +/- step the chosen
+//    one, PgUp/PgDn ten steps, its function key opens SimInputBox over the
+//    scene; SimDrawRows writes the rows. On their own: SimInputBox(param,
+//    value) returns true when the student accepted a new value in range,
+//    false on Esc (value unchanged), and restores the screen under the box
+//    itself; `int steps = SimStepKey(key)` (0 for any other key), then
+//    value = SimStep(param, value, steps); SimParamText(param, value) is
+//    "L = 100 m".
 //
 // 4. Keys and pacing. SimWaitKey() waits for one key with ReadKey (no CPU
 //    while the scene is settled) and returns the character, or
@@ -70,7 +87,7 @@
 //    (parameters and readouts in the order of the sheet's titles) become
 //    the next row of the sheet, and the message line says which row, or
 //    that the table is full. Keys beyond the help line (R, the stepping
-//    keys) are listed in the section's own key panel with SimKeyRows.
+//    keys) are listed in the section's own key panel with SimKeyPanel.
 //
 // 7. Messages and limits: SimMessage(text, color) writes one line just
 //    above the bottom bar (kSimMessageY), SimClearMessage() clears it.
@@ -141,6 +158,9 @@ struct SimParam {
   ReadoutStyle style;
 };
 
+// The style of a parameter's value: four digits, no trailing zeros.
+inline constexpr ReadoutStyle kSimParamStyle{4, ReadoutForm::kPlain, false, true};
+
 // "L = 100 m" in the parameter's style.
 std::string SimParamText(const SimParam& param, double value);
 // The value moved by `steps` steps and snapped to the step's grid, kept
@@ -181,11 +201,6 @@ void SimRowRule(int x1, int x2, int row_above);
 // A row of a panel at (x, y): the chosen one in yellow after a marker, the
 // others in `color`, all indented by 12 pixels for the marker.
 void SimChoiceLine(int x, int y, bool chosen, std::string_view cp437, int color);
-// A key panel: lines "R: Registra" written from (x, y) down, 12 pixels apart.
-void SimKeysPanel(int x, int y, const std::string_view* lines, int count);
-// The same, one line on each text row from `first_row` down (SimRowY), so
-// that a terminal shows every line whole.
-void SimKeyRows(int x, int first_row, const std::string_view* lines, int count);
 void SimMessage(std::string_view cp437, int color);
 void SimClearMessage();
 

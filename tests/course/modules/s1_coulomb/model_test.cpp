@@ -49,24 +49,6 @@ TEST(S1Force, SignNamesAndMedium) {
   EXPECT_NEAR(s1::TableForce_n(water, 0.2) * 80.0, s1::TableForce_n(air, 0.2), 1e-15);
 }
 
-TEST(S1Sweep, FifteenRowsOfInverseSquare) {
-  s1::Setup setup;
-  setup.charge1_c = 2e-7;
-  setup.charge2_c = -3e-7;
-  const auto rows = s1::TableSweep(setup);
-  EXPECT_DOUBLE_EQ(rows.front().distance_m, s1::kSweepFrom_m);
-  EXPECT_DOUBLE_EQ(rows.back().distance_m, s1::kSweepTo_m);
-  for (const auto& row : rows) {
-    EXPECT_NEAR(row.force_n, kK * 2e-7 * -3e-7 / (row.distance_m * row.distance_m), 1e-15);
-    EXPECT_FALSE(row.touching);
-  }
-  // Twice the distance, a quarter of the force.
-  const auto near_far = s1::TableSweep(setup, 0.1, 0.1 + 14 * 0.1);
-  EXPECT_NEAR(near_far[1].force_n, near_far[0].force_n / 4.0, 1e-15);
-  // A row closer than two radii is flagged.
-  EXPECT_TRUE(s1::TableSweep(setup, 0.002, 0.1)[0].touching);
-}
-
 s1::Setup EqualPendulums(double q_c, double mass_kg, double gap_m) {
   s1::Setup setup;
   setup.charge1_c = setup.charge2_c = q_c;

@@ -134,7 +134,7 @@ TEST_F(S1ViewTest, ASwingThatWouldLeaveTheSceneStopsAndSaysWhy) {
   // scene, and the scene says why.
   RunKeys("d2{Enter}{F2}5{Enter}-1{Enter}{Enter}{Esc}");
   SwingToRest();
-  EXPECT_GE(s1::CurrentState().contacts, 1);
+  EXPECT_GE(s1::CurrentMotion().contacts, 1);
   EXPECT_EQ(s1::CurrentSwing(), s1::Swing::kStopped);
   kSimSection1.draw();
   EXPECT_TRUE(sim_view_test::ArrowsDrawn().empty());
@@ -209,7 +209,7 @@ TEST_F(S1ViewTest, LetGoThePendulumsSwingToTheirEquilibrium) {
   EXPECT_GT(p->elapsed_ms(), 2000);
   EXPECT_LT(p->elapsed_ms(), 15000);
   // At rest tan α = F / (m g) for both (equal masses, repelling).
-  const s1::Readouts r = s1::Read(s1::ModelSetup(), s1::CurrentState());
+  const s1::Readouts r = s1::Read(s1::ModelSetup(), s1::CurrentMotion());
   for (int i = 0; i < 2; ++i) {
     EXPECT_GT(r.alpha_deg[i], 1);
     EXPECT_NEAR(r.tan_alpha[i], r.force_over_weight[i], 1e-4 * r.force_over_weight[i]);
@@ -222,7 +222,7 @@ TEST_F(S1ViewTest, LetGoThePendulumsSwingToTheirEquilibrium) {
   p->AddKeys("{Enter}{Esc}");
   kSimSection1.run();
   EXPECT_EQ(s1::CurrentSwing(), s1::Swing::kHanging);
-  EXPECT_EQ(s1::Read(s1::ModelSetup(), s1::CurrentState()).alpha_deg[0], 0);
+  EXPECT_EQ(s1::Read(s1::ModelSetup(), s1::CurrentMotion()).alpha_deg[0], 0);
   // ESC during the swing pauses it; the next Simulazione goes on.
   p->AddKeys("{Enter}{Esc}");
   kSimSection1.run();
@@ -235,7 +235,7 @@ TEST_F(S1ViewTest, OppositeChargesMeetShareAndTheScreenSaysSo) {
   HeadlessPresenter* p = RunKeys("d2{Enter}{F2}0,3{Enter}-0,1{Enter}{Enter}{Esc}");
   EXPECT_TRUE(s1::ContactText().empty());
   EXPECT_GT(SwingToRest(), 1);
-  const s1::State& st = s1::CurrentState();
+  const s1::State& st = s1::CurrentMotion();
   EXPECT_GE(st.contacts, 1);
   EXPECT_NEAR(st.charge_c[0], 1e-7, 1e-15);
   EXPECT_NEAR(st.charge_c[1], 1e-7, 1e-15);
@@ -251,8 +251,8 @@ TEST_F(S1ViewTest, OppositeChargesMeetShareAndTheScreenSaysSo) {
   // Reset gives the student's charges back.
   p->AddKeys("{Enter}{Esc}");
   kSimSection1.run();
-  EXPECT_EQ(s1::CurrentState().contacts, 0);
-  EXPECT_NEAR(s1::CurrentState().charge_c[0], 3e-7, 1e-18);
+  EXPECT_EQ(s1::CurrentMotion().contacts, 0);
+  EXPECT_NEAR(s1::CurrentMotion().charge_c[0], 3e-7, 1e-18);
 }
 
 TEST_F(S1ViewTest, AnglesAndRatiosFitThePanelFromTinyToWide) {

@@ -185,23 +185,6 @@ TEST(S2Force, AbsentChargesAndTheTestChargeOnACharge) {
   EXPECT_EQ(s2::Start(setup).stop, s2::StopReason::kOnCharge);
 }
 
-TEST(S2Sweep, FifteenPointsAlongALine) {
-  s2::Setup setup = WithCharges({At(0, 3, 1e-6), At(0, -3, -1e-6)});
-  const auto rows = s2::Sweep(setup, -0.07, 0.0, 0.07, 0.0);
-  EXPECT_DOUBLE_EQ(rows.front().x_m, -0.07);
-  EXPECT_DOUBLE_EQ(rows.back().x_m, 0.07);
-  EXPECT_NEAR(rows[7].x_m, 0.0, 1e-15);
-  EXPECT_NEAR(rows[1].x_m - rows[0].x_m, 0.01, 1e-15);
-  for (const auto& row : rows) {
-    const s2::Resultant r = s2::ResultantAt(setup, row.x_m, row.y_m, setup.test.charge_c);
-    EXPECT_EQ(row.resultant.magnitude_n, r.magnitude_n);
-    // A dipole's field on its bisector is parallel to the axis, towards -y.
-    EXPECT_NEAR(row.resultant.angle_deg, -90.0, 1e-9);
-  }
-  // Strongest in the middle.
-  EXPECT_GT(rows[7].resultant.magnitude_n, rows[6].resultant.magnitude_n);
-}
-
 TEST(S2Motion, PushedOffTheGridWithTheEnergyItGained) {
   s2::Setup setup = WithCharges({At(0, 0, 1e-7)});
   setup.test = {0.01, 0.005, 1e-8, 1e-4};

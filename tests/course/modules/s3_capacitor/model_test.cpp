@@ -198,23 +198,4 @@ TEST(S3Flight, NoVoltageOrNoChargeNoFlight) {
   EXPECT_EQ(s3::FlightTime_s(setup), 0.0);
 }
 
-TEST(S3Sweep, VoltageGivesStraightLinesDistanceInverseOnes) {
-  s3::Setup setup;
-  const auto volts = s3::Sweep(setup, s3::SweepOf::kVoltage, 0, 1000);
-  EXPECT_EQ(volts.front().value, 0.0);
-  EXPECT_EQ(volts.back().value, 1000.0);
-  for (const auto& row : volts) {
-    EXPECT_NEAR(row.readouts.field_v_m, row.value / setup.distance_m, 1e-6);
-    EXPECT_NEAR(row.readouts.charge_c, s3::Capacitance_f(setup) * row.value, 1e-20);
-  }
-  const auto gaps = s3::Sweep(setup, s3::SweepOf::kDistance, 0.001, 0.015);
-  EXPECT_NEAR(gaps[1].value, 0.002, 1e-15);
-  // Twice the gap: half the field and half the capacitance.
-  EXPECT_NEAR(gaps[1].readouts.field_v_m, gaps[0].readouts.field_v_m / 2, 1e-6);
-  EXPECT_NEAR(gaps[1].readouts.capacitance_f, gaps[0].readouts.capacitance_f / 2, 1e-20);
-  // The set-up itself is left as it was.
-  EXPECT_EQ(setup.voltage_v, 100.0);
-  EXPECT_EQ(setup.distance_m, 0.002);
-}
-
 }  // namespace

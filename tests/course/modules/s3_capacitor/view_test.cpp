@@ -41,7 +41,7 @@ TEST_F(S3ViewTest, ProblemsFourAndFiveAreReadOffThePanel) {
   RunSimSection(3);
   EXPECT_EQ(p->keys_left(), 0u);
   EXPECT_EQ(Video().mode, VideoMode::kText80x25);
-  const s3::Controls& c = s3::CurrentControls();
+  const s3::StudentSetup& c = s3::CurrentSetup();
   EXPECT_EQ(s3::kInsulators[c.insulator].name, "aria");
   EXPECT_EQ(s3::FieldText(), "E = 200000 V/m");
   EXPECT_EQ(s3::ForceText(), "F = +0.2000 N");
@@ -66,7 +66,7 @@ TEST_F(S3ViewTest, ProblemsFourAndFiveAreReadOffThePanel) {
   // Opened again in the same run, the section is as the student left it.
   Start("{Esc}");
   RunSimSection(3);
-  EXPECT_EQ(s3::CurrentControls().voltage_v, 400);
+  EXPECT_EQ(s3::CurrentSetup().voltage_v, 400);
   EXPECT_EQ(s3::FieldText(), "E = 200000 V/m");
 }
 
@@ -74,7 +74,7 @@ TEST_F(S3ViewTest, ProblemTwentyWithTheCapacitanceGivenAndTheWantedField) {
   // F5 gives the capacitance directly (100 µF offered, typed again here),
   // d = 0,1 mm, and F8 the wanted field: the voltage becomes E·d = 4 V.
   RunKeys("{F5}{F3}100{Enter}{F2}0,1{Enter}{F8}40000{Enter}{Esc}");
-  const s3::Controls& c = s3::CurrentControls();
+  const s3::StudentSetup& c = s3::CurrentSetup();
   EXPECT_TRUE(c.capacitance_given);
   EXPECT_DOUBLE_EQ(c.voltage_v, 4);
   EXPECT_EQ(s3::FieldText(), "E = 40000 V/m");
@@ -84,7 +84,7 @@ TEST_F(S3ViewTest, ProblemTwentyWithTheCapacitanceGivenAndTheWantedField) {
   EXPECT_TRUE(QuizAccepts(20, s3::ChargeMilliText()));
   // A field the generator cannot give leaves the voltage as it was.
   RunKeys("{F2}20{Enter}{F8}1E6{Enter}{Esc}");
-  EXPECT_EQ(s3::CurrentControls().voltage_v, 100);
+  EXPECT_EQ(s3::CurrentSetup().voltage_v, 100);
 }
 
 TEST_F(S3ViewTest, TheReleasedChargeArrivesWithTheExpectedSpeed) {
@@ -96,7 +96,7 @@ TEST_F(S3ViewTest, TheReleasedChargeArrivesWithTheExpectedSpeed) {
   s3::StopReason stop = s3::StopReason::kNone;
   RunKeys("{F1}1000{Enter}{Enter}", [&] {
     started = s3::FlightStarted();
-    stop = s3::CurrentFlight().stop;
+    stop = s3::CurrentMotion().stop;
     arrived = s3::ArrivalSpeedText();
     expected = s3::ExpectedSpeedText();
   });
@@ -151,7 +151,7 @@ TEST_F(S3ViewTest, KeysStepAndTypeTheValuesWithinTheirRanges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     RunKeys(c.keys);
-    const s3::Controls& s = s3::CurrentControls();
+    const s3::StudentSetup& s = s3::CurrentSetup();
     EXPECT_DOUBLE_EQ(s.voltage_v, c.voltage_v);
     EXPECT_NEAR(s.distance_mm, c.distance_mm, 1e-12);
     EXPECT_NEAR(s.area_m2, c.area_m2, 1e-12);
@@ -198,13 +198,13 @@ TEST_F(S3ViewTest, OffTheGeneratorThePlatesKeepTheirCharge) {
     CloseGraph();
   }
   RunKeys("G{F2}4{Enter}{Esc}");
-  EXPECT_TRUE(s3::CurrentControls().disconnected);
-  EXPECT_NEAR(s3::Charge_c(s3::CurrentModelSetup()), 100 * 8.854e-12 * 0.01 / 0.002, 1e-20);
+  EXPECT_TRUE(s3::CurrentSetup().disconnected);
+  EXPECT_NEAR(s3::Charge_c(s3::ModelSetup()), 100 * 8.854e-12 * 0.01 / 0.002, 1e-20);
   EXPECT_TRUE(MatchesReference("s3_disconnected"));
   CloseGraph();
   // With the capacitance given there are no plates to pull: G says so.
   RunKeys("{F5}G{Esc}");
-  EXPECT_FALSE(s3::CurrentControls().disconnected);
+  EXPECT_FALSE(s3::CurrentSetup().disconnected);
 }
 
 TEST_F(S3ViewTest, TheReadoutsChooseTheirUnits) {
@@ -246,7 +246,7 @@ TEST_F(S3ViewTest, OffTheGeneratorTheExperimentPullsThePlatesWithTheChargeHeld) 
     EXPECT_NEAR(SheetValue(2, row), 50000, 1e-6);
   }
   EXPECT_GE(rows, 5);
-  EXPECT_TRUE(s3::CurrentControls().disconnected);
+  EXPECT_TRUE(s3::CurrentSetup().disconnected);
   EXPECT_EQ(CurrentGraphSettings().x_column, 1);
   EXPECT_EQ(CurrentGraphSettings().y_column, 0);
   CloseGraph();
@@ -265,7 +265,7 @@ TEST_F(S3ViewTest, TheVoltageSweepPlotsQAgainstVAsAStraightLine) {
     EXPECT_NEAR(SheetValue(2, row), 20.0 * row / 0.002, 1e-6);
     EXPECT_NEAR(SheetValue(4, row), c * 20 * row, 1e-20);
   }
-  EXPECT_EQ(s3::CurrentControls().voltage_v, 300);  // the set-up as it was
+  EXPECT_EQ(s3::CurrentSetup().voltage_v, 300);  // the set-up as it was
   const GraphSettings& g = CurrentGraphSettings();
   EXPECT_EQ(g.x_column, 0);
   EXPECT_EQ(g.y_column, 4);
@@ -285,7 +285,7 @@ TEST_F(S3ViewTest, TheVoltageSweepPlotsQAgainstVAsAStraightLine) {
 TEST_F(S3ViewTest, TheDistanceSweepPlotsTheCapacitanceAsAHyperbola) {
   // E switches the sweep to the distance: 1 to 15 mm for d = 15 mm.
   RunKeys("{F2}15{Enter}e{Esc}");
-  EXPECT_EQ(s3::CurrentControls().sweep, s3::SweepOf::kDistance);
+  EXPECT_EQ(s3::CurrentSetup().sweep, s3::SweepOf::kDistance);
   UseSimSectionForTests(&kSimSection3);
   CurrentGraphSettings() = GraphSettings{};
   kSimSection3.experiment(1, 15);
@@ -298,7 +298,7 @@ TEST_F(S3ViewTest, TheDistanceSweepPlotsTheCapacitanceAsAHyperbola) {
   }
   EXPECT_EQ(CurrentGraphSettings().x_column, 1);
   EXPECT_EQ(CurrentGraphSettings().y_column, 3);
-  EXPECT_DOUBLE_EQ(s3::CurrentControls().distance_mm, 15);
+  EXPECT_DOUBLE_EQ(s3::CurrentSetup().distance_mm, 15);
   // With the capacitance given, the distance changes only the field.
   RunKeys("{F5}e{Esc}");
   UseSimSectionForTests(&kSimSection3);

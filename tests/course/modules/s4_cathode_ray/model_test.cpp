@@ -59,7 +59,6 @@ TEST(S4Model, ReadoutsAgreeWithTheTextbookFormulas) {
   for (const Params& s : cases) {
     SCOPED_TRACE(testing::Message() << "Va=" << s.accelerating_V << " Vp=" << s.plate_V);
     const Expected e = Textbook(s);
-    EXPECT_TRUE(s4::ParamsValid(s));
     EXPECT_NEAR(s4::Speed_m_s(s), e.speed, e.speed * 1e-12);
     EXPECT_NEAR(s4::TimeBetweenPlates_s(s), e.time, e.time * 1e-12);
     EXPECT_NEAR(s4::ExitDeflection_m(s), e.exit_y, 1e-15);
@@ -245,15 +244,6 @@ TEST(S4Model, ThePlateVoltageSweepIsAStraightLineThatStaysClearOfThePlates) {
       EXPECT_NEAR(rows[i].screen_deflection_m, Textbook(at).screen_y, 1e-15);
     }
   }
-}
-
-TEST(S4Model, RangesOfTheSetUp) {
-  EXPECT_TRUE(s4::ParamsValid(Params{}));
-  EXPECT_FALSE(s4::ParamsValid(Make(400, 0, 0.04, 0.01, 0.1)));
-  EXPECT_FALSE(s4::ParamsValid(Make(10000, 301, 0.04, 0.01, 0.1)));
-  EXPECT_FALSE(s4::ParamsValid(Make(10000, 0, 0.11, 0.01, 0.1)));
-  EXPECT_FALSE(s4::ParamsValid(Make(10000, 0, 0.04, 0.004, 0.1)));
-  EXPECT_FALSE(s4::ParamsValid(Make(10000, 0, 0.04, 0.01, 0.31)));
 }
 
 }  // namespace

@@ -75,16 +75,16 @@ TEST_F(S4ViewTest, ProblemSevenForwardsAndInTheInverseMode) {
   EXPECT_EQ(s4::TimeText(), "t = 674.44 ps");
   // Inverse: the deflection measured, 4,8 mm, gives the plates' 200 V.
   RunKeys("{F6}" + std::string(kProblemSevenTube) + "{F2}4,8{Enter}{Esc}");
-  EXPECT_TRUE(s4::CurrentControls().inverse);
+  EXPECT_TRUE(s4::CurrentSetup().inverse);
   EXPECT_EQ(s4::InversePlateVoltageText(), "Vd = +200.0 V");
   EXPECT_TRUE(QuizAccepts(7, s4::InversePlateVoltageText()));
-  EXPECT_NEAR(s4::CurrentParams().plate_V, 200, 1e-9);
+  EXPECT_NEAR(s4::ModelSetup().plate_V, 200, 1e-9);
   EXPECT_EQ(s4::InverseRefusalText(), "");
   // Back to the direct mode, the plates keep it; a deflection downwards
   // needs the voltage the other way round.
   RunKeys("{F6}" + std::string(kProblemSevenTube) + "{F2}-2,4{Enter}{F6}{Esc}");
-  EXPECT_FALSE(s4::CurrentControls().inverse);
-  EXPECT_NEAR(s4::CurrentControls().plate_v, -100, 1e-9);
+  EXPECT_FALSE(s4::CurrentSetup().inverse);
+  EXPECT_NEAR(s4::CurrentSetup().plate_v, -100, 1e-9);
   EXPECT_EQ(s4::ScreenDeflectionText(), "y = -2.4 mm");
 }
 
@@ -92,21 +92,21 @@ TEST_F(S4ViewTest, SwitchingToTheInverseModeKeepsThePlatesVoltage) {
   // 100 V set, the inverse mode on, a box opened and cancelled (the mode
   // then follows its wanted deflection): still 100 V, and after the mode.
   RunKeys("{F2}100{Enter}{F6}{F1}{Esc}{F6}{Esc}");
-  EXPECT_NEAR(s4::CurrentParams().plate_V, 100, 1e-9);
-  EXPECT_FALSE(s4::CurrentControls().inverse);
+  EXPECT_NEAR(s4::ModelSetup().plate_V, 100, 1e-9);
+  EXPECT_FALSE(s4::CurrentSetup().inverse);
 }
 
 TEST_F(S4ViewTest, TheInverseModeSaysWhatThePlatesCannotGive) {
   // On problem 7's tube 10 mm would need 416.7 V, beyond the plates' 300.
   // The inverse mode starts from the spot where it is (4.8 mm at 200 V).
   RunKeys(std::string(kProblemSevenTube) + "{F2}200{Enter}{F6}{Esc}");
-  EXPECT_NEAR(s4::CurrentControls().wanted_deflection_mm, 4.8, 1e-9);
+  EXPECT_NEAR(s4::CurrentSetup().wanted_deflection_mm, 4.8, 1e-9);
   EXPECT_EQ(s4::InverseRefusalText(), "");
   RunKeys(std::string(kProblemSevenTube) + "{F2}200{Enter}{F6}{F2}10{Enter}{Esc}");
   EXPECT_EQ(s4::InverseRefusalText(),
             "Per questa y servirebbe Vd = +416.7 V: le placche arrivano a 300 V.");
   // The plates keep the last voltage that worked, and the beam with it.
-  EXPECT_EQ(s4::CurrentParams().plate_V, 200);
+  EXPECT_EQ(s4::ModelSetup().plate_V, 200);
   EXPECT_EQ(s4::ScreenDeflectionText(), "y = +4.8 mm");
   // At 500 V, plates 10 cm long and 0,5 cm apart, 100 mm on a screen 30 cm
   // away asks for 14.3 V, and the beam reaches a plate from 2.5 V on.
@@ -122,8 +122,8 @@ TEST_F(S4ViewTest, FiredElectronsLeaveTheirSpotsOnTheScreen) {
   bool fired = false;
   RunKeys(std::string(kProblemSevenTube) + "{F2}200{Enter}{Enter}", [&] {
     fired = s4::Fired();
-    stage = s4::CurrentElectron().stage;
-    y = s4::CurrentElectron().y_m;
+    stage = s4::CurrentMotion().stage;
+    y = s4::CurrentMotion().y_m;
     spots = s4::SpotCount();
     spot = spots > 0 ? s4::SpotAt(spots - 1) : 0;
   });
@@ -175,8 +175,8 @@ TEST_F(S4ViewTest, ABeamThatHitsAPlateStopsThereWithAMessage) {
   s4::Stage stage = s4::Stage::kBeforePlates;
   double x = 0;
   RunKeys("{F1}500{Enter}{F2}300{Enter}{F3}10{Enter}{F4}0,5{Enter}{Enter}", [&] {
-    stage = s4::CurrentElectron().stage;
-    x = s4::CurrentElectron().x_m;
+    stage = s4::CurrentMotion().stage;
+    x = s4::CurrentMotion().x_m;
     message = s4::PlateHitText();
     EXPECT_TRUE(MatchesReference("s4_plate_hit"));
   });
@@ -217,7 +217,7 @@ TEST_F(S4ViewTest, KeysStepAndTypeTheValuesWithinTheirRanges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     RunKeys(c.keys);
-    const s4::Controls& s = s4::CurrentControls();
+    const s4::StudentSetup& s = s4::CurrentSetup();
     EXPECT_DOUBLE_EQ(s.accelerating_v, c.va);
     EXPECT_DOUBLE_EQ(s.plate_v, c.vp);
     EXPECT_NEAR(s.plate_length_cm, c.length_cm, 1e-12);

@@ -178,12 +178,4 @@ TEST(S5Model, TheExperimentRecordsChargeAgainstTimeOnAStraightLine) {
   EXPECT_NEAR(rows[14].charge_C, 0.03, 1e-15);
 }
 
-TEST(S5Model, RangesOfTheParams) {
-  EXPECT_TRUE(s5::ParamsValid(Params{}));
-  EXPECT_TRUE(s5::ParamsValid(Make(0.0, TimeScale::k1min)));
-  EXPECT_FALSE(s5::ParamsValid(Make(-0.1, TimeScale::k1s)));
-  EXPECT_FALSE(s5::ParamsValid(Make(20.5, TimeScale::k1s)));
-  EXPECT_FALSE(s5::ParamsValid(Make(1.0, TimeScale::k1s, -1.0)));
-}
-
 }  // namespace

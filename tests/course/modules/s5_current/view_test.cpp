@@ -14,7 +14,7 @@
 
 namespace {
 
-using s5::Motion;
+using s5::Counting;
 using s5::TimeScale;
 
 using sim_view_test::KeyLinesFit;
@@ -38,10 +38,10 @@ TEST_F(S5ViewTest, TheStudentCountsProblemEightAtTheSectionAndRecordsIt) {
   RunSimSection(5);
   EXPECT_EQ(p->keys_left(), 0u);
   EXPECT_EQ(Video().mode, VideoMode::kText80x25);
-  EXPECT_EQ(s5::CurrentParams().scale, TimeScale::k100ms);
-  EXPECT_EQ(s5::StopTimeMs(), 15);
-  EXPECT_NEAR(s5::CurrentParams().current_A, 2.0, 1e-12);
-  EXPECT_EQ(s5::CurrentMotion(), Motion::kDone);
+  EXPECT_EQ(s5::CurrentSetup().scale, TimeScale::k100ms);
+  EXPECT_EQ(s5::StopTime_ms(), 15);
+  EXPECT_NEAR(s5::CurrentSetup().current_A, 2.0, 1e-12);
+  EXPECT_EQ(s5::CurrentCounting(), Counting::kDone);
   EXPECT_EQ(s5::CurrentCounter().steps, 8);
   EXPECT_EQ(s5::ChargeText(), "Q = 0.03000 C");
   EXPECT_EQ(s5::TimeMsText(), "t = 15.00 ms");
@@ -70,7 +70,7 @@ TEST_F(S5ViewTest, TheStudentCountsProblemEightAtTheSectionAndRecordsIt) {
   // Opened again in the same run, the section is as the student left it.
   p = Start("{Esc}");
   RunSimSection(5);
-  EXPECT_EQ(s5::StopTimeMs(), 15);
+  EXPECT_EQ(s5::StopTime_ms(), 15);
   EXPECT_EQ(s5::ChargeText(), "Q = 0.03000 C");
   SheetLoadForSection(5);
   EXPECT_NEAR(SheetValue(1, 1), 0.03, 1e-12);
@@ -115,31 +115,31 @@ TEST_F(S5ViewTest, TheTextsSayWhatTheyMean) {
 TEST_F(S5ViewTest, EnterPauseAndStepDriveTheCounter) {
   struct Case {
     const char* keys;
-    Motion motion;
+    Counting motion;
     long steps;
   };
   const Case cases[] = {
-      {"{Esc}", Motion::kIdle, 0},
-      {"{Enter}{Esc}", Motion::kPaused, 0},  // ESC leaves a running counter paused
-      {"{Enter}p{Esc}", Motion::kPaused, 0},
-      {"{Enter}pp{Esc}", Motion::kPaused, 0},  // going on, then ESC
-      {"S{Esc}", Motion::kPaused, 1},          // a step from rest starts paused
-      {"SSS{Esc}", Motion::kPaused, 3},
-      {"{Enter}SS{Esc}", Motion::kPaused, 2},  // a step pauses a running counter
-      {"SS{Enter}{Esc}", Motion::kIdle, 0},    // Enter puts it back to zero
-      {"SSp{Esc}", Motion::kPaused, 2},        // running again, then ESC
-      {"p{Esc}", Motion::kPaused, 0},          // P from rest starts it
+      {"{Esc}", Counting::kIdle, 0},
+      {"{Enter}{Esc}", Counting::kPaused, 0},  // ESC leaves a running counter paused
+      {"{Enter}p{Esc}", Counting::kPaused, 0},
+      {"{Enter}pp{Esc}", Counting::kPaused, 0},  // going on, then ESC
+      {"S{Esc}", Counting::kPaused, 1},          // a step from rest starts paused
+      {"SSS{Esc}", Counting::kPaused, 3},
+      {"{Enter}SS{Esc}", Counting::kPaused, 2},  // a step pauses a running counter
+      {"SS{Enter}{Esc}", Counting::kIdle, 0},    // Enter puts it back to zero
+      {"SSp{Esc}", Counting::kPaused, 2},        // running again, then ESC
+      {"p{Esc}", Counting::kPaused, 0},          // P from rest starts it
       // At the stop time the counter halts and holds; S and P say so.
-      {"{F3}0,04{Enter}SSSSS{Esc}", Motion::kDone, 2},
-      {"{F3}0,04{Enter}SSp{Esc}", Motion::kDone, 2},
+      {"{F3}0,04{Enter}SSSSS{Esc}", Counting::kDone, 2},
+      {"{F3}0,04{Enter}SSp{Esc}", Counting::kDone, 2},
       // A later stop time lets it go on, an earlier one halts it at once.
-      {"{F3}0,04{Enter}SS{F3}1{Enter}S{Esc}", Motion::kPaused, 3},
-      {"SSS{F3}0,02{Enter}{Esc}", Motion::kDone, 3},
+      {"{F3}0,04{Enter}SS{F3}1{Enter}S{Esc}", Counting::kPaused, 3},
+      {"SSS{F3}0,02{Enter}{Esc}", Counting::kDone, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     RunKeys(c.keys);
-    EXPECT_EQ(s5::CurrentMotion(), c.motion);
+    EXPECT_EQ(s5::CurrentCounting(), c.motion);
     EXPECT_EQ(s5::CurrentCounter().steps, c.steps);
     CloseGraph();
   }
@@ -189,12 +189,12 @@ TEST_F(S5ViewTest, KeysStepAndTypeTheValuesWithinTheirRanges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     RunKeys(c.keys);
-    EXPECT_NEAR(s5::CurrentParams().current_A, c.current_A, 1e-12);
-    EXPECT_EQ(s5::CurrentParams().scale, c.scale);
-    EXPECT_DOUBLE_EQ(s5::StopTimeMs(), c.stop_ms);
-    EXPECT_DOUBLE_EQ(s5::CurrentParams().stop_at_s, c.stop_ms / 1000);
+    EXPECT_NEAR(s5::CurrentSetup().current_A, c.current_A, 1e-12);
+    EXPECT_EQ(s5::CurrentSetup().scale, c.scale);
+    EXPECT_DOUBLE_EQ(s5::StopTime_ms(), c.stop_ms);
+    EXPECT_DOUBLE_EQ(s5::CurrentSetup().stop_at_s, c.stop_ms / 1000);
     // At rest, what a drawn electron stands for follows the set-up.
-    EXPECT_DOUBLE_EQ(s5::CurrentCounter().dot_charge_C, s5::DotCharge_C(s5::CurrentParams()));
+    EXPECT_DOUBLE_EQ(s5::CurrentCounter().dot_charge_C, s5::DotCharge_C(s5::CurrentSetup()));
     CloseGraph();
   }
 }
@@ -223,9 +223,9 @@ TEST_F(S5ViewTest, TheExperimentRecordsChargeAgainstTime) {
     EXPECT_NEAR(SheetValue(3, row) / (0.3 * row / 1.6022e-19), 1, 1e-9);
   }
   // The student's counter and set-up are left as they were.
-  EXPECT_EQ(s5::CurrentMotion(), Motion::kIdle);
+  EXPECT_EQ(s5::CurrentCounting(), Counting::kIdle);
   EXPECT_EQ(s5::CurrentCounter().steps, 0);
-  EXPECT_EQ(s5::CurrentParams().current_A, 3);
+  EXPECT_EQ(s5::CurrentSetup().current_A, 3);
   EXPECT_EQ(kSimSection5.graph_x_column, 0);
   EXPECT_EQ(kSimSection5.graph_y_column, 1);
 }
@@ -253,7 +253,7 @@ TEST_F(S5ViewTest, EveryLineKeepsItsOwnRowInATerminal) {
   OpenFresh();
   kSimSection5.draw();
   p->set_exhausted_handler([p] {
-    EXPECT_EQ(s5::CurrentMotion(), Motion::kRunning);
+    EXPECT_EQ(s5::CurrentCounting(), Counting::kRunning);
     kSimSection5.draw();
     EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
     p->AddKeys("{Esc}{Esc}");

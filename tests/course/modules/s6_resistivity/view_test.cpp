@@ -58,7 +58,7 @@ TEST_F(S6ViewTest, TheStudentSetsUpProblemNineReadsRAndRecordsIt) {
   RunSimSection(6);
   EXPECT_EQ(p->keys_left(), 0u);
   EXPECT_EQ(Video().mode, VideoMode::kText80x25);
-  const s6::Setup& s = s6::CurrentSetup();
+  const s6::StudentSetup& s = s6::CurrentSetup();
   EXPECT_EQ(s6::kMaterials[s.material].name, "rame");
   EXPECT_EQ(s.length_m, 200);
   EXPECT_EQ(s.section_mm2, 1.5);
@@ -122,7 +122,7 @@ TEST_F(S6ViewTest, KeysStepAndTypeTheValuesWithinTheirRanges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     RunKeys(c.keys);
-    const s6::Setup& s = s6::CurrentSetup();
+    const s6::StudentSetup& s = s6::CurrentSetup();
     EXPECT_DOUBLE_EQ(s.length_m, c.length_m);
     EXPECT_DOUBLE_EQ(s.section_mm2, c.section_mm2);
     EXPECT_DOUBLE_EQ(s.voltage_v, c.voltage_v);

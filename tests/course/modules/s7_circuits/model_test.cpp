@@ -61,7 +61,6 @@ TEST(S7Model, ReadoutsAgreeWithTheTextbookFormulas) {
     SCOPED_TRACE(testing::Message() << (c.c == kSeries ? "series " : "parallel ") << c.r1 << ", "
                                     << c.r2 << ", " << c.v);
     const Params p = Voltage(c.c, c.r1, c.r2, c.v);
-    ASSERT_TRUE(s7::ParamsValid(p));
     const Readings r = s7::Solve(p);
     const double req = c.c == kSeries ? c.r1 + c.r2 : 1.0 / (1.0 / c.r1 + 1.0 / c.r2);
     const double i = c.v / req;
@@ -114,7 +113,6 @@ TEST(S7Model, FinalTestProblems11To18) {
   };
   for (const Problem& pr : problems) {
     SCOPED_TRACE(testing::Message() << "problem " << pr.q);
-    EXPECT_TRUE(s7::ParamsValid(pr.p));
     const double value = s7::Solve(pr.p).*pr.readout;
     EXPECT_NEAR(value, pr.stored, 1e-9);
     EXPECT_EQ(CorrectAnswers()[pr.q], Real48::FromDouble(pr.stored));
@@ -152,7 +150,6 @@ TEST(S7Model, R1InSeriesWithR2AndR3InParallel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(s7::ParamsValid(c.p));
     const Readings r = s7::Solve(c.p);
     EXPECT_NEAR(r.req_ohm, c.req, 1e-12);
     EXPECT_NEAR(r.current_A, c.i, 1e-12);
@@ -196,7 +193,6 @@ TEST(S7Model, TheInternalResistanceTakesItsShareOfTheFem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(s7::ParamsValid(c.p));
     const Readings r = s7::Solve(c.p);
     EXPECT_NEAR(r.current_A, c.i, 1e-12);
     EXPECT_NEAR(r.voltage_V, c.v, 1e-12);
@@ -231,7 +227,6 @@ TEST(S7Model, TheIdealMotorLiftsTheMass) {
     p.motor_current_A = c.i;
     p.mass_kg = c.m;
     p.height_m = c.h;
-    ASSERT_TRUE(s7::ParamsValid(p));
     const Readings r = s7::Solve(p);
     EXPECT_NEAR(r.voltage_V, c.v, 1e-12);
     EXPECT_NEAR(r.current_A, c.i, 1e-12);
@@ -358,26 +353,6 @@ TEST(S7Model, TheSweepOfR2GivesTheEquivalentResistance) {
       EXPECT_NEAR(rows[i].current_A, 100 / req, 1e-12 * 100 / req);
     }
   }
-}
-
-TEST(S7Model, RangesOfTheParams) {
-  EXPECT_TRUE(s7::ParamsValid(Params{}));
-  EXPECT_FALSE(s7::ParamsValid(Voltage(kSeries, 0.5, 10, 10)));
-  EXPECT_FALSE(s7::ParamsValid(Voltage(kSeries, 10, 1001, 10)));
-  EXPECT_FALSE(s7::ParamsValid(Voltage(kSeries, 10, 10, 251)));
-  EXPECT_FALSE(s7::ParamsValid(Voltage(kSeries, 10, 10, -1)));
-  EXPECT_FALSE(s7::ParamsValid(Known(kSeries, 10, 10, Branch::kR1, -1)));
-  EXPECT_FALSE(s7::ParamsValid(Mixed(10, 10, 0.5, 10)));
-  Params bad;
-  bad.internal_ohm = -0.1;
-  EXPECT_FALSE(s7::ParamsValid(bad));
-  bad = Params{};
-  bad.mass_kg = 0;
-  EXPECT_FALSE(s7::ParamsValid(bad));
-  // With a known current the voltage field plays no part.
-  Params p = Known(kParallel, 10, 10, Branch::kR1, 2);
-  p.voltage_V = 999;
-  EXPECT_TRUE(s7::ParamsValid(p));
 }
 
 }  // namespace

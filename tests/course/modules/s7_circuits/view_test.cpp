@@ -57,7 +57,7 @@ TEST_F(S7ViewTest, TheFinalTestsProblemsReadOnTheScreen) {
     SCOPED_TRACE(testing::Message() << "problem " << pr.q);
     RunKeys(std::string(pr.keys) + "{Esc}");
     EXPECT_EQ(s7::ReadoutText(pr.readout), ToCp437(pr.text));
-    const s7::Readings r = s7::Solve(s7::CurrentParams());
+    const s7::Readings r = s7::Solve(s7::CurrentSetup());
     double value = 0;
     switch (pr.readout) {
       case Readout::kVoltage:
@@ -84,7 +84,7 @@ TEST_F(S7ViewTest, TheFinalTestsProblemsReadOnTheScreen) {
   }
   // Problem 16's circuit as the student set it.
   RunKeys("{F5}{F1}100{Enter}{F2}80{Enter}{F4}{F4}{F4}{F3}2,5{Enter}{Esc}");
-  const s7::Params& p = s7::CurrentParams();
+  const s7::Params& p = s7::CurrentSetup();
   EXPECT_EQ(p.connection, Connection::kParallel);
   EXPECT_EQ(p.source, Source::kKnownCurrent);
   EXPECT_EQ(p.known_branch, Branch::kR2);
@@ -97,7 +97,7 @@ TEST_F(S7ViewTest, Problem19TheMotorLiftsTheMassIn4905Seconds) {
   // F5 three times: series, parallel, mixed, the motor. The generator's
   // 200 V, the motor's 20 A, 200 kg lifted by 10 m.
   RunKeys("{F5}{F5}{F5}{F3}200{Enter}{F1}20{Enter}{F2}200{Enter}{F6}10{Enter}{Esc}");
-  EXPECT_EQ(s7::CurrentParams().connection, Connection::kMotor);
+  EXPECT_EQ(s7::CurrentSetup().connection, Connection::kMotor);
   const std::pair<Readout, const char*> expected[] = {
       {Readout::kTerminal, "V = fem - r·I = 200.0 V"},
       {Readout::kPower, "P = V·I = 4000 W"},
@@ -107,7 +107,7 @@ TEST_F(S7ViewTest, Problem19TheMotorLiftsTheMassIn4905Seconds) {
       {Readout::kLiftSpeed, "v = P/(m·g) = 2.039 m/s"},
   };
   for (const auto& [readout, text] : expected) EXPECT_EQ(s7::ReadoutText(readout), ToCp437(text));
-  EXPECT_TRUE(QuizAccepts(19, s7::Solve(s7::CurrentParams()).lift_time_s));
+  EXPECT_TRUE(QuizAccepts(19, s7::Solve(s7::CurrentSetup()).lift_time_s));
   // The number the student reads after the last "= ".
   const std::string shown = s7::ReadoutText(Readout::kLiftTime);
   EXPECT_TRUE(sim_view_test::QuizAccepts(19, shown.substr(shown.rfind("= ") - 2)));
@@ -155,7 +155,7 @@ TEST_F(S7ViewTest, Problem19TheMotorLiftsTheMassIn4905Seconds) {
   EXPECT_EQ(s7::ReadoutText(Readout::kLiftTime), "t = L/P = 4.905 s");
   CloseGraph();
   RunKeys("{F5}{F5}{F5}{F9}10{Enter}{F3}200{Enter}{F1}30{Enter}{Esc}");
-  EXPECT_TRUE(s7::Solve(s7::CurrentParams()).motor_beyond_generator);
+  EXPECT_TRUE(s7::Solve(s7::CurrentSetup()).motor_beyond_generator);
   EXPECT_EQ(s7::ReadoutText(Readout::kLiftTime), "t = L/P: nessuna potenza");
   EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
 }
@@ -163,7 +163,7 @@ TEST_F(S7ViewTest, Problem19TheMotorLiftsTheMassIn4905Seconds) {
 TEST_F(S7ViewTest, TheMixedCircuitAndTheBatteryOfTheCourseText) {
   // R1 = 10 ohm in series with 30 // 60 ohm on 90 V: 3 A, 2 A and 1 A.
   RunKeys("{F5}{F5}{F1}10{Enter}{F2}30{Enter}{F8}60{Enter}{F3}90{Enter}{Esc}");
-  EXPECT_EQ(s7::CurrentParams().connection, Connection::kMixed);
+  EXPECT_EQ(s7::CurrentSetup().connection, Connection::kMixed);
   const std::pair<Readout, const char*> mixed[] = {
       {Readout::kReq, "Req = 30.00 Ω"},
       {Readout::kI1, "I1 = 3.000 A"},
@@ -182,7 +182,7 @@ TEST_F(S7ViewTest, TheMixedCircuitAndTheBatteryOfTheCourseText) {
   // The same circuit from the 2 A known through R2 (F4: I, then I2).
   CloseGraph();
   RunKeys("{F5}{F5}{F1}10{Enter}{F2}30{Enter}{F8}60{Enter}{F4}{F4}{F3}2{Enter}{Esc}");
-  EXPECT_EQ(s7::CurrentParams().known_branch, Branch::kR2);
+  EXPECT_EQ(s7::CurrentSetup().known_branch, Branch::kR2);
   EXPECT_EQ(s7::ReadoutText(Readout::kFem), "fem = 90.00 V");
   EXPECT_EQ(s7::ReadoutText(Readout::kI3), "I3 = 1.000 A");
   // The battery of fem 9 V and r = 1.5 ohm on 16.5 ohm (10 + 6.5 in series).
@@ -241,7 +241,7 @@ TEST_F(S7ViewTest, KeysStepAndTypeTheValuesWithinTheirRanges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     RunKeys(c.keys);
-    const s7::Params& p = s7::CurrentParams();
+    const s7::Params& p = s7::CurrentSetup();
     EXPECT_DOUBLE_EQ(p.r1_ohm, c.r1);
     EXPECT_DOUBLE_EQ(p.r2_ohm, c.r2);
     EXPECT_DOUBLE_EQ(p.voltage_V, c.voltage);
@@ -264,9 +264,9 @@ TEST_F(S7ViewTest, KeysStepAndTypeTheValuesWithinTheirRanges) {
   for (const Known& k : known) {
     SCOPED_TRACE(k.keys);
     RunKeys(k.keys);
-    EXPECT_EQ(s7::CurrentParams().source, k.source);
+    EXPECT_EQ(s7::CurrentSetup().source, k.source);
     if (k.source == Source::kKnownCurrent) {
-      EXPECT_EQ(s7::CurrentParams().known_branch, k.branch);
+      EXPECT_EQ(s7::CurrentSetup().known_branch, k.branch);
     }
     CloseGraph();
   }
@@ -283,10 +283,10 @@ TEST_F(S7ViewTest, AKnownCurrentBeyondTheGeneratorIsSaid) {
   };
   RunKeys("{F4}{F3}2{Enter}{Esc}");
   EXPECT_FALSE(warning_drawn());
-  EXPECT_FALSE(s7::Solve(s7::CurrentParams()).voltage_beyond_generator);
+  EXPECT_FALSE(s7::Solve(s7::CurrentSetup()).voltage_beyond_generator);
   CloseGraph();
   RunKeys("{F1}1000{Enter}{F4}{F3}20{Enter}{F6}1E7{Enter}{F7}3,6E10{Enter}{Esc}");
-  EXPECT_TRUE(s7::Solve(s7::CurrentParams()).voltage_beyond_generator);
+  EXPECT_TRUE(s7::Solve(s7::CurrentSetup()).voltage_beyond_generator);
   EXPECT_TRUE(warning_drawn());
   // The longest readouts still end inside the panel (x 412 to 632).
   bool fits = true;
@@ -341,7 +341,7 @@ TEST_F(S7ViewTest, TheSweepOfR2FillsTheTableAndTheGraphTakesAFormula) {
   });
   RunSimSection(7);
   EXPECT_EQ(Video().mode, VideoMode::kText80x25);
-  EXPECT_EQ(s7::CurrentParams().r2_ohm, 40);  // the student's R2 as it was
+  EXPECT_EQ(s7::CurrentSetup().r2_ohm, 40);  // the student's R2 as it was
   SheetLoadForSection(7);
   EXPECT_EQ(SheetTitle(0), ToCp437("R2 [Ω]"));
   EXPECT_EQ(SheetTitle(1), ToCp437("Req [Ω]"));

@@ -30,6 +30,7 @@
 #include "common/types/cp437.h"
 #include "common/types/real48.h"
 #include "course/graphics/graphics.h"
+#include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/simkit/arrows.h"
 #include "course/modules/simkit/kit.h"
@@ -361,6 +362,18 @@ class SimViewTest : public testing::Test {
     section_.draw();
     if (Pixels() == before) return testing::AssertionSuccess();
     return testing::AssertionFailure() << "the scene drawn again is not the one that was left";
+  }
+  // The section entered from the index's link (the frame's own start: the
+  // menu bar over the scene) with the student's keys, which must end by
+  // leaving it: all of them read, the screen in text mode again, and the
+  // section's own help line (at most 78 characters) stood in the bar.
+  void RunFromTheLink(std::string_view keys) {
+    HeadlessPresenter* p = Start(keys);
+    RunSimSection(static_cast<std::int16_t>(section_.number));
+    EXPECT_EQ(p->keys_left(), 0u);
+    EXPECT_EQ(Video().mode, VideoMode::kText80x25);
+    EXPECT_EQ(MenuItems[1].HelpLine.view(), section_.help_line);
+    EXPECT_LE(section_.help_line.size(), 78u);
   }
   // The bottom row as a terminal shows it while the section's scene stands
   // under the menu bar, entered from the index's link (the frame's own

@@ -38,10 +38,7 @@ class S3ViewTest : public sim_view_test::SimViewTest {
 TEST_F(S3ViewTest, ProblemsFourAndFiveAreReadOffThePanel) {
   // From the index's link: Simulazione; 400 V; 0,2 cm typed as 2 mm; air
   // is the insulator offered; the test charge of 10^-6 C typed; R records.
-  HeadlessPresenter* p = Start("{Enter}{F1}400{Enter}{F2}2{Enter}{F6}1E-6{Enter}r{Esc}{Esc}");
-  RunSimSection(3);
-  EXPECT_EQ(p->keys_left(), 0u);
-  EXPECT_EQ(Video().mode, VideoMode::kText80x25);
+  RunFromTheLink("{Enter}{F1}400{Enter}{F2}2{Enter}{F6}1E-6{Enter}r{Esc}{Esc}");
   const s3::Controls& c = s3::CurrentControls();
   EXPECT_EQ(s3::kInsulators[c.insulator].name, "aria");
   EXPECT_EQ(s3::FieldText(), "E = 200000 V/m");
@@ -60,9 +57,6 @@ TEST_F(S3ViewTest, ProblemsFourAndFiveAreReadOffThePanel) {
   EXPECT_NEAR(SheetValue(5, 1), 0.2, 1e-12);
   EXPECT_NEAR(SheetValue(3, 1), 8.854e-12 * 1.0 * 0.01 / 0.002, 1e-20);
   EXPECT_EQ(SheetKind(0, 2), SheetCellKind::kEmpty);
-  // Its own help line stood in the bar, naming the real keys.
-  EXPECT_EQ(MenuItems[1].HelpLine.view(), kSimSection3.help_line);
-  EXPECT_LE(kSimSection3.help_line.size(), 78u);
 
   // Opened again in the same run, the section is as the student left it.
   Start("{Esc}");

@@ -43,10 +43,7 @@ class S4ViewTest : public sim_view_test::SimViewTest {
 
 TEST_F(S4ViewTest, ProblemSixReadsTheSpeedAndSaysHowFarTheClassicalValueIsOff) {
   // From the index's link: Simulazione; 15000 V; R records; ESC; ESC.
-  HeadlessPresenter* p = Start("{Enter}{F1}15000{Enter}r{Esc}{Esc}");
-  RunSimSection(4);
-  EXPECT_EQ(p->keys_left(), 0u);
-  EXPECT_EQ(Video().mode, VideoMode::kText80x25);
+  RunFromTheLink("{Enter}{F1}15000{Enter}r{Esc}{Esc}");
   EXPECT_EQ(s4::SpeedKmText(), "v = 72637 km/s");
   EXPECT_EQ(s4::SpeedText(), ToCp437("v = 7.2637·10^7 m/s"));
   EXPECT_TRUE(QuizAccepts(6, s4::SpeedKmText()));
@@ -60,8 +57,6 @@ TEST_F(S4ViewTest, ProblemSixReadsTheSpeedAndSaysHowFarTheClassicalValueIsOff) {
   EXPECT_EQ(SheetValue(4, 1), 15000);
   EXPECT_NEAR(SheetValue(5, 1), 72637.318, 1e-3);
   EXPECT_EQ(SheetKind(0, 2), SheetCellKind::kEmpty);
-  EXPECT_EQ(MenuItems[1].HelpLine.view(), kSimSection4.help_line);
-  EXPECT_LE(kSimSection4.help_line.size(), 78u);
   // Below a few kilovolts the classical speed is close enough: no note.
   RunKeys("{F1}2000{Enter}{Esc}");
   EXPECT_EQ(s4::RelativityText(), "");

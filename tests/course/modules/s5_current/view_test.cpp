@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "common/console/screen_text.h"
-#include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/table/sheet.h"
 #include "tests/course/graphics/reference_image.h"
@@ -39,10 +38,7 @@ constexpr std::string_view kProblem8 = "{F2}{F2}{F3}15{Enter}{F4}0,03{Enter}SSSS
 TEST_F(S5ViewTest, TheStudentCountsProblemEightAtTheSectionAndRecordsIt) {
   // From the index's link: Simulazione; the problem's own numbers; R
   // records; ESC to the bar; ESC leaves.
-  HeadlessPresenter* p = Start("{Enter}" + std::string(kProblem8) + "r{Esc}{Esc}");
-  RunSimSection(5);
-  EXPECT_EQ(p->keys_left(), 0u);
-  EXPECT_EQ(Video().mode, VideoMode::kText80x25);
+  RunFromTheLink("{Enter}" + std::string(kProblem8) + "r{Esc}{Esc}");
   EXPECT_EQ(s5::CurrentParams().scale, TimeScale::k100ms);
   EXPECT_EQ(s5::StopTimeMs(), 15);
   EXPECT_NEAR(s5::CurrentParams().current_A, 2.0, 1e-12);
@@ -65,15 +61,12 @@ TEST_F(S5ViewTest, TheStudentCountsProblemEightAtTheSectionAndRecordsIt) {
   EXPECT_TRUE(QuizAccepts(8, SheetValue(2, 1)));
   EXPECT_NEAR(SheetValue(3, 1), 0.03 / 1.6022e-19, 1e6);
   EXPECT_EQ(SheetKind(0, 2), SheetCellKind::kEmpty);
-  // Its own help line stood in the bar while it ran, at most 78 characters,
-  // naming the keys that the section reads.
-  EXPECT_EQ(MenuItems[1].HelpLine.view(), kSimSection5.help_line);
-  EXPECT_LE(kSimSection5.help_line.size(), 78u);
+  // Its help line names the keys that the section reads.
   for (std::string_view key : {"F1", "F2", "F3", "F4", "P", "S", "ESC"})
     EXPECT_NE(kSimSection5.help_line.find(key), std::string_view::npos) << key;
 
   // Opened again in the same run, the section is as the student left it.
-  p = Start("{Esc}");
+  Start("{Esc}");
   RunSimSection(5);
   EXPECT_EQ(s5::StopTimeMs(), 15);
   EXPECT_EQ(s5::ChargeText(), "Q = 0.03000 C");

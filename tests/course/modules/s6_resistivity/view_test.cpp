@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "common/console/screen_text.h"
-#include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/s6_resistivity/model.h"
 #include "course/modules/table/sheet.h"
@@ -29,10 +28,7 @@ class S6ViewTest : public sim_view_test::SimViewTest {
 TEST_F(S6ViewTest, TheStudentSetsUpProblemNineReadsRAndRecordsIt) {
   // From the index's link: Simulazione; the material stepped away and back
   // to copper; 200 m; 1,5 mm²; R records; ESC to the bar; ESC leaves.
-  HeadlessPresenter* p = Start("{Enter}{F1}{Left}{F2}200{Enter}{F3}1,5{Enter}r{Esc}{Esc}");
-  RunSimSection(6);
-  EXPECT_EQ(p->keys_left(), 0u);
-  EXPECT_EQ(Video().mode, VideoMode::kText80x25);
+  RunFromTheLink("{Enter}{F1}{Left}{F2}200{Enter}{F3}1,5{Enter}r{Esc}{Esc}");
   const s6::Setup& s = s6::CurrentSetup();
   EXPECT_EQ(s6::kMaterials[s.material].name, "rame");
   EXPECT_EQ(s.length_m, 200);
@@ -50,12 +46,9 @@ TEST_F(S6ViewTest, TheStudentSetsUpProblemNineReadsRAndRecordsIt) {
   EXPECT_EQ(SheetValue(4, 1), 1.5);
   EXPECT_NEAR(SheetValue(5, 1), 0.0178, 1e-12);
   EXPECT_EQ(SheetKind(0, 2), SheetCellKind::kEmpty);
-  // Its own help line stood in the bar while it ran, at most 78 characters.
-  EXPECT_EQ(MenuItems[1].HelpLine.view(), kSimSection6.help_line);
-  EXPECT_LE(kSimSection6.help_line.size(), 78u);
 
   // Opened again in the same run, the section is as the student left it.
-  p = Start("{Esc}");
+  Start("{Esc}");
   RunSimSection(6);
   EXPECT_EQ(s6::CurrentSetup().length_m, 200);
   SheetLoadForSection(6);

@@ -375,6 +375,21 @@ class SimViewTest : public testing::Test {
     EXPECT_EQ(MenuItems[1].HelpLine.view(), section_.help_line);
     EXPECT_LE(section_.help_line.size(), 78u);
   }
+  // A second visit of the run, entered from the link like the first: the
+  // scene between the bars is `scene` (its pixels, ScenePixels) when the bar
+  // waits for a key; ESC leaves.
+  void ExpectASecondVisitToShow(const std::vector<std::uint8_t>& scene) {
+    HeadlessPresenter* p = Start("");
+    int looks = 0;
+    p->set_exhausted_handler([&] {
+      EXPECT_TRUE(ScenePixels() == scene) << "the scene is not the one left";
+      ++looks;
+      p->AddKeys("{Esc}");
+    });
+    SimSection2 = section_.number == 2;
+    RunSimSection(static_cast<std::int16_t>(section_.number));
+    EXPECT_EQ(looks, 1);
+  }
   // The bottom row as a terminal shows it while the section's scene stands
   // under the menu bar, entered from the index's link (the frame's own
   // start, SimSection2 telling S2 from S1): the bar's help line.

@@ -340,15 +340,7 @@ TEST_F(S1ViewTest, TheSectionKeepsItsSetUpAndScenePastTheTableAndASecondVisit) {
       MenuItems[1].HelpLine.view(),
       ToCp437("Start/Reset: <┘  Pesi: F1   Cariche: F2   Zoom:+/-   Orizzont.: F5   ESC: Menu"));
   // A second visit in the same run finds the scene as it was left.
-  p = Start("");
-  stage = 0;
-  p->set_exhausted_handler([&] {
-    EXPECT_TRUE(ScenePixels() == before);
-    ++stage;
-    p->AddKeys("{Esc}");
-  });
-  RunSimSection(1);
-  EXPECT_EQ(stage, 1);
+  ExpectASecondVisitToShow(before);
   EXPECT_EQ(s1::CurrentSetup().table_cm, 12.5);
 }
 

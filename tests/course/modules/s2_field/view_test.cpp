@@ -355,15 +355,7 @@ TEST_F(S2ViewTest, TOpensTheTableAndTheSceneComesBackAsItWas) {
       MenuItems[1].HelpLine.view(),
       ToCp437("Start/Reset: <┘  Pesi: F1  Cariche seleziona/valori: F2  Tabella: T  ESC: Menu"));
   // A second visit of the run finds problem 2 as it was left.
-  p = Start("");
-  stage = 0;
-  p->set_exhausted_handler([&] {
-    EXPECT_TRUE(ScenePixels() == before);
-    ++stage;
-    p->AddKeys("{Esc}");
-  });
-  RunSimSection(2);
-  EXPECT_EQ(stage, 1);
+  ExpectASecondVisitToShow(before);
   EXPECT_EQ(s2::ResultantText(), "F = 9.116 N");
   // The request of T does not outlive the section: the bar waits again.
   p = Start("{Esc}");

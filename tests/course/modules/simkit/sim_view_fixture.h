@@ -7,7 +7,10 @@
 // its rows: ExpectEveryLineKeepsItsRow (states of the scene, each looked
 // at as a terminal shows it) and ExpectKeysSet (key scripts, each with the
 // values the section holds afterwards, read through the section's own
-// settings).
+// settings). The frame's paths that several sections share are here too:
+// in from the index's link (RunFromTheLink), a second visit of the run
+// (ExpectASecondVisitToShow), the bottom row a terminal shows under the
+// scene (BottomRowInATerminal).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -226,9 +229,8 @@ struct TerminalRows {
 // A value the section holds after a key script: a number (a flag or an
 // enum's choice counts as its number) or a name.
 struct Held {
-  template <class T>
-  requires std::is_arithmetic_v<T> || std::is_enum_v<T> Held(T value)
-      : number(static_cast<double>(value)) {}
+  template <class T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_enum_v<T>, int> = 0>
+  Held(T value) : number(static_cast<double>(value)) {}
   Held(std::string_view name) : text(name), is_name(true) {}
   Held(const std::string& name) : text(name), is_name(true) {}
   Held(const char* name) : text(name), is_name(true) {}

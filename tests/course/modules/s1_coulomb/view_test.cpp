@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "common/console/screen_text.h"
@@ -145,43 +146,35 @@ TEST_F(S1ViewTest, ASwingThatWouldLeaveTheSceneStopsAndSaysWhy) {
   EXPECT_TRUE(MatchesReference("s1_beyond_scene"));
 }
 
-TEST_F(S1ViewTest, KeysSetTheValuesWithinTheirRanges) {
-  struct Case {
-    const char* keys;
-    double m1_g, m2_g, q1_uc, q2_uc, thread_m, gap_cm, table_cm;
-    bool water;
+TEST_F(S1ViewTest, KeysStepAndTypeTheValuesWithinTheirRanges) {
+  const std::vector<sim_view_test::KeySetting> setup = {
+      {"mass1_g", [] { return s1::CurrentSetup().mass1_g; }},
+      {"mass2_g", [] { return s1::CurrentSetup().mass2_g; }},
+      {"charge1_uc", [] { return s1::CurrentSetup().charge1_uc; }},
+      {"charge2_uc", [] { return s1::CurrentSetup().charge2_uc; }},
+      {"thread_m", [] { return s1::CurrentSetup().thread_m; }},
+      {"gap_cm", [] { return s1::CurrentSetup().gap_cm; }},
+      {"table_cm", [] { return s1::CurrentSetup().table_cm; }},
+      {"water", [] { return s1::CurrentSetup().water; }},
   };
-  const Case cases[] = {
-      {"{Esc}", 10, 10, 0.1, 0.1, 0.5, 4, 10, false},
-      {"{F1}20{Enter}5{Enter}{Esc}", 20, 5, 0.1, 0.1, 0.5, 4, 10, false},
-      {"{F1}20{Enter}{Esc}{Esc}", 20, 10, 0.1, 0.1, 0.5, 4, 10, false},
-      {"{F1}60{Enter}{Esc}{Esc}", 10, 10, 0.1, 0.1, 0.5, 4, 10, false},  // out of range
-      {"{F2}-0,5{Enter}2E-3{Enter}{Esc}", 10, 10, -0.5, 0.002, 0.5, 4, 10, false},
-      {"{F2}0{Enter}{Esc}", 10, 10, 0.1, 0.1, 0.5, 4, 10, false},  // below 1 nC: refused
-      {"{F2}1{Enter}0,0001{Enter}{Esc}", 10, 10, 1, 0.1, 0.5, 4, 10, false},
-      {"l0,8{Enter}{Esc}", 10, 10, 0.1, 0.1, 0.8, 4, 10, false},
-      {"L2{Enter}{Esc}{Esc}", 10, 10, 0.1, 0.1, 0.5, 4, 10, false},
-      {"{Right}{Right}{PgUp}{Esc}", 10, 10, 0.1, 0.1, 0.5, 16, 10, false},
-      {"d0{Enter}{Left}{Esc}", 10, 10, 0.1, 0.1, 0.5, 0, 10, false},
-      {"{F5}{Left}{PgUp}{PgUp}{Esc}", 10, 10, 0.1, 0.1, 0.5, 4, 29, false},
-      {"{F5}d150{Enter}{Esc}d100{Enter}{PgUp}{Esc}", 10, 10, 0.1, 0.1, 0.5, 4, 100, false},
-      {"m{Esc}", 10, 10, 0.1, 0.1, 0.5, 4, 10, true},
-      {"mM{Esc}", 10, 10, 0.1, 0.1, 0.5, 4, 10, false},
+  const std::vector<sim_view_test::KeyScript> scripts = {
+      {"{Esc}", {10, 10, 0.1, 0.1, 0.5, 4, 10, false}},
+      {"{F1}20{Enter}5{Enter}{Esc}", {20, 5, 0.1, 0.1, 0.5, 4, 10, false}},
+      {"{F1}20{Enter}{Esc}{Esc}", {20, 10, 0.1, 0.1, 0.5, 4, 10, false}},
+      {"{F1}60{Enter}{Esc}{Esc}", {10, 10, 0.1, 0.1, 0.5, 4, 10, false}},  // out of range
+      {"{F2}-0,5{Enter}2E-3{Enter}{Esc}", {10, 10, -0.5, 0.002, 0.5, 4, 10, false}},
+      {"{F2}0{Enter}{Esc}", {10, 10, 0.1, 0.1, 0.5, 4, 10, false}},  // below 1 nC: refused
+      {"{F2}1{Enter}0,0001{Enter}{Esc}", {10, 10, 1, 0.1, 0.5, 4, 10, false}},
+      {"l0,8{Enter}{Esc}", {10, 10, 0.1, 0.1, 0.8, 4, 10, false}},
+      {"L2{Enter}{Esc}{Esc}", {10, 10, 0.1, 0.1, 0.5, 4, 10, false}},
+      {"{Right}{Right}{PgUp}{Esc}", {10, 10, 0.1, 0.1, 0.5, 16, 10, false}},
+      {"d0{Enter}{Left}{Esc}", {10, 10, 0.1, 0.1, 0.5, 0, 10, false}},
+      {"{F5}{Left}{PgUp}{PgUp}{Esc}", {10, 10, 0.1, 0.1, 0.5, 4, 29, false}},
+      {"{F5}d150{Enter}{Esc}d100{Enter}{PgUp}{Esc}", {10, 10, 0.1, 0.1, 0.5, 4, 100, false}},
+      {"m{Esc}", {10, 10, 0.1, 0.1, 0.5, 4, 10, true}},
+      {"mM{Esc}", {10, 10, 0.1, 0.1, 0.5, 4, 10, false}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
-    RunKeys(c.keys);
-    const s1::StudentSetup& s = s1::CurrentSetup();
-    EXPECT_DOUBLE_EQ(s.mass1_g, c.m1_g);
-    EXPECT_DOUBLE_EQ(s.mass2_g, c.m2_g);
-    EXPECT_DOUBLE_EQ(s.charge1_uc, c.q1_uc);
-    EXPECT_DOUBLE_EQ(s.charge2_uc, c.q2_uc);
-    EXPECT_DOUBLE_EQ(s.thread_m, c.thread_m);
-    EXPECT_DOUBLE_EQ(s.gap_cm, c.gap_cm);
-    EXPECT_DOUBLE_EQ(s.table_cm, c.table_cm);
-    EXPECT_EQ(s.water, c.water);
-    CloseGraph();
-  }
+  ExpectKeysSet(setup, scripts);
 }
 
 TEST_F(S1ViewTest, WaterWeakensTheForceEightyTimes) {
@@ -243,10 +236,7 @@ TEST_F(S1ViewTest, OppositeChargesMeetShareAndTheScreenSaysSo) {
   EXPECT_EQ(s1::ForceKindText(), "repulsiva");
   // The warning's red text stands in the panel, below the readouts.
   kSimSection1.draw();
-  bool red = false;
-  for (int y = 284; y < 360 && !red; ++y)
-    for (int x = 412; x < 630 && !red; ++x) red = Video().framebuffer[y][x] == LightRed;
-  EXPECT_TRUE(red);
+  EXPECT_GT(sim_view_test::PixelsOf(LightRed, 412, 284, 630, 360), 0);
   EXPECT_TRUE(MatchesReference("s1_contact"));
   // Reset gives the student's charges back.
   p->AddKeys("{Enter}{Esc}");
@@ -350,74 +340,39 @@ TEST_F(S1ViewTest, TheSectionKeepsItsSetUpAndScenePastTheTableAndASecondVisit) {
       MenuItems[1].HelpLine.view(),
       ToCp437("Start/Reset: <┘  Pesi: F1   Cariche: F2   Zoom:+/-   Orizzont.: F5   ESC: Menu"));
   // A second visit in the same run finds the scene as it was left.
-  p = Start("");
-  stage = 0;
-  p->set_exhausted_handler([&] {
-    EXPECT_TRUE(ScenePixels() == before);
-    ++stage;
-    p->AddKeys("{Esc}");
-  });
-  RunSimSection(1);
-  EXPECT_EQ(stage, 1);
+  ExpectASecondVisitToShow(before);
   EXPECT_EQ(s1::CurrentSetup().table_cm, 12.5);
 }
 
-TEST_F(S1ViewTest, InATerminalTheHelpLinesKeepTheirRow) {
+TEST_F(S1ViewTest, InATerminalTheHelpLineKeepsItsRow) {
   // A terminal shows graphics text on 80 x 25 cells, lines closer than a
   // cell's height pushed down a row: the scene's panels must leave the
-  // bottom row to the help line, for S1 and for S2.
-  struct Case {
-    int section;
-    const char* help;
-  };
-  const Case cases[] = {
-      {1, "Start/Reset: <┘  Pesi: F1   Cariche: F2   Zoom:+/-   Orizzont.: F5   ESC: Menu"},
-      {2, "Start/Reset: <┘  Pesi: F1  Cariche seleziona/valori: F2  Tabella: T  ESC: Menu"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.section);
-    HeadlessPresenter* p = Start("");
-    std::string last;
-    p->set_exhausted_handler([&] {
-      std::string text = TextRunsScreen(Video());
-      last = text.substr(text.rfind('\n') + 1);
-      p->AddKeys("{End}{Enter}");
-    });
-    SimSection2 = c.section == 2;
-    RunSimSection(static_cast<std::int16_t>(c.section));
-    EXPECT_EQ(last, std::string(" ") + c.help);
-  }
-  SimSection2 = false;
+  // bottom row to the help line.
+  EXPECT_EQ(BottomRowInATerminal(),
+            " Start/Reset: <┘  Pesi: F1   Cariche: F2   Zoom:+/-   Orizzont.: F5   ESC: Menu");
 }
 
-TEST_F(S1ViewTest, InATerminalEveryLineOfTheSceneKeepsItsRow) {
+TEST_F(S1ViewTest, InATerminalEveryLineKeepsItsOwnRow) {
   // The states a student meets, each drawn as the terminal shows it: the
   // defaults, at rest after the swing, the spheres that touched, water and
   // the largest zoom, unequal masses, and on the table problem 1, a weak
-  // and a strong force, a message under the scene.
-  const char* const scripts[] = {
-      "",
-      "{F2}0,2{Enter}0,2{Enter}{Enter}",
-      "d2{Enter}{F2}0,3{Enter}-0,1{Enter}{Enter}",
-      "m++",
-      "++++{F2}0,5{Enter}0,5{Enter}{Enter}",
-      "{F1}5{Enter}40{Enter}{F2}0,3{Enter}0,3{Enter}{Enter}",
-      "{F2}0,05{Enter}-0,05{Enter}d20{Enter}",
-      "{F5}",
-      "{F5}{F2}500{Enter}-2{Enter}d12,5{Enter}",
-      "{F5}m{F2}-0,001{Enter}0,001{Enter}d100{Enter}",
-      "{F5}++++d1{Enter}{Enter}",
-  };
-  for (const char* keys : scripts) {
-    SCOPED_TRACE(keys);
-    RunKeys(keys, [] { EXPECT_TRUE(sim_view_test::TextKeepsItsRows()); });
-    CloseGraph();
-  }
-  // A swing paused by ESC, drawn again.
-  RunKeys("{Enter}{Esc}");
-  ASSERT_EQ(s1::CurrentSwing(), s1::Swing::kSwinging);
-  kSimSection1.draw();
-  EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
+  // and a strong force, a message under the scene; then a swing paused by
+  // ESC, drawn again.
+  ExpectEveryLineKeepsItsRow({
+      {""},
+      {"{F2}0,2{Enter}0,2{Enter}{Enter}"},
+      {"d2{Enter}{F2}0,3{Enter}-0,1{Enter}{Enter}"},
+      {"m++"},
+      {"++++{F2}0,5{Enter}0,5{Enter}{Enter}"},
+      {"{F1}5{Enter}40{Enter}{F2}0,3{Enter}0,3{Enter}{Enter}"},
+      {"{F2}0,05{Enter}-0,05{Enter}d20{Enter}"},
+      {"{F5}"},
+      {"{F5}{F2}500{Enter}-2{Enter}d12,5{Enter}"},
+      {"{F5}m{F2}-0,001{Enter}0,001{Enter}d100{Enter}"},
+      {"{F5}++++d1{Enter}{Enter}"},
+      {"{Enter}", "", sim_view_test::LookedAt::kDrawnAgainAfterEsc,
+       [] { return s1::CurrentSwing() == s1::Swing::kSwinging; }},
+  });
 }
 
 TEST_F(S1ViewTest, TheSweepOnTheGraphFollowsTheStudentsInverseSquare) {

@@ -77,15 +77,9 @@ TEST_F(S2ViewTest, ArrowsNearTheGridsEdgeStayOnItWithTheirLabels) {
   // colour) in the grid's top 10 rows.
   RunKeys("{F2}3{Enter}1{Enter}0{Enter}-5{Enter}{F2}4{Enter}-3{Enter}-8{Enter}8{Enter}{Esc}");
   const int top = 44, left = 32, right = 372;
-  int yellow_at_edge = 0, yellow = 0;
-  for (int y = top; y < top + 170; ++y)
-    for (int x = left; x <= right; ++x) {
-      if (Video().framebuffer[y][x] != Yellow) continue;
-      ++yellow;
-      if (y < top + 10) ++yellow_at_edge;
-    }
-  EXPECT_EQ(yellow_at_edge, 0);
-  EXPECT_GT(yellow, 100);  // the resultant is there, and thick
+  EXPECT_EQ(sim_view_test::PixelsOf(Yellow, left, top, right + 1, top + 10), 0);
+  // The resultant is there, and thick.
+  EXPECT_GT(sim_view_test::PixelsOf(Yellow, left, top, right + 1, top + 170), 100);
 }
 
 TEST_F(S2ViewTest, TheArrowsTellTheTruthAtEverySetting) {
@@ -184,55 +178,49 @@ TEST_F(S2ViewTest, AnEmptySlotShowsNoValueInItsBox) {
   for (auto [keys, shown] : {std::pair{"{F2}3{Enter}", "Valore attuale: nessuno"},
                              std::pair{"{F2}1{Enter}", "Valore attuale: 2"}}) {
     SCOPED_TRACE(keys);
-    HeadlessPresenter* p = Start(keys);
-    OpenFresh();
-    kSimSection2.draw();
-    p->set_exhausted_handler([p, shown = std::string(shown)] {
-      EXPECT_NE(TextRunsScreen(Video()).find(shown), std::string::npos) << TextRunsScreen(Video());
-      p->AddKeys("{Esc}{Esc}");
-    });
-    kSimSection2.run();
+    RunKeys(
+        keys,
+        [shown = std::string(shown)] {
+          EXPECT_NE(TextRunsScreen(Video()).find(shown), std::string::npos)
+              << TextRunsScreen(Video());
+        },
+        "{Esc}{Esc}");
     CloseGraph();
   }
 }
 
+// The charge the student has selected: a fixed one or the test charge.
+const s2::ChargeSlot& SelectedSlot() {
+  const s2::StudentSetup& s = s2::CurrentSetup();
+  return s.selected == s2::kTestSlot ? s.test : s.fixed[s.selected];
+}
+
 TEST_F(S2ViewTest, KeysSelectMoveAndSetTheCharges) {
-  struct Case {
-    const char* keys;
-    int selected;
-    double x_cm, y_cm;  // of the selected charge
-    bool present;
-    bool wide;
+  const std::vector<sim_view_test::KeySetting> setup = {
+      {"selected", [] { return s2::CurrentSetup().selected; }},
+      {"x_cm", [] { return SelectedSlot().x_cm; }},
+      {"y_cm", [] { return SelectedSlot().y_cm; }},
+      {"present", [] { return SelectedSlot().present; }},
+      {"wide", [] { return s2::CurrentSetup().wide; }},
+      {"test_mass_g", [] { return s2::CurrentSetup().test_mass_g; }},
   };
-  const Case cases[] = {
-      {"{Esc}", 0, -5, 0, true, false},
-      {"{Tab}{Esc}", 1, 5, 0, true, false},
-      {"{Tab}{Tab}{Tab}{Tab}{Esc}", s2::kTestSlot, 0, 5, true, false},
-      {"0{Up}{Up}{Left}{Esc}", s2::kTestSlot, -1, 7, true, false},
-      {"0{Up}{Up}{Up}{Up}{Up}{Up}{Esc}", s2::kTestSlot, 0, 10, true, false},  // the edge
-      {"3{Right}{Esc}", 2, 0, 5, false, false},                               // absent: not moved
-      {"{F2}3{Enter}-1{Enter}2{Enter}{Esc}{Esc}", 2, 2, 5, true, false},
-      {"{F2}1{Enter}0{Enter}{Esc}", 0, -5, 0, false, false},  // 0 takes it away
-      {"{F2}4{Enter}5{Enter}20{Enter}{Esc}{Esc}", 3, 0, -5, true, false},
-      {"G2{Right}{Esc}", 1, 10, 0, true, true},                            // steps of 10 cm
-      {"G0{Up}{Up}{Up}{Up}{Up}G{Esc}", s2::kTestSlot, 0, 50, true, true},  // G refused
-      {"GG{Esc}", 0, -5, 0, true, false},
+  const int q0 = s2::kTestSlot;
+  const std::vector<sim_view_test::KeyScript> scripts = {
+      {"{Esc}", {0, -5, 0, true, false, 1}},
+      {"{Tab}{Esc}", {1, 5, 0, true, false, 1}},
+      {"{Tab}{Tab}{Tab}{Tab}{Esc}", {q0, 0, 5, true, false, 1}},
+      {"0{Up}{Up}{Left}{Esc}", {q0, -1, 7, true, false, 1}},
+      {"0{Up}{Up}{Up}{Up}{Up}{Up}{Esc}", {q0, 0, 10, true, false, 1}},  // the edge
+      {"3{Right}{Esc}", {2, 0, 5, false, false, 1}},                    // absent: not moved
+      {"{F2}3{Enter}-1{Enter}2{Enter}{Esc}{Esc}", {2, 2, 5, true, false, 1}},
+      {"{F2}1{Enter}0{Enter}{Esc}", {0, -5, 0, false, false, 1}},  // 0 takes it away
+      {"{F2}4{Enter}5{Enter}20{Enter}{Esc}{Esc}", {3, 0, -5, true, false, 1}},
+      {"G2{Right}{Esc}", {1, 10, 0, true, true, 1}},                 // steps of 10 cm
+      {"G0{Up}{Up}{Up}{Up}{Up}G{Esc}", {q0, 0, 50, true, true, 1}},  // G refused
+      {"GG{Esc}", {0, -5, 0, true, false, 1}},
+      {"{F1}2,5{Enter}{Esc}", {0, -5, 0, true, false, 2.5}},  // F1: the test charge's mass
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
-    RunKeys(c.keys);
-    const s2::StudentSetup& s = s2::CurrentSetup();
-    ASSERT_EQ(s.selected, c.selected);
-    const s2::ChargeSlot& slot = c.selected == s2::kTestSlot ? s.test : s.fixed[c.selected];
-    EXPECT_DOUBLE_EQ(slot.x_cm, c.x_cm);
-    EXPECT_DOUBLE_EQ(slot.y_cm, c.y_cm);
-    EXPECT_EQ(slot.present, c.present);
-    EXPECT_EQ(s.wide, c.wide);
-    CloseGraph();
-  }
-  // F1: the test charge's mass.
-  RunKeys("{F1}2,5{Enter}{Esc}");
-  EXPECT_EQ(s2::CurrentSetup().test_mass_g, 2.5);
+  ExpectKeysSet(setup, scripts);
 }
 
 TEST_F(S2ViewTest, ReleasedTheTestChargeMovesUntilItStops) {
@@ -309,36 +297,35 @@ TEST_F(S2ViewTest, RecordAndTheSweepAlongALine) {
   EXPECT_EQ(kSimSection2.graph_y_column, 2);
 }
 
-TEST_F(S2ViewTest, InATerminalEveryLineOfTheSceneKeepsItsRow) {
+TEST_F(S2ViewTest, InATerminalTheHelpLineKeepsItsRow) {
+  // A terminal shows graphics text on 80 x 25 cells, lines closer than a
+  // cell's height pushed down a row: the scene's panels must leave the
+  // bottom row to the help line.
+  EXPECT_EQ(BottomRowInATerminal(),
+            " Start/Reset: <┘  Pesi: F1  Cariche seleziona/valori: F2  Tabella: T  ESC: Menu");
+}
+
+TEST_F(S2ViewTest, InATerminalEveryLineKeepsItsOwnRow) {
   // The states a student meets, each drawn as the terminal shows it: the
   // defaults, problem 2, four charges with the test charge among them, on
   // the wide grid, a charge taken away, the released test charge stopped
   // on a charge, off the grid and after a minute, and a message under the
-  // scene.
-  const char* const scripts[] = {
-      "",
-      kProblemTwo,
-      "{F2}3{Enter}1{Enter}0{Enter}-5{Enter}{F2}4{Enter}-3{Enter}-8{Enter}8{Enter}",
-      "{F2}3{Enter}-0,5{Enter}-2{Enter}3{Enter}{F2}4{Enter}3{Enter}4{Enter}-3{Enter}0{Down}{Down}"
-      "{Down}{Down}{Left}{Left}",
-      "G{F2}1{Enter}1{Enter}0{Enter}0{Enter}{F2}2{Enter}0{Enter}"
-      "{F2}0{Enter}0,01{Enter}0{Enter}80{Enter}",
-      "0{Down}{Down}{Down}{Down}{Down}{Enter}",
-      "0{Up}{Up}{Up}{Up}{Up}{F2}2{Enter}0{Enter}{F2}1{Enter}2{Enter}0{Enter}0{Enter}{Enter}",
-      "{Enter}",
-      "3{Right}",
-      "{F2}1{Enter}-5{Enter}0{Enter}5{Enter}",
-  };
-  for (const char* keys : scripts) {
-    SCOPED_TRACE(keys);
-    RunKeys(keys, [] { EXPECT_TRUE(sim_view_test::TextKeepsItsRows()); });
-    CloseGraph();
-  }
-  // The test charge moving, paused by ESC and drawn again.
-  RunKeys("{Enter}{Esc}");
-  ASSERT_TRUE(s2::Released());
-  kSimSection2.draw();
-  EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
+  // scene; then the test charge moving, paused by ESC and drawn again.
+  ExpectEveryLineKeepsItsRow({
+      {""},
+      {kProblemTwo},
+      {"{F2}3{Enter}1{Enter}0{Enter}-5{Enter}{F2}4{Enter}-3{Enter}-8{Enter}8{Enter}"},
+      {"{F2}3{Enter}-0,5{Enter}-2{Enter}3{Enter}{F2}4{Enter}3{Enter}4{Enter}-3{Enter}0{Down}{Down}"
+       "{Down}{Down}{Left}{Left}"},
+      {"G{F2}1{Enter}1{Enter}0{Enter}0{Enter}{F2}2{Enter}0{Enter}"
+       "{F2}0{Enter}0,01{Enter}0{Enter}80{Enter}"},
+      {"0{Down}{Down}{Down}{Down}{Down}{Enter}"},
+      {"0{Up}{Up}{Up}{Up}{Up}{F2}2{Enter}0{Enter}{F2}1{Enter}2{Enter}0{Enter}0{Enter}{Enter}"},
+      {"{Enter}"},
+      {"3{Right}"},
+      {"{F2}1{Enter}-5{Enter}0{Enter}5{Enter}"},
+      {"{Enter}", "", sim_view_test::LookedAt::kDrawnAgainAfterEsc, [] { return s2::Released(); }},
+  });
 }
 
 TEST_F(S2ViewTest, TOpensTheTableAndTheSceneComesBackAsItWas) {
@@ -368,15 +355,7 @@ TEST_F(S2ViewTest, TOpensTheTableAndTheSceneComesBackAsItWas) {
       MenuItems[1].HelpLine.view(),
       ToCp437("Start/Reset: <┘  Pesi: F1  Cariche seleziona/valori: F2  Tabella: T  ESC: Menu"));
   // A second visit of the run finds problem 2 as it was left.
-  p = Start("");
-  stage = 0;
-  p->set_exhausted_handler([&] {
-    EXPECT_TRUE(ScenePixels() == before);
-    ++stage;
-    p->AddKeys("{Esc}");
-  });
-  RunSimSection(2);
-  EXPECT_EQ(stage, 1);
+  ExpectASecondVisitToShow(before);
   EXPECT_EQ(s2::ResultantText(), "F = 9.116 N");
   // The request of T does not outlive the section: the bar waits again.
   p = Start("{Esc}");

@@ -9,10 +9,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "common/console/console.h"
-#include "common/headless/headless_presenter.h"
 #include "common/console/screen_text.h"
+#include "common/headless/headless_presenter.h"
 #include "course/graphics/graphics.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
@@ -37,10 +38,7 @@ class S3ViewTest : public sim_view_test::SimViewTest {
 TEST_F(S3ViewTest, ProblemsFourAndFiveAreReadOffThePanel) {
   // From the index's link: Simulazione; 400 V; 0,2 cm typed as 2 mm; air
   // is the insulator offered; the test charge of 10^-6 C typed; R records.
-  HeadlessPresenter* p = Start("{Enter}{F1}400{Enter}{F2}2{Enter}{F6}1E-6{Enter}r{Esc}{Esc}");
-  RunSimSection(3);
-  EXPECT_EQ(p->keys_left(), 0u);
-  EXPECT_EQ(Video().mode, VideoMode::kText80x25);
+  RunFromTheLink("{Enter}{F1}400{Enter}{F2}2{Enter}{F6}1E-6{Enter}r{Esc}{Esc}");
   const s3::StudentSetup& c = s3::CurrentSetup();
   EXPECT_EQ(s3::kInsulators[c.insulator].name, "aria");
   EXPECT_EQ(s3::FieldText(), "E = 200000 V/m");
@@ -59,9 +57,6 @@ TEST_F(S3ViewTest, ProblemsFourAndFiveAreReadOffThePanel) {
   EXPECT_NEAR(SheetValue(5, 1), 0.2, 1e-12);
   EXPECT_NEAR(SheetValue(3, 1), 8.854e-12 * 1.0 * 0.01 / 0.002, 1e-20);
   EXPECT_EQ(SheetKind(0, 2), SheetCellKind::kEmpty);
-  // Its own help line stood in the bar, naming the real keys.
-  EXPECT_EQ(MenuItems[1].HelpLine.view(), kSimSection3.help_line);
-  EXPECT_LE(kSimSection3.help_line.size(), 78u);
 
   // Opened again in the same run, the section is as the student left it.
   Start("{Esc}");
@@ -112,54 +107,43 @@ TEST_F(S3ViewTest, TheReleasedChargeArrivesWithTheExpectedSpeed) {
   // message line says why.
   bool said = false;
   RunKeys("{F1}0{Enter}{Enter}", [&] {
-    for (int x = 8; x < 400 && !said; ++x)
-      said = Video().framebuffer[kSimMessageY + 3][x] == kSimNoteColor;
+    said = sim_view_test::PixelsOf(kSimNoteColor, 8, kSimMessageY + 3, 400, kSimMessageY + 4) > 0;
   });
   EXPECT_FALSE(s3::FlightStarted());
   EXPECT_TRUE(said);
 }
 
 TEST_F(S3ViewTest, KeysStepAndTypeTheValuesWithinTheirRanges) {
-  struct Case {
-    const char* keys;
-    double voltage_v, distance_mm, area_m2;
-    const char* insulator;
-    double epsilon_r;
+  const std::vector<sim_view_test::KeySetting> controls = {
+      {"voltage_v", [] { return s3::CurrentSetup().voltage_v; }},
+      {"distance_mm", [] { return s3::CurrentSetup().distance_mm; }, 1e-12},
+      {"area_m2", [] { return s3::CurrentSetup().area_m2; }, 1e-12},
+      {"insulator", [] { return s3::kInsulators[s3::CurrentSetup().insulator].name; }},
+      {"epsilon_r", [] { return s3::CurrentSetup().epsilon_r; }},
   };
-  const Case cases[] = {
-      {"{Esc}", 100, 2, 0.01, "aria", 1.0},
-      {"{Right}{Right}{Esc}", 102, 2, 0.01, "aria", 1.0},
-      {"{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{Esc}", 0, 2, 0.01,
-       "aria", 1.0},
-      {"{Down}-{Esc}", 100, 1.9, 0.01, "aria", 1.0},
-      {"{Down}{Down}{PgUp}{Esc}", 100, 2, 0.11, "aria", 1.0},
-      {"{F1}1001{Enter}{Esc}{Esc}", 100, 2, 0.01, "aria", 1.0},  // out of range
-      {"{F2}0,05{Enter}{Esc}{Esc}", 100, 2, 0.01, "aria", 1.0},  // below 0.1 mm
-      {"{F2}abc{Enter}{Esc}{Esc}", 100, 2, 0.01, "aria", 1.0},   // not a number
-      {"{F2}2E1{Enter}{Esc}", 100, 20, 0.01, "aria", 1.0},
-      {"{F3}1,5E-4{Enter}{Esc}", 100, 2, 1.5e-4, "aria", 1.0},
-      {"{F4}{Esc}", 100, 2, 0.01, "carta", 3},
-      {"{F4}{F9}2,5{Enter}{Esc}", 100, 2, 0.01, "carta", 2.5},
-      {"{F4}{F9}5{Enter}{Esc}{Esc}", 100, 2, 0.01, "carta", 3},  // beyond paper's 2 to 4
-      {"{F4}{F4}{F4}{F4}{Esc}", 100, 2, 0.01, "acqua", 80},
-      {"{F4}{F4}{F4}{F4}{F4}{Esc}", 100, 2, 0.01, "vuoto", 1},
-      {"{F9}1,0006{Enter}{Esc}", 100, 2, 0.01, "aria", 1.0006},     // air as measured
-      {"{F9}1,1{Enter}{Esc}{Esc}", 100, 2, 0.01, "aria", 1.0},      // beyond it
-      {"{F4}{F4}{F4}{F4}{F4}{F9}{Esc}", 100, 2, 0.01, "vuoto", 1},  // one value only
-      {"{Enter}{Right}{Esc}", 101, 2, 0.01, "aria", 1.0},           // stepping puts the charge back
+  const std::vector<sim_view_test::KeyScript> scripts = {
+      {"{Esc}", {100, 2, 0.01, "aria", 1.0}},
+      {"{Right}{Right}{Esc}", {102, 2, 0.01, "aria", 1.0}},
+      {"{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{Esc}",
+       {0, 2, 0.01, "aria", 1.0}},
+      {"{Down}-{Esc}", {100, 1.9, 0.01, "aria", 1.0}},
+      {"{Down}{Down}{PgUp}{Esc}", {100, 2, 0.11, "aria", 1.0}},
+      {"{F1}1001{Enter}{Esc}{Esc}", {100, 2, 0.01, "aria", 1.0}},  // out of range
+      {"{F2}0,05{Enter}{Esc}{Esc}", {100, 2, 0.01, "aria", 1.0}},  // below 0.1 mm
+      {"{F2}abc{Enter}{Esc}{Esc}", {100, 2, 0.01, "aria", 1.0}},   // not a number
+      {"{F2}2E1{Enter}{Esc}", {100, 20, 0.01, "aria", 1.0}},
+      {"{F3}1,5E-4{Enter}{Esc}", {100, 2, 1.5e-4, "aria", 1.0}},
+      {"{F4}{Esc}", {100, 2, 0.01, "carta", 3}},
+      {"{F4}{F9}2,5{Enter}{Esc}", {100, 2, 0.01, "carta", 2.5}},
+      {"{F4}{F9}5{Enter}{Esc}{Esc}", {100, 2, 0.01, "carta", 3}},  // beyond paper's 2 to 4
+      {"{F4}{F4}{F4}{F4}{Esc}", {100, 2, 0.01, "acqua", 80}},
+      {"{F4}{F4}{F4}{F4}{F4}{Esc}", {100, 2, 0.01, "vuoto", 1}},
+      {"{F9}1,0006{Enter}{Esc}", {100, 2, 0.01, "aria", 1.0006}},     // air as measured
+      {"{F9}1,1{Enter}{Esc}{Esc}", {100, 2, 0.01, "aria", 1.0}},      // beyond it
+      {"{F4}{F4}{F4}{F4}{F4}{F9}{Esc}", {100, 2, 0.01, "vuoto", 1}},  // one value only
+      {"{Enter}{Right}{Esc}", {101, 2, 0.01, "aria", 1.0}},  // stepping puts the charge back
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
-    RunKeys(c.keys);
-    const s3::StudentSetup& s = s3::CurrentSetup();
-    EXPECT_DOUBLE_EQ(s.voltage_v, c.voltage_v);
-    EXPECT_NEAR(s.distance_mm, c.distance_mm, 1e-12);
-    EXPECT_NEAR(s.area_m2, c.area_m2, 1e-12);
-    EXPECT_EQ(s3::kInsulators[s.insulator].name, c.insulator);
-    EXPECT_DOUBLE_EQ(s.epsilon_r, c.epsilon_r);
-    EXPECT_FALSE(s3::FlightStarted());
-    CloseGraph();
-  }
+  ExpectKeysSet(controls, scripts, [] { EXPECT_FALSE(s3::FlightStarted()); });
 }
 
 TEST_F(S3ViewTest, OffTheGeneratorThePlatesKeepTheirCharge) {
@@ -312,11 +296,7 @@ TEST_F(S3ViewTest, InATerminalEveryLineKeepsItsOwnRow) {
   // A terminal shows the text of graphics mode on 80 x 25 cells: in every
   // state the student meets, no two lines of the scene share a row, and
   // the readout that matters there reads whole.
-  struct Case {
-    const char* keys;
-    const char* shows;
-  };
-  const Case cases[] = {
+  ExpectEveryLineKeepsItsRow({
       {"", "U = 221.3 nJ"},  // the defaults
       {"{F5}", "Modo: capacità data"},
       {"{F5}{F3}100{Enter}{F2}0,1{Enter}{F8}40000{Enter}", "= 0.4000 mC = 400.0 µC"},  // 20
@@ -331,17 +311,7 @@ TEST_F(S3ViewTest, InATerminalEveryLineKeepsItsOwnRow) {
       {"{F2}20{Enter}{F8}1E6{Enter}", "il generatore arriva a 1000 V."},
       {"e", "Grafico: C contro d, iperbole"},
       {"{F5}e", "Grafico: E contro d, iperbole"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
-    std::string screen;
-    RunKeys(c.keys, [&] {
-      EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
-      screen = TextRunsScreen(Video());
-    });
-    EXPECT_NE(screen.find(c.shows), std::string::npos) << c.shows << "\n" << screen;
-    CloseGraph();
-  }
+  });
 }
 
 TEST_F(S3ViewTest, TheScenesOfTheFinalTestsProblems) {

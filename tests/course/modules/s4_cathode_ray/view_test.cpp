@@ -10,10 +10,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "common/console/console.h"
-#include "common/headless/headless_presenter.h"
 #include "common/console/screen_text.h"
+#include "common/headless/headless_presenter.h"
 #include "course/graphics/graphics.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
@@ -42,10 +43,7 @@ class S4ViewTest : public sim_view_test::SimViewTest {
 
 TEST_F(S4ViewTest, ProblemSixReadsTheSpeedAndSaysHowFarTheClassicalValueIsOff) {
   // From the index's link: Simulazione; 15000 V; R records; ESC; ESC.
-  HeadlessPresenter* p = Start("{Enter}{F1}15000{Enter}r{Esc}{Esc}");
-  RunSimSection(4);
-  EXPECT_EQ(p->keys_left(), 0u);
-  EXPECT_EQ(Video().mode, VideoMode::kText80x25);
+  RunFromTheLink("{Enter}{F1}15000{Enter}r{Esc}{Esc}");
   EXPECT_EQ(s4::SpeedKmText(), "v = 72637 km/s");
   EXPECT_EQ(s4::SpeedText(), ToCp437("v = 7.2637·10^7 m/s"));
   EXPECT_TRUE(QuizAccepts(6, s4::SpeedKmText()));
@@ -59,8 +57,6 @@ TEST_F(S4ViewTest, ProblemSixReadsTheSpeedAndSaysHowFarTheClassicalValueIsOff) {
   EXPECT_EQ(SheetValue(4, 1), 15000);
   EXPECT_NEAR(SheetValue(5, 1), 72637.318, 1e-3);
   EXPECT_EQ(SheetKind(0, 2), SheetCellKind::kEmpty);
-  EXPECT_EQ(MenuItems[1].HelpLine.view(), kSimSection4.help_line);
-  EXPECT_LE(kSimSection4.help_line.size(), 78u);
   // Below a few kilovolts the classical speed is close enough: no note.
   RunKeys("{F1}2000{Enter}{Esc}");
   EXPECT_EQ(s4::RelativityText(), "");
@@ -142,9 +138,7 @@ TEST_F(S4ViewTest, SpotsStayFromOneFiringToTheNextUntilCleared) {
   // Fired at 100 V, then put back (Enter), the plates at 200 V and fired
   // again: two spots, the newest last; C clears them.
   HeadlessPresenter* p = Start("{Enter}");
-  int driver = Detect, mode = 0;
-  InitGraph(driver, mode, "");
-  kSimSection4.init();
+  OpenFresh();
   kSimSection4.draw();
   int stage = 0;
   p->set_exhausted_handler([&] {
@@ -193,39 +187,31 @@ TEST_F(S4ViewTest, ABeamThatHitsAPlateStopsThereWithAMessage) {
 }
 
 TEST_F(S4ViewTest, KeysStepAndTypeTheValuesWithinTheirRanges) {
-  struct Case {
-    const char* keys;
-    double va, vp, length_cm, gap_cm, screen_cm;
+  const std::vector<sim_view_test::KeySetting> controls = {
+      {"accelerating_v", [] { return s4::CurrentSetup().accelerating_v; }},
+      {"plate_v", [] { return s4::CurrentSetup().plate_v; }},
+      {"plate_length_cm", [] { return s4::CurrentSetup().plate_length_cm; }, 1e-12},
+      {"plate_gap_cm", [] { return s4::CurrentSetup().plate_gap_cm; }, 1e-12},
+      {"screen_distance_cm", [] { return s4::CurrentSetup().screen_distance_cm; }, 1e-12},
   };
-  const Case cases[] = {
-      {"{Esc}", 5000, 100, 5, 1.5, 15},
-      {"{Right}{Right}{Esc}", 5200, 100, 5, 1.5, 15},
-      {"{Down}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{Esc}", 5000, 50, 5, 1.5, 15},
-      {"{F2}-295{Enter}{PgDn}{Esc}", 5000, -300, 5, 1.5, 15},
-      {"{Down}{Down}+{Esc}", 5000, 100, 5.5, 1.5, 15},
-      {"{Up}{Up}-{Esc}", 5000, 100, 5, 1.4, 15},
-      {"{Up}{PgUp}{PgUp}{Esc}", 5000, 100, 5, 1.5, 30},
-      {"{F1}400{Enter}{Esc}{Esc}", 5000, 100, 5, 1.5, 15},   // below 500 V
-      {"{F2}-301{Enter}{Esc}{Esc}", 5000, 100, 5, 1.5, 15},  // beyond the plates
-      {"{F3}12{Enter}{Esc}{Esc}", 5000, 100, 5, 1.5, 15},
-      {"{F4}0,4{Enter}{Esc}{Esc}", 5000, 100, 5, 1.5, 15},
-      {"{F5}4{Enter}{Esc}{Esc}", 5000, 100, 5, 1.5, 15},
-      {"{F5}x{Enter}{Esc}{Esc}", 5000, 100, 5, 1.5, 15},  // not a number
-      {"{F1}2E4{Enter}{F2}-75,5{Enter}{Esc}", 20000, -75.5, 5, 1.5, 15},
-      {"{Enter}{Right}{Esc}", 5100, 100, 5, 1.5, 15},  // stepping puts the beam back
+  const std::vector<sim_view_test::KeyScript> scripts = {
+      {"{Esc}", {5000, 100, 5, 1.5, 15}},
+      {"{Right}{Right}{Esc}", {5200, 100, 5, 1.5, 15}},
+      {"{Down}{PgDn}{PgDn}{PgDn}{PgDn}{PgDn}{Esc}", {5000, 50, 5, 1.5, 15}},
+      {"{F2}-295{Enter}{PgDn}{Esc}", {5000, -300, 5, 1.5, 15}},
+      {"{Down}{Down}+{Esc}", {5000, 100, 5.5, 1.5, 15}},
+      {"{Up}{Up}-{Esc}", {5000, 100, 5, 1.4, 15}},
+      {"{Up}{PgUp}{PgUp}{Esc}", {5000, 100, 5, 1.5, 30}},
+      {"{F1}400{Enter}{Esc}{Esc}", {5000, 100, 5, 1.5, 15}},   // below 500 V
+      {"{F2}-301{Enter}{Esc}{Esc}", {5000, 100, 5, 1.5, 15}},  // beyond the plates
+      {"{F3}12{Enter}{Esc}{Esc}", {5000, 100, 5, 1.5, 15}},
+      {"{F4}0,4{Enter}{Esc}{Esc}", {5000, 100, 5, 1.5, 15}},
+      {"{F5}4{Enter}{Esc}{Esc}", {5000, 100, 5, 1.5, 15}},
+      {"{F5}x{Enter}{Esc}{Esc}", {5000, 100, 5, 1.5, 15}},  // not a number
+      {"{F1}2E4{Enter}{F2}-75,5{Enter}{Esc}", {20000, -75.5, 5, 1.5, 15}},
+      {"{Enter}{Right}{Esc}", {5100, 100, 5, 1.5, 15}},  // stepping puts the beam back
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
-    RunKeys(c.keys);
-    const s4::StudentSetup& s = s4::CurrentSetup();
-    EXPECT_DOUBLE_EQ(s.accelerating_v, c.va);
-    EXPECT_DOUBLE_EQ(s.plate_v, c.vp);
-    EXPECT_NEAR(s.plate_length_cm, c.length_cm, 1e-12);
-    EXPECT_NEAR(s.plate_gap_cm, c.gap_cm, 1e-12);
-    EXPECT_NEAR(s.screen_distance_cm, c.screen_cm, 1e-12);
-    EXPECT_FALSE(s4::Fired());
-    CloseGraph();
-  }
+  ExpectKeysSet(controls, scripts, [] { EXPECT_FALSE(s4::Fired()); });
 }
 
 TEST_F(S4ViewTest, InATerminalEveryLineKeepsItsOwnRow) {
@@ -233,11 +219,7 @@ TEST_F(S4ViewTest, InATerminalEveryLineKeepsItsOwnRow) {
   // state the student meets, no two lines of the scene share a row, and
   // the readout that matters there reads whole.
   const std::string tube(kProblemSevenTube);
-  struct Case {
-    std::string keys;
-    const char* shows;
-  };
-  const Case cases[] = {
+  ExpectEveryLineKeepsItsRow({
       {"", "y = +5.8 mm"},  // the defaults
       {tube + "{F2}200{Enter}", "t = 674.44 ps"},
       {tube + "{F2}200{Enter}{Enter}", "Il fascio arriva sullo schermo: y = +4.8 mm."},
@@ -256,17 +238,7 @@ TEST_F(S4ViewTest, InATerminalEveryLineKeepsItsOwnRow) {
       {"{F1}20000{Enter}{F2}-300{Enter}{F6}{Enter}", "Velocità classica"},
       {"{F1}500{Enter}{F2}300{Enter}{F3}10{Enter}{F4}0,5{Enter}{F6}{F2}100{Enter}",
        "il fascio colpirebbe una placca"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
-    std::string screen;
-    RunKeys(c.keys, [&] {
-      EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
-      screen = TextRunsScreen(Video());
-    });
-    EXPECT_NE(screen.find(c.shows), std::string::npos) << c.shows << "\n" << screen;
-    CloseGraph();
-  }
+  });
 }
 
 TEST_F(S4ViewTest, TheScenesOfProblemSeven) {

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "common/console/screen_text.h"
-#include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/table/sheet.h"
 #include "tests/course/graphics/reference_image.h"
@@ -18,6 +21,7 @@ using s5::Counting;
 using s5::TimeScale;
 
 using sim_view_test::KeyLinesFit;
+using sim_view_test::LookedAt;
 using sim_view_test::Pixels;
 using sim_view_test::QuizAccepts;
 using sim_view_test::ToCp437;
@@ -34,10 +38,7 @@ constexpr std::string_view kProblem8 = "{F2}{F2}{F3}15{Enter}{F4}0,03{Enter}SSSS
 TEST_F(S5ViewTest, TheStudentCountsProblemEightAtTheSectionAndRecordsIt) {
   // From the index's link: Simulazione; the problem's own numbers; R
   // records; ESC to the bar; ESC leaves.
-  HeadlessPresenter* p = Start("{Enter}" + std::string(kProblem8) + "r{Esc}{Esc}");
-  RunSimSection(5);
-  EXPECT_EQ(p->keys_left(), 0u);
-  EXPECT_EQ(Video().mode, VideoMode::kText80x25);
+  RunFromTheLink("{Enter}" + std::string(kProblem8) + "r{Esc}{Esc}");
   EXPECT_EQ(s5::CurrentSetup().scale, TimeScale::k100ms);
   EXPECT_EQ(s5::StopTime_ms(), 15);
   EXPECT_NEAR(s5::CurrentSetup().current_A, 2.0, 1e-12);
@@ -60,15 +61,12 @@ TEST_F(S5ViewTest, TheStudentCountsProblemEightAtTheSectionAndRecordsIt) {
   EXPECT_TRUE(QuizAccepts(8, SheetValue(2, 1)));
   EXPECT_NEAR(SheetValue(3, 1), 0.03 / 1.6022e-19, 1e6);
   EXPECT_EQ(SheetKind(0, 2), SheetCellKind::kEmpty);
-  // Its own help line stood in the bar while it ran, at most 78 characters,
-  // naming the keys that the section reads.
-  EXPECT_EQ(MenuItems[1].HelpLine.view(), kSimSection5.help_line);
-  EXPECT_LE(kSimSection5.help_line.size(), 78u);
+  // Its help line names the keys that the section reads.
   for (std::string_view key : {"F1", "F2", "F3", "F4", "P", "S", "ESC"})
     EXPECT_NE(kSimSection5.help_line.find(key), std::string_view::npos) << key;
 
   // Opened again in the same run, the section is as the student left it.
-  p = Start("{Esc}");
+  Start("{Esc}");
   RunSimSection(5);
   EXPECT_EQ(s5::StopTime_ms(), 15);
   EXPECT_EQ(s5::ChargeText(), "Q = 0.03000 C");
@@ -94,55 +92,46 @@ TEST_F(S5ViewTest, TheTextsSayWhatTheyMean) {
   // 579, 12 pixels in).
   for (const char* keys : {"{F3}", "{F3}15{Enter}{F4}"}) {
     SCOPED_TRACE(keys);
-    HeadlessPresenter* p = Start(keys);
-    OpenFresh();
-    kSimSection5.draw();
-    p->set_exhausted_handler([p] {
-      const VideoMemory& v = Video();
-      int widest = 0;
-      for (int i = 0; i < v.text_run_count; ++i)
-        if (v.text_runs[i].y == 192)
-          widest = std::max(widest, v.text_runs[i].x + v.text_runs[i].width);
-      EXPECT_GT(widest, 72);
-      EXPECT_LE(widest, 579 - 12);
-      p->AddKeys("{Esc}{Esc}");
-    });
-    kSimSection5.run();
+    RunKeys(
+        keys,
+        [] {
+          const VideoMemory& v = Video();
+          int widest = 0;
+          for (int i = 0; i < v.text_run_count; ++i)
+            if (v.text_runs[i].y == 192)
+              widest = std::max(widest, v.text_runs[i].x + v.text_runs[i].width);
+          EXPECT_GT(widest, 72);
+          EXPECT_LE(widest, 579 - 12);
+        },
+        "{Esc}{Esc}");
     CloseGraph();
   }
 }
 
 TEST_F(S5ViewTest, EnterPauseAndStepDriveTheCounter) {
-  struct Case {
-    const char* keys;
-    Counting motion;
-    long steps;
+  const std::vector<sim_view_test::KeySetting> counter = {
+      {"motion", [] { return s5::CurrentCounting(); }},
+      {"steps", [] { return s5::CurrentCounter().steps; }},
   };
-  const Case cases[] = {
-      {"{Esc}", Counting::kIdle, 0},
-      {"{Enter}{Esc}", Counting::kPaused, 0},  // ESC leaves a running counter paused
-      {"{Enter}p{Esc}", Counting::kPaused, 0},
-      {"{Enter}pp{Esc}", Counting::kPaused, 0},  // going on, then ESC
-      {"S{Esc}", Counting::kPaused, 1},          // a step from rest starts paused
-      {"SSS{Esc}", Counting::kPaused, 3},
-      {"{Enter}SS{Esc}", Counting::kPaused, 2},  // a step pauses a running counter
-      {"SS{Enter}{Esc}", Counting::kIdle, 0},    // Enter puts it back to zero
-      {"SSp{Esc}", Counting::kPaused, 2},        // running again, then ESC
-      {"p{Esc}", Counting::kPaused, 0},          // P from rest starts it
+  const std::vector<sim_view_test::KeyScript> scripts = {
+      {"{Esc}", {Counting::kIdle, 0}},
+      {"{Enter}{Esc}", {Counting::kPaused, 0}},  // ESC leaves a running counter paused
+      {"{Enter}p{Esc}", {Counting::kPaused, 0}},
+      {"{Enter}pp{Esc}", {Counting::kPaused, 0}},  // going on, then ESC
+      {"S{Esc}", {Counting::kPaused, 1}},          // a step from rest starts paused
+      {"SSS{Esc}", {Counting::kPaused, 3}},
+      {"{Enter}SS{Esc}", {Counting::kPaused, 2}},  // a step pauses a running counter
+      {"SS{Enter}{Esc}", {Counting::kIdle, 0}},    // Enter puts it back to zero
+      {"SSp{Esc}", {Counting::kPaused, 2}},        // running again, then ESC
+      {"p{Esc}", {Counting::kPaused, 0}},          // P from rest starts it
       // At the stop time the counter halts and holds; S and P say so.
-      {"{F3}0,04{Enter}SSSSS{Esc}", Counting::kDone, 2},
-      {"{F3}0,04{Enter}SSp{Esc}", Counting::kDone, 2},
+      {"{F3}0,04{Enter}SSSSS{Esc}", {Counting::kDone, 2}},
+      {"{F3}0,04{Enter}SSp{Esc}", {Counting::kDone, 2}},
       // A later stop time lets it go on, an earlier one halts it at once.
-      {"{F3}0,04{Enter}SS{F3}1{Enter}S{Esc}", Counting::kPaused, 3},
-      {"SSS{F3}0,02{Enter}{Esc}", Counting::kDone, 3},
+      {"{F3}0,04{Enter}SS{F3}1{Enter}S{Esc}", {Counting::kPaused, 3}},
+      {"SSS{F3}0,02{Enter}{Esc}", {Counting::kDone, 3}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
-    RunKeys(c.keys);
-    EXPECT_EQ(s5::CurrentCounting(), c.motion);
-    EXPECT_EQ(s5::CurrentCounter().steps, c.steps);
-    CloseGraph();
-  }
+  ExpectKeysSet(counter, scripts);
   // One step on the 1 ms scale at 2 A: a fiftieth of a millisecond.
   RunKeys("S{Esc}");
   EXPECT_EQ(s5::TimeMsText(), "t = 0.02000 ms");
@@ -156,47 +145,41 @@ TEST_F(S5ViewTest, EnterPauseAndStepDriveTheCounter) {
 }
 
 TEST_F(S5ViewTest, KeysStepAndTypeTheValuesWithinTheirRanges) {
-  struct Case {
-    const char* keys;
-    double current_A;
-    TimeScale scale;
-    double stop_ms;
+  const std::vector<sim_view_test::KeySetting> params = {
+      {"current_A", [] { return s5::CurrentSetup().current_A; }, 1e-12},
+      {"scale", [] { return s5::CurrentSetup().scale; }},
+      {"stop_ms", [] { return s5::StopTime_ms(); }},
   };
-  const Case cases[] = {
-      {"{Esc}", 2, TimeScale::k1ms, 0},
-      {"{Right}{Right}{Esc}", 2.2, TimeScale::k1ms, 0},
-      {"{PgDn}-{Esc}", 0.9, TimeScale::k1ms, 0},
-      {"{PgDn}{PgDn}{PgDn}{Esc}", 0, TimeScale::k1ms, 0},  // not below 0
-      {"{F1}20{Enter}+{Esc}", 20, TimeScale::k1ms, 0},     // not above 20 A
-      {"{F1}25{Enter}{Esc}{Esc}", 2, TimeScale::k1ms, 0},  // out of range: unchanged
-      {"{F1}abc{Enter}{Esc}{Esc}", 2, TimeScale::k1ms, 0},
-      {"{F1}1,5{Enter}{Esc}", 1.5, TimeScale::k1ms, 0},
-      {"{F2}{Esc}", 2, TimeScale::k10ms, 0},
-      {"{F2}{F2}{F2}{F2}{F2}{Esc}", 2, TimeScale::k1min, 0},
-      {"{F2}{F2}{F2}{F2}{F2}{F2}{Esc}", 2, TimeScale::k1ms, 0},  // round again
-      {"{Down}{Right}{Right}{Left}{Esc}", 2, TimeScale::k10ms, 0},
-      {"{Down}{Left}{Esc}", 2, TimeScale::k1ms, 0},
+  const std::vector<sim_view_test::KeyScript> scripts = {
+      {"{Esc}", {2, TimeScale::k1ms, 0}},
+      {"{Right}{Right}{Esc}", {2.2, TimeScale::k1ms, 0}},
+      {"{PgDn}-{Esc}", {0.9, TimeScale::k1ms, 0}},
+      {"{PgDn}{PgDn}{PgDn}{Esc}", {0, TimeScale::k1ms, 0}},  // not below 0
+      {"{F1}20{Enter}+{Esc}", {20, TimeScale::k1ms, 0}},     // not above 20 A
+      {"{F1}25{Enter}{Esc}{Esc}", {2, TimeScale::k1ms, 0}},  // out of range: unchanged
+      {"{F1}abc{Enter}{Esc}{Esc}", {2, TimeScale::k1ms, 0}},
+      {"{F1}1,5{Enter}{Esc}", {1.5, TimeScale::k1ms, 0}},
+      {"{F2}{Esc}", {2, TimeScale::k10ms, 0}},
+      {"{F2}{F2}{F2}{F2}{F2}{Esc}", {2, TimeScale::k1min, 0}},
+      {"{F2}{F2}{F2}{F2}{F2}{F2}{Esc}", {2, TimeScale::k1ms, 0}},  // round again
+      {"{Down}{Right}{Right}{Left}{Esc}", {2, TimeScale::k10ms, 0}},
+      {"{Down}{Left}{Esc}", {2, TimeScale::k1ms, 0}},
       // The stop time steps by what one real second of the scale shows.
-      {"{Down}{Down}{Right}{Right}{Esc}", 2, TimeScale::k1ms, 2},
-      {"{F2}{F2}{F2}{Down}{PgUp}{Esc}", 2, TimeScale::k1s, 10000},
-      {"{F3}-1{Enter}{Esc}{Esc}", 2, TimeScale::k1ms, 0},
+      {"{Down}{Down}{Right}{Right}{Esc}", {2, TimeScale::k1ms, 2}},
+      {"{F2}{F2}{F2}{Down}{PgUp}{Esc}", {2, TimeScale::k1s, 10000}},
+      {"{F3}-1{Enter}{Esc}{Esc}", {2, TimeScale::k1ms, 0}},
       // The charge in t sets the current to Q/t; without t it asks for t.
-      {"{F3}15{Enter}{F4}0,015{Enter}{Esc}", 1, TimeScale::k1ms, 15},
-      {"{F3}10{Enter}{F4}1{Enter}{Esc}{Esc}", 2, TimeScale::k1ms, 10},  // 100 A: refused
-      {"{F4}{Esc}", 2, TimeScale::k1ms, 0},
-      {"{Up}{Right}{Esc}", 2, TimeScale::k1ms, 0},  // Q in t chosen, no t: nothing
+      {"{F3}15{Enter}{F4}0,015{Enter}{Esc}", {1, TimeScale::k1ms, 15}},
+      {"{F3}10{Enter}{F4}1{Enter}{Esc}{Esc}", {2, TimeScale::k1ms, 10}},  // 100 A: refused
+      {"{F4}{Esc}", {2, TimeScale::k1ms, 0}},
+      {"{Up}{Right}{Esc}", {2, TimeScale::k1ms, 0}},  // Q in t chosen, no t: nothing
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
-    RunKeys(c.keys);
-    EXPECT_NEAR(s5::CurrentSetup().current_A, c.current_A, 1e-12);
-    EXPECT_EQ(s5::CurrentSetup().scale, c.scale);
-    EXPECT_DOUBLE_EQ(s5::StopTime_ms(), c.stop_ms);
-    EXPECT_DOUBLE_EQ(s5::CurrentSetup().stop_at_s, c.stop_ms / 1000);
-    // At rest, what a drawn electron stands for follows the set-up.
+  ExpectKeysSet(params, scripts, [] {
+    // The model's stop time is the one shown; at rest, what a drawn
+    // electron stands for follows the set-up.
+    EXPECT_DOUBLE_EQ(s5::CurrentSetup().stop_at_s, s5::StopTime_ms() / 1000);
     EXPECT_DOUBLE_EQ(s5::CurrentCounter().dot_charge_C, s5::DotCharge_C(s5::CurrentSetup()));
-    CloseGraph();
-  }
+  });
 }
 
 TEST_F(S5ViewTest, TheElectronsStepAgainstTheCurrentAndLeaveNothingBehind) {
@@ -204,8 +187,7 @@ TEST_F(S5ViewTest, TheElectronsStepAgainstTheCurrentAndLeaveNothingBehind) {
   // one that a fresh drawing of the same state gives.
   RunKeys("SSSSS{Esc}");
   const auto stepped = Pixels();
-  kSimSection5.draw();
-  EXPECT_EQ(Pixels(), stepped);
+  EXPECT_TRUE(DrawnAgainTheSame());
   // And the dots did move: the scene differs from the one at rest.
   CloseGraph();
   RunKeys("{Esc}");
@@ -230,35 +212,22 @@ TEST_F(S5ViewTest, TheExperimentRecordsChargeAgainstTime) {
   EXPECT_EQ(kSimSection5.graph_y_column, 1);
 }
 
-TEST_F(S5ViewTest, EveryLineKeepsItsOwnRowInATerminal) {
+TEST_F(S5ViewTest, InATerminalEveryLineKeepsItsOwnRow) {
   // At rest, paused after steps, at the stop time, problem 8, no current,
-  // the note of F4 without a time, the longest values.
-  const std::string scripts[] = {
-      "",
-      "{F3}0,04{Enter}SS",
-      "{F3}20{Enter}{Enter}",
-      std::string(kProblem8),
-      "{F1}0{Enter}",
-      "{F4}",
-      "{F1}20{Enter}{F2}{F2}{F2}{F2}{F2}{F3}3,6E6{Enter}SS",
-  };
-  for (const std::string& keys : scripts) {
-    SCOPED_TRACE(keys);
-    RunKeys(keys, [] { EXPECT_TRUE(sim_view_test::TextKeepsItsRows()); });
-    CloseGraph();
-  }
-  // Running, the scene as it is drawn while the counter counts, looked at
-  // from F1's input box (the only wait for a key while it runs).
-  HeadlessPresenter* p = Start("{Enter}SSP{F1}");
-  OpenFresh();
-  kSimSection5.draw();
-  p->set_exhausted_handler([p] {
-    EXPECT_EQ(s5::CurrentCounting(), Counting::kRunning);
-    kSimSection5.draw();
-    EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
-    p->AddKeys("{Esc}{Esc}");
+  // the note of F4 without a time, the longest values; then running, the
+  // scene as it is drawn while the counter counts, looked at from F1's
+  // input box (the only wait for a key while it runs).
+  ExpectEveryLineKeepsItsRow({
+      {""},
+      {"{F3}0,04{Enter}SS"},
+      {"{F3}20{Enter}{Enter}"},
+      {std::string(kProblem8)},
+      {"{F1}0{Enter}"},
+      {"{F4}"},
+      {"{F1}20{Enter}{F2}{F2}{F2}{F2}{F2}{F3}3,6E6{Enter}SS"},
+      {"{Enter}SSP{F1}", "", LookedAt::kDrawnAgainInABox,
+       [] { return s5::CurrentCounting() == Counting::kRunning; }},
   });
-  kSimSection5.run();
 }
 
 TEST_F(S5ViewTest, TheSceneOfProblemEight) {

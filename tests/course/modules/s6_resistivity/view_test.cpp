@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/console/console.h"
-#include "common/types/cp437.h"
-#include "common/headless/headless_presenter.h"
+#include <string>
+#include <vector>
+
 #include "common/console/screen_text.h"
-#include "course/graphics/graphics.h"
-#include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
 #include "course/modules/s6_resistivity/model.h"
 #include "course/modules/table/sheet.h"
@@ -18,46 +16,19 @@
 
 namespace {
 
-std::string ToCp437(std::string_view utf8) {
-  std::string out;
-  EXPECT_TRUE(Utf8ToCp437(utf8, out));
-  return out;
-}
+using sim_view_test::LookedAt;
+using sim_view_test::PixelsOf;
+using sim_view_test::ToCp437;
 
-class S6ViewTest : public testing::Test {
+class S6ViewTest : public sim_view_test::SimViewTest {
  protected:
-  HeadlessPresenter* Start(std::string_view keys) {
-    HeadlessPresenter* p = StartHeadlessConsole(keys);
-    CheckBreak = false;
-    RegisterBGIdriver(&EgaVgaDriverProc);
-    RegisterBGIfont(&SmallFontProc);
-    return p;
-  }
-  // The section's own keys on a fresh set-up, in graphics mode.
-  HeadlessPresenter* RunKeys(std::string_view keys) {
-    HeadlessPresenter* p = Start(keys);
-    int driver = Detect, mode = 0;
-    InitGraph(driver, mode, "");
-    EXPECT_GE(driver, 0);
-    SheetClear();
-    kSimSection6.init();
-    kSimSection6.draw();
-    kSimSection6.run();
-    EXPECT_EQ(p->keys_left(), 0u);
-    return p;
-  }
-  void TearDown() override {
-    if (Video().mode != VideoMode::kText80x25) CloseGraph();
-  }
+  S6ViewTest() : SimViewTest(kSimSection6) {}
 };
 
 TEST_F(S6ViewTest, TheStudentSetsUpProblemNineReadsRAndRecordsIt) {
   // From the index's link: Simulazione; the material stepped away and back
   // to copper; 200 m; 1,5 mm²; R records; ESC to the bar; ESC leaves.
-  HeadlessPresenter* p = Start("{Enter}{F1}{Left}{F2}200{Enter}{F3}1,5{Enter}r{Esc}{Esc}");
-  RunSimSection(6);
-  EXPECT_EQ(p->keys_left(), 0u);
-  EXPECT_EQ(Video().mode, VideoMode::kText80x25);
+  RunFromTheLink("{Enter}{F1}{Left}{F2}200{Enter}{F3}1,5{Enter}r{Esc}{Esc}");
   const s6::StudentSetup& s = s6::CurrentSetup();
   EXPECT_EQ(s6::kMaterials[s.material].name, "rame");
   EXPECT_EQ(s.length_m, 200);
@@ -75,12 +46,9 @@ TEST_F(S6ViewTest, TheStudentSetsUpProblemNineReadsRAndRecordsIt) {
   EXPECT_EQ(SheetValue(4, 1), 1.5);
   EXPECT_NEAR(SheetValue(5, 1), 0.0178, 1e-12);
   EXPECT_EQ(SheetKind(0, 2), SheetCellKind::kEmpty);
-  // Its own help line stood in the bar while it ran, at most 78 characters.
-  EXPECT_EQ(MenuItems[1].HelpLine.view(), kSimSection6.help_line);
-  EXPECT_LE(kSimSection6.help_line.size(), 78u);
 
   // Opened again in the same run, the section is as the student left it.
-  p = Start("{Esc}");
+  Start("{Esc}");
   RunSimSection(6);
   EXPECT_EQ(s6::CurrentSetup().length_m, 200);
   SheetLoadForSection(6);
@@ -99,36 +67,30 @@ TEST_F(S6ViewTest, TheResistorModeGivesProblemTen) {
 }
 
 TEST_F(S6ViewTest, KeysStepAndTypeTheValuesWithinTheirRanges) {
-  struct Case {
-    const char* keys;
-    double length_m, section_mm2, voltage_v;
-    const char* material;
+  const std::vector<sim_view_test::KeySetting> wire = {
+      {"length_m", [] { return s6::CurrentSetup().length_m; }},
+      {"section_mm2", [] { return s6::CurrentSetup().section_mm2; }},
+      {"voltage_v", [] { return s6::CurrentSetup().voltage_v; }},
+      {"material", [] { return s6::kMaterials[s6::CurrentSetup().material].name; }},
   };
-  const Case cases[] = {
-      {"{Esc}", 100, 2.5, 12, "rame"},
-      {"{Down}{Right}{Right}{Esc}", 102, 2.5, 12, "rame"},
-      {"{Down}{PgUp}-{Esc}", 109, 2.5, 12, "rame"},
-      {"{Down}{Down}+{Esc}", 100, 3, 12, "rame"},
-      {"{Up}{PgUp}{PgUp}{Esc}", 100, 2.5, 32, "rame"},
-      {"{F4}300{Enter}{Esc}{Esc}", 100, 2.5, 12, "rame"},  // out of range: unchanged
-      {"{F2}abc{Enter}{Esc}{Esc}", 100, 2.5, 12, "rame"},  // not a number: unchanged
-      {"{F2}2,5E2{Enter}{Esc}", 250, 2.5, 12, "rame"},
-      {"{F3}0,4{Enter}{Bksp}5{Enter}{Esc}", 100, 0.5, 12, "rame"},
-      {"{F1}{F1}{Esc}", 100, 2.5, 12, "alluminio"},
-      {"{Left}{Left}{Esc}", 100, 2.5, 12, "argento"},
-      {"{F1}{F1}{F1}{F1}{F1}{F1}{Esc}", 100, 2.5, 12, "argento"},
-      {"{Enter}{Right}{Enter}{Esc}", 100, 2.5, 12, "oro"},  // the charges flow meanwhile
+  const std::vector<sim_view_test::KeyScript> scripts = {
+      {"{Esc}", {100, 2.5, 12, "rame"}},
+      {"{Down}{Right}{Right}{Esc}", {102, 2.5, 12, "rame"}},
+      {"{Down}{PgUp}-{Esc}", {109, 2.5, 12, "rame"}},
+      {"{Down}{Down}+{Esc}", {100, 3, 12, "rame"}},
+      {"{Up}{PgUp}{PgUp}{Esc}", {100, 2.5, 32, "rame"}},
+      // Out of range, or not a number: unchanged.
+      {"{F4}300{Enter}{Esc}{Esc}", {100, 2.5, 12, "rame"}},
+      {"{F2}abc{Enter}{Esc}{Esc}", {100, 2.5, 12, "rame"}},
+      {"{F2}2,5E2{Enter}{Esc}", {250, 2.5, 12, "rame"}},
+      {"{F3}0,4{Enter}{Bksp}5{Enter}{Esc}", {100, 0.5, 12, "rame"}},
+      {"{F1}{F1}{Esc}", {100, 2.5, 12, "alluminio"}},
+      {"{Left}{Left}{Esc}", {100, 2.5, 12, "argento"}},
+      {"{F1}{F1}{F1}{F1}{F1}{F1}{Esc}", {100, 2.5, 12, "argento"}},
+      // The charges flow meanwhile.
+      {"{Enter}{Right}{Enter}{Esc}", {100, 2.5, 12, "oro"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
-    RunKeys(c.keys);
-    const s6::StudentSetup& s = s6::CurrentSetup();
-    EXPECT_DOUBLE_EQ(s.length_m, c.length_m);
-    EXPECT_DOUBLE_EQ(s.section_mm2, c.section_mm2);
-    EXPECT_DOUBLE_EQ(s.voltage_v, c.voltage_v);
-    EXPECT_EQ(s6::kMaterials[s.material].name, c.material);
-    CloseGraph();
-  }
+  ExpectKeysSet(wire, scripts);
 }
 
 TEST_F(S6ViewTest, TheExperimentSweepsTheVoltageOverFifteenRows) {
@@ -215,59 +177,31 @@ TEST_F(S6ViewTest, ResistivityIsWrittenRho) {
           << row << ", " << col;
 }
 
-TEST_F(S6ViewTest, EveryLineKeepsItsOwnRowInATerminal) {
+TEST_F(S6ViewTest, InATerminalEveryLineKeepsItsOwnRow) {
   // The wire and the resistor, problems 9 and 10, the longest values, the
   // warning of too much current, the notes of the resistor mode; then the
   // charges flowing, looked at from F4's input box (the only wait for a
   // key while they move).
-  struct Case {
-    const char* keys;
-    bool flowing;
-  };
-  const Case cases[] = {
-      {"", false},
-      {"{F2}200{Enter}{F3}1,5{Enter}", false},
-      {"{F5}{F2}100{Enter}{F4}50{Enter}", false},
-      {"{F1}{F1}{F1}{F1}{F1}{F1}{F2}500{Enter}{F3}0,5{Enter}{F4}1{Enter}", false},
-      {"{F2}1{Enter}{F3}0,5{Enter}{F4}250{Enter}", false},
-      {"{F5}{F1}", false},
-      {"{F5}{F3}", false},
-      {"{Enter}{F4}", true},
-      {"{F2}1{Enter}{F3}0,5{Enter}{F4}250{Enter}{Enter}{F4}", true},
-      {"{F5}{Enter}{F4}", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
-    HeadlessPresenter* p = Start(c.keys);
-    int driver = Detect, mode = 0;
-    InitGraph(driver, mode, "");
-    SheetClear();
-    kSimSection6.init();
-    kSimSection6.draw();
-    p->set_exhausted_handler([p, c] {
-      if (c.flowing) {
-        kSimSection6.draw();
-        EXPECT_NE(TextRunsScreen(Video()).find("(velocità non in scala)"), std::string::npos);
-        p->AddKeys("{Esc}");
-      }
-      EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
-      p->AddKeys("{Esc}");
-    });
-    kSimSection6.run();
-    EXPECT_EQ(p->keys_left(), 0u);
-    CloseGraph();
-  }
+  constexpr const char* kFlowing = "(velocità non in scala)";
+  ExpectEveryLineKeepsItsRow({
+      {""},
+      {"{F2}200{Enter}{F3}1,5{Enter}"},
+      {"{F5}{F2}100{Enter}{F4}50{Enter}"},
+      {"{F1}{F1}{F1}{F1}{F1}{F1}{F2}500{Enter}{F3}0,5{Enter}{F4}1{Enter}"},
+      {"{F2}1{Enter}{F3}0,5{Enter}{F4}250{Enter}"},
+      {"{F5}{F1}"},
+      {"{F5}{F3}"},
+      {"{Enter}{F4}", kFlowing, LookedAt::kDrawnAgainInABox},
+      {"{F2}1{Enter}{F3}0,5{Enter}{F4}250{Enter}{Enter}{F4}", kFlowing,
+       LookedAt::kDrawnAgainInABox},
+      {"{F5}{Enter}{F4}", kFlowing, LookedAt::kDrawnAgainInABox},
+  });
 }
 
 TEST_F(S6ViewTest, TooMuchCurrentForTheWireIsSaid) {
   // 250 V on 1 m of copper, 0.5 mm²: far beyond what a wire bears; the
   // warning's red text stands under the circuit.
-  auto warning_drawn = [] {
-    for (int y = 318; y < 342; ++y)
-      for (int x = 20; x < 420; ++x)
-        if (Video().framebuffer[y][x] == LightRed) return true;
-    return false;
-  };
+  auto warning_drawn = [] { return PixelsOf(LightRed, 20, 318, 420, 342) > 0; };
   RunKeys("{Esc}");
   EXPECT_FALSE(warning_drawn());
   CloseGraph();

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "common/console/screen_text.h"
 #include "course/menubar/menubar.h"
 #include "course/modules/entries.h"
@@ -22,7 +25,8 @@ using s7::Readout;
 using s7::Source;
 
 using sim_view_test::KeyLinesFit;
-using sim_view_test::Pixels;
+using sim_view_test::LookedAt;
+using sim_view_test::PixelsOf;
 using sim_view_test::QuizAccepts;
 using sim_view_test::ToCp437;
 
@@ -118,35 +122,25 @@ TEST_F(S7ViewTest, Problem19TheMotorLiftsTheMassIn4905Seconds) {
   // motor stopping when it is up, the time it took on the screen.
   CloseGraph();
   HeadlessPresenter* p =
-      Start("{F5}{F5}{F5}{F3}200{Enter}{F1}20{Enter}{F2}200{Enter}{F6}10{Enter}{Enter}");
-  OpenFresh();
-  kSimSection7.draw();
-  p->set_exhausted_handler([p] {
-    EXPECT_TRUE(s7::LiftArrived());
-    EXPECT_FALSE(s7::ChargesFlowing());
-    EXPECT_NEAR(s7::LiftElapsed_s(), 4.905, 1e-9);
-    EXPECT_NE(TextRunsScreen(Video()).find("Arrivata: t = 4.905 s"), std::string::npos)
-        << TextRunsScreen(Video());
-    EXPECT_TRUE(MatchesReference("s7_motor_lifted"));
-    p->AddKeys("{Esc}");
-  });
-  kSimSection7.run();
+      RunKeys("{F5}{F5}{F5}{F3}200{Enter}{F1}20{Enter}{F2}200{Enter}{F6}10{Enter}{Enter}", [] {
+        EXPECT_TRUE(s7::LiftArrived());
+        EXPECT_FALSE(s7::ChargesFlowing());
+        EXPECT_NEAR(s7::LiftElapsed_s(), 4.905, 1e-9);
+        EXPECT_NE(TextRunsScreen(Video()).find("Arrivata: t = 4.905 s"), std::string::npos)
+            << TextRunsScreen(Video());
+        EXPECT_TRUE(MatchesReference("s7_motor_lifted"));
+      });
   EXPECT_GE(p->elapsed_ms(), 4900);
   EXPECT_LT(p->elapsed_ms(), 6000);
   // 100 m take 49.05 s: shown six times faster, and said.
   CloseGraph();
-  p = Start("{F5}{F5}{F5}{F3}200{Enter}{F1}20{Enter}{F2}200{Enter}{F6}100{Enter}{Enter}");
-  OpenFresh();
-  kSimSection7.draw();
-  p->set_exhausted_handler([p] {
+  p = RunKeys("{F5}{F5}{F5}{F3}200{Enter}{F1}20{Enter}{F2}200{Enter}{F6}100{Enter}{Enter}", [] {
     EXPECT_TRUE(s7::LiftArrived());
     const std::string screen = TextRunsScreen(Video());
     EXPECT_NE(screen.find("Arrivata: t = 49.05 s"), std::string::npos) << screen;
     EXPECT_NE(screen.find("(tempo 6.13 volte pi"), std::string::npos) << screen;
     EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
-    p->AddKeys("{Esc}");
   });
-  kSimSection7.run();
   EXPECT_LT(p->elapsed_ms(), 9000);
   // A generator with 1 ohm inside needs 220 V for the same 200 V at the
   // motor; with 10 ohm the motor's 30 A cannot flow, and that is said.
@@ -219,68 +213,49 @@ TEST_F(S7ViewTest, TheChecksAndTheEnergyOfTheDefaultCircuit) {
   EXPECT_EQ(s7::ReadoutText(Readout::kTimeForEnergy), "t per E: nessuna potenza");
 }
 
+// The current the student gives the circuit from (its branch), or "none"
+// when it is the voltage.
+sim_view_test::Held KnownCurrent() {
+  const s7::Params& p = s7::CurrentSetup();
+  if (p.source == Source::kVoltage) return "none";
+  return p.known_branch;
+}
+
 TEST_F(S7ViewTest, KeysStepAndTypeTheValuesWithinTheirRanges) {
-  struct Case {
-    const char* keys;
-    double r1, r2, voltage, time_s;
+  const std::vector<sim_view_test::KeySetting> params = {
+      {"r1_ohm", [] { return s7::CurrentSetup().r1_ohm; }},
+      {"r2_ohm", [] { return s7::CurrentSetup().r2_ohm; }},
+      {"voltage_V", [] { return s7::CurrentSetup().voltage_V; }},
+      {"time_s", [] { return s7::CurrentSetup().time_s; }},
+      {"known current", KnownCurrent},
   };
-  const Case cases[] = {
-      {"{Esc}", 10, 40, 100, 3600},
-      {"{Right}{Right}{Esc}", 12, 40, 100, 3600},
-      {"{Down}{PgDn}-{Esc}", 10, 29, 100, 3600},
-      {"{Left}{PgDn}{Esc}", 1, 40, 100, 3600},           // not below 1 ohm
-      {"{F1}1000{Enter}+{Esc}", 1000, 40, 100, 3600},    // nor above 1000
-      {"{F1}1001{Enter}{Esc}{Esc}", 10, 40, 100, 3600},  // refused: unchanged
-      {"{F2}0{Enter}{Esc}{Esc}", 10, 40, 100, 3600},
-      {"{F3}250{Enter}{Right}{Esc}", 10, 40, 250, 3600},  // up to 250 V
-      {"{F3}251{Enter}{Esc}{Esc}", 10, 40, 100, 3600},
-      {"{F3}abc{Enter}{Esc}{Esc}", 10, 40, 100, 3600},
-      {"{Up}{Up}{Right}{Esc}", 10, 40, 100, 3660},  // the time, by minutes
-      {"{F6}1,5E3{Enter}{Esc}", 10, 40, 100, 1500},
+  const std::vector<sim_view_test::KeyScript> scripts = {
+      {"{Esc}", {10, 40, 100, 3600, "none"}},
+      {"{Right}{Right}{Esc}", {12, 40, 100, 3600, "none"}},
+      {"{Down}{PgDn}-{Esc}", {10, 29, 100, 3600, "none"}},
+      {"{Left}{PgDn}{Esc}", {1, 40, 100, 3600, "none"}},           // not below 1 ohm
+      {"{F1}1000{Enter}+{Esc}", {1000, 40, 100, 3600, "none"}},    // nor above 1000
+      {"{F1}1001{Enter}{Esc}{Esc}", {10, 40, 100, 3600, "none"}},  // refused: unchanged
+      {"{F2}0{Enter}{Esc}{Esc}", {10, 40, 100, 3600, "none"}},
+      {"{F3}250{Enter}{Right}{Esc}", {10, 40, 250, 3600, "none"}},  // up to 250 V
+      {"{F3}251{Enter}{Esc}{Esc}", {10, 40, 100, 3600, "none"}},
+      {"{F3}abc{Enter}{Esc}{Esc}", {10, 40, 100, 3600, "none"}},
+      {"{Up}{Up}{Right}{Esc}", {10, 40, 100, 3660, "none"}},  // the time, by minutes
+      {"{F6}1,5E3{Enter}{Esc}", {10, 40, 100, 1500, "none"}},
+      // F4 goes round what is known: in series the voltage or the
+      // current; in parallel also the current through R1 or R2.
+      {"{F4}{Esc}", {10, 40, 100, 3600, Branch::kTotal}},
+      {"{F4}{F4}{Esc}", {10, 40, 100, 3600, "none"}},
+      {"{F5}{F4}{F4}{Esc}", {10, 40, 100, 3600, Branch::kR1}},
+      {"{F5}{F4}{F4}{F4}{F4}{Esc}", {10, 40, 100, 3600, "none"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
-    RunKeys(c.keys);
-    const s7::Params& p = s7::CurrentSetup();
-    EXPECT_DOUBLE_EQ(p.r1_ohm, c.r1);
-    EXPECT_DOUBLE_EQ(p.r2_ohm, c.r2);
-    EXPECT_DOUBLE_EQ(p.voltage_V, c.voltage);
-    EXPECT_DOUBLE_EQ(p.time_s, c.time_s);
-    CloseGraph();
-  }
-  // F4 goes round what is known: in series the voltage or the current; in
-  // parallel also the current through R1 or R2.
-  struct Known {
-    const char* keys;
-    Source source;
-    Branch branch;
-  };
-  const Known known[] = {
-      {"{F4}{Esc}", Source::kKnownCurrent, Branch::kTotal},
-      {"{F4}{F4}{Esc}", Source::kVoltage, Branch::kTotal},
-      {"{F5}{F4}{F4}{Esc}", Source::kKnownCurrent, Branch::kR1},
-      {"{F5}{F4}{F4}{F4}{F4}{Esc}", Source::kVoltage, Branch::kR2},
-  };
-  for (const Known& k : known) {
-    SCOPED_TRACE(k.keys);
-    RunKeys(k.keys);
-    EXPECT_EQ(s7::CurrentSetup().source, k.source);
-    if (k.source == Source::kKnownCurrent) {
-      EXPECT_EQ(s7::CurrentSetup().known_branch, k.branch);
-    }
-    CloseGraph();
-  }
+  ExpectKeysSet(params, scripts);
 }
 
 TEST_F(S7ViewTest, AKnownCurrentBeyondTheGeneratorIsSaid) {
   // 20 A through 1000 + 40 ohm would need 20800 V: said in red under the
   // circuit.
-  auto warning_drawn = [] {
-    for (int y = TileTop(16); y < TileTop(18); ++y)
-      for (int x = 16; x < 400; ++x)
-        if (Video().framebuffer[y][x] == LightRed) return true;
-    return false;
-  };
+  auto warning_drawn = [] { return PixelsOf(LightRed, 16, TileTop(16), 400, TileTop(18)) > 0; };
   RunKeys("{F4}{F3}2{Enter}{Esc}");
   EXPECT_FALSE(warning_drawn());
   EXPECT_FALSE(s7::Solve(s7::CurrentSetup()).voltage_beyond_generator);
@@ -289,10 +264,7 @@ TEST_F(S7ViewTest, AKnownCurrentBeyondTheGeneratorIsSaid) {
   EXPECT_TRUE(s7::Solve(s7::CurrentSetup()).voltage_beyond_generator);
   EXPECT_TRUE(warning_drawn());
   // The longest readouts still end inside the panel (x 412 to 632).
-  bool fits = true;
-  for (int y = TileTop(1); y < TileTop(19) - 3; ++y)
-    for (int x = 625; x < 632; ++x) fits = fits && Video().framebuffer[y][x] == 0;
-  EXPECT_TRUE(fits);
+  EXPECT_TRUE(sim_view_test::OnlyBlackIn(625, TileTop(1), 632, TileTop(19) - 3));
 }
 
 TEST_F(S7ViewTest, RRecordsTheCircuitInSevenColumns) {
@@ -319,9 +291,7 @@ TEST_F(S7ViewTest, TheChargesFlowAndLeaveNothingBehind) {
     SCOPED_TRACE(keys);
     RunKeys(keys);
     EXPECT_FALSE(s7::ChargesFlowing());
-    const auto left = Pixels();
-    kSimSection7.draw();
-    EXPECT_EQ(Pixels(), left);
+    EXPECT_TRUE(DrawnAgainTheSame());
     CloseGraph();
   }
   RunKeys("{Enter}{Enter}{Esc}");
@@ -357,46 +327,31 @@ TEST_F(S7ViewTest, TheSweepOfR2FillsTheTableAndTheGraphTakesAFormula) {
   EXPECT_EQ(kSimSection7.graph_y_column, 1);
 }
 
-TEST_F(S7ViewTest, EveryLineKeepsItsOwnRowInATerminal) {
+TEST_F(S7ViewTest, InATerminalEveryLineKeepsItsOwnRow) {
   // Series and parallel, each current known, the warning of a voltage the
-  // generator cannot give, the charges flowing, the longest values.
-  const char* scripts[] = {
-      "",
-      "{F5}",
-      "{F4}{F3}2{Enter}",
-      "{F5}{F4}{F4}{F3}2{Enter}",
-      "{F5}{F1}100{Enter}{F2}80{Enter}{F4}{F4}{F4}{F3}2,5{Enter}",
-      "{F1}1000{Enter}{F4}{F3}20{Enter}{F6}1E7{Enter}{F7}3,6E10{Enter}",
-      "{F5}{F1}1000{Enter}{F4}{F3}20{Enter}",
-      "{F3}0{Enter}",
-      "{F5}{F5}",
-      "{F5}{F5}{F4}{F4}{F4}{F3}20{Enter}",
-      "{F5}{F5}{F9}100{Enter}",
-      "{F5}{F5}{F5}{F9}100{Enter}",
-  };
-  for (const char* keys : scripts) {
-    SCOPED_TRACE(keys);
-    RunKeys(keys, [] { EXPECT_TRUE(sim_view_test::TextKeepsItsRows()); });
-    CloseGraph();
-  }
-  // The charges flow for as long as the student lets them: the scene as it
-  // is drawn while they flow, looked at from F1's input box (the only wait
-  // for a key while they move).
-  for (const char* keys :
-       {"{Enter}{F1}", "{F5}{Enter}{F1}", "{F5}{F5}{Enter}{F1}", "{F5}{F5}{F5}{Enter}{F1}"}) {
-    SCOPED_TRACE(keys);
-    HeadlessPresenter* p = Start(keys);
-    OpenFresh();
-    kSimSection7.draw();
-    p->set_exhausted_handler([p] {
-      EXPECT_TRUE(s7::ChargesFlowing());
-      kSimSection7.draw();
-      EXPECT_TRUE(sim_view_test::TextKeepsItsRows());
-      p->AddKeys("{Esc}{Esc}");
-    });
-    kSimSection7.run();
-    CloseGraph();
-  }
+  // generator cannot give, the longest values; then the charges flowing
+  // for as long as the student lets them: the scene as it is drawn while
+  // they flow, looked at from F1's input box (the only wait for a key
+  // while they move), in each circuit.
+  auto flowing = [] { return s7::ChargesFlowing(); };
+  ExpectEveryLineKeepsItsRow({
+      {""},
+      {"{F5}"},
+      {"{F4}{F3}2{Enter}"},
+      {"{F5}{F4}{F4}{F3}2{Enter}"},
+      {"{F5}{F1}100{Enter}{F2}80{Enter}{F4}{F4}{F4}{F3}2,5{Enter}"},
+      {"{F1}1000{Enter}{F4}{F3}20{Enter}{F6}1E7{Enter}{F7}3,6E10{Enter}"},
+      {"{F5}{F1}1000{Enter}{F4}{F3}20{Enter}"},
+      {"{F3}0{Enter}"},
+      {"{F5}{F5}"},
+      {"{F5}{F5}{F4}{F4}{F4}{F3}20{Enter}"},
+      {"{F5}{F5}{F9}100{Enter}"},
+      {"{F5}{F5}{F5}{F9}100{Enter}"},
+      {"{Enter}{F1}", "", LookedAt::kDrawnAgainInABox, flowing},
+      {"{F5}{Enter}{F1}", "", LookedAt::kDrawnAgainInABox, flowing},
+      {"{F5}{F5}{Enter}{F1}", "", LookedAt::kDrawnAgainInABox, flowing},
+      {"{F5}{F5}{F5}{Enter}{F1}", "", LookedAt::kDrawnAgainInABox, flowing},
+  });
 }
 
 TEST_F(S7ViewTest, TheScenesOfSeriesAndParallel) {

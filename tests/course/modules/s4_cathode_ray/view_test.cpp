@@ -134,6 +134,18 @@ TEST_F(S4ViewTest, FiredElectronsLeaveTheirSpotsOnTheScreen) {
   EXPECT_FALSE(s4::Fired());
 }
 
+TEST_F(S4ViewTest, AChangeOfTheTubePutsTheFiredBeamBackAtTheGun) {
+  // A step, a typed value or the mode while the electron is on its way: the
+  // beam goes back to the gun and waits for the next Enter.
+  for (const char* keys :
+       {"{Enter}{Right}", "{Enter}{Down}{PgDn}", "{Enter}{F2}150{Enter}", "{Enter}{F6}"}) {
+    SCOPED_TRACE(keys);
+    bool fired = true;
+    RunKeys(keys, [&] { fired = s4::Fired(); });
+    EXPECT_FALSE(fired);
+  }
+}
+
 TEST_F(S4ViewTest, SpotsStayFromOneFiringToTheNextUntilCleared) {
   // Fired at 100 V, then put back (Enter), the plates at 200 V and fired
   // again: two spots, the newest last; C clears them.

@@ -37,10 +37,10 @@
 
 #include "bench/repetitions.h"
 #include "common/console/console.h"
-#include "common/types/cp437.h"
+#include "common/console/video_memory.h"
 #include "common/headless/headless_presenter.h"
 #include "common/terminal/term_screen.h"
-#include "common/console/video_memory.h"
+#include "common/types/cp437.h"
 #include "course/modules/entries.h"
 #include "course/shell/reader.h"
 #include "quiz/quiz.h"

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "common/console/video_memory.h"
 #include "common/terminal/term_graphics.h"
 #include "common/terminal/term_screen.h"
-#include "common/console/video_memory.h"
 #include "course/graphics/graphics.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "bench/cpu_time.h"
-#include "common/headless/headless_presenter.h"
 #include "common/console/presenter.h"
+#include "common/headless/headless_presenter.h"
 
 class TimedScript : public Presenter {
  public:

@@ -2,9 +2,9 @@
 // the twenty question screens and the evaluation.
 #include "quiz/quiz.h"
 
+#include "common/choice/presenter_choice.h"
 #include "common/console/console.h"
 #include "common/types/cp437_literal.h"
-#include "common/choice/presenter_choice.h"
 
 using cp437_literal::operator""_cp437;
 

@@ -12,11 +12,11 @@
 #include <algorithm>
 #include <string>
 
-#include "common/types/cp437.h"
 #include "common/console/screen_text.h"
+#include "common/console/video_memory.h"
 #include "common/terminal/term_graphics.h"
 #include "common/terminal/term_screen.h"
-#include "common/console/video_memory.h"
+#include "common/types/cp437.h"
 
 inline bool IsBlockSymbol(char32_t ch) {
   return (ch >= 0x2580 && ch <= 0x259F) || (ch >= 0x1FB00 && ch <= 0x1FB3B);

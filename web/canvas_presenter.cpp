@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/console/frame_pixels.h"
-#include "common/runtime/runtime.h"
 #include "common/console/screen_text.h"
+#include "common/runtime/runtime.h"
 #include "web/canvas_keys.h"
 
 // The page's side (web/page/page.js), reached through Module.page.

@@ -72,4 +72,3 @@ bool LoadOverlay(const std::string& file_name, void* (&entries)[kOverlayEntryCou
   for (int i = 0; i < kOverlayEntryCount; ++i) entries[i] = kLinkedEntries[i].address;
   return true;
 }
-

@@ -1,8 +1,8 @@
 // Choosing the presenter in the browser: the canvas for a program of its
 // own, its parent's screen for a child program run in the same module.
+#include "common/choice/presenter_choice.h"
 #include "common/console/console.h"
 #include "common/console/exec.h"
-#include "common/choice/presenter_choice.h"
 #include "common/runtime/runtime.h"
 #include "web/canvas_presenter.h"
 

@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/types/convert.h"
 #include "common/runtime/runtime.h"
+#include "common/types/convert.h"
 
 std::uint8_t TextAttr = 0x07;
 bool CheckBreak = true;

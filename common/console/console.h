@@ -18,8 +18,8 @@
 #include <memory>
 #include <string_view>
 
-#include "common/types/pc_key_codes.h"
 #include "common/console/presenter.h"
+#include "common/types/pc_key_codes.h"
 #include "common/types/real48.h"
 #include "common/types/short_string.h"
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "common/console/console.h"
-#include "common/runtime/runtime.h"
 #include "common/console/video_memory.h"
+#include "common/runtime/runtime.h"
 
 extern char** environ;
 

@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/terminal/chafa_calls.h"
-#include "common/types/cp437.h"
 #include "common/console/screen_text.h"
+#include "common/terminal/chafa_calls.h"
 #include "common/terminal/term_sixel.h"
+#include "common/types/cp437.h"
 
 struct TermGraphics::Chafa {
   ChafaTermInfo* term_info = nullptr;

@@ -42,9 +42,9 @@
 #include <vector>
 
 #include "common/console/frame_pixels.h"
+#include "common/console/video_memory.h"
 #include "common/terminal/term_keys.h"
 #include "common/terminal/term_screen.h"
-#include "common/console/video_memory.h"
 
 enum class TermGraphicsMode : std::uint8_t {
   kHalfBlocks,

@@ -24,8 +24,8 @@
 #include <string_view>
 
 #include "common/console/exec.h"
-#include "common/runtime/runtime.h"
 #include "common/console/screen_print.h"
+#include "common/runtime/runtime.h"
 #include "common/terminal/term_graphics.h"
 #include "common/terminal/term_keys.h"
 #include "common/terminal/term_screen.h"

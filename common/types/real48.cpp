@@ -22,8 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/types/convert.h"
 #include "common/runtime/runtime.h"
+#include "common/types/convert.h"
 
 // Builds a Real48 from a double that is already a Real48 value.
 struct Real48Access {

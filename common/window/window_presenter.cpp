@@ -42,13 +42,13 @@
 #include <fstream>
 #include <thread>
 
-#include "common/types/cp437.h"
 #include "common/console/exec.h"
 #include "common/console/frame_pixels.h"
 #include "common/console/glyphs.h"
-#include "common/runtime/runtime.h"
 #include "common/console/screen_print.h"
 #include "common/console/screen_text.h"
+#include "common/runtime/runtime.h"
+#include "common/types/cp437.h"
 #include "common/window/sdl_calls.h"
 #include "common/window/window_x11.h"
 #include "common/window/xlib_functions.h"

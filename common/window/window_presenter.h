@@ -36,9 +36,9 @@
 #include <string>
 #include <vector>
 
-#include "common/window/pc_keys.h"
 #include "common/console/presenter.h"
 #include "common/console/screen_print.h"
+#include "common/window/pc_keys.h"
 
 struct SDL_Window;
 struct SDL_Surface;

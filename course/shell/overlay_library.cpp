@@ -1,7 +1,5 @@
 // The desktop's overlay loader: Testo.ovr is a shared library, mapped with
 // the system's loader once it is known to be whole.
-#include "course/shell/overlay.h"
-
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "course/modules/entries.h"
+#include "course/shell/overlay.h"
 
 const char* const kOverlayEntryNames[kOverlayEntryCount] = {
     "_Z11ShowOpeningv",    "_Z8MainMenuRc",           "_Z15ShowReaderFramev",
@@ -99,4 +98,3 @@ bool LoadOverlay(const std::string& file_name, void* (&entries_out)[kOverlayEntr
   std::memcpy(entries_out, entries, sizeof entries);
   return true;
 }
-

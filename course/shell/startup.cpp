@@ -4,9 +4,9 @@
 // cleared after every pass.
 #include "course/shell/startup.h"
 
+#include "common/choice/presenter_choice.h"
 #include "common/console/console.h"
 #include "common/console/exec.h"
-#include "common/choice/presenter_choice.h"
 #include "common/runtime/runtime.h"
 #include "course/graphics/graphics.h"
 #include "course/modules/entries.h"

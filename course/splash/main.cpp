@@ -1,8 +1,8 @@
 // Kelvatro.exe, the splash program: the course's animated title in
 // graphics mode, a few seconds or until a key. Started by the course on the
 // shared screen, or on its own; it always ends in text mode with exit code 0.
-#include "common/console/console.h"
 #include "common/choice/presenter_choice.h"
+#include "common/console/console.h"
 #include "course/graphics/graphics.h"
 #include "course/splash/splash.h"
 

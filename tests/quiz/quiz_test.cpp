@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/console/console.h"
-#include "common/types/cp437.h"
 #include "common/headless/headless_presenter.h"
+#include "common/types/cp437.h"
 
 namespace {
 

@@ -196,8 +196,8 @@ double RestDistance_rad(const Setup& setup, const State& state) {
 }
 
 bool Settled(const Setup& setup, const State& state) {
-  const double angle = std::max({std::abs(state.theta_rad[0]), std::abs(state.theta_rad[1]),
-                                  kRestAngleFloor_rad});
+  const double angle =
+      std::max({std::abs(state.theta_rad[0]), std::abs(state.theta_rad[1]), kRestAngleFloor_rad});
   return RestDistance_rad(setup, state) <= kRestFraction * angle;
 }
 

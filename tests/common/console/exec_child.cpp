@@ -1,8 +1,8 @@
 // A small child program for the program-execution tests: it draws a frame
 // on the shared screen, waits for a key and writes it inside the frame; the
 // key "!" makes it end with a run-time error instead.
-#include "common/console/console.h"
 #include "common/choice/presenter_choice.h"
+#include "common/console/console.h"
 #include "common/runtime/runtime.h"
 
 int main() {

@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 
-#include "common/console/console.h"
 #include "common/choice/presenter_choice.h"
+#include "common/console/console.h"
 
 int main() {
   CheckBreak = false;

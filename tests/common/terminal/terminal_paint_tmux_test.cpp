@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "common/types/cp437.h"
-#include "common/terminal/term_screen.h"
 #include "common/console/video_memory.h"
+#include "common/terminal/term_screen.h"
+#include "common/types/cp437.h"
 #include "tests/tmux_session.h"
 
 namespace {

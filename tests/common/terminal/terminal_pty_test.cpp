@@ -19,8 +19,8 @@
 #include <memory>
 #include <string>
 
-#include "common/terminal/terminal_presenter.h"
 #include "common/console/video_memory.h"
+#include "common/terminal/terminal_presenter.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "common/types/cp437.h"
+#include "common/console/video_memory.h"
 #include "common/terminal/term_screen.h"
 #include "common/terminal/term_wait.h"
-#include "common/console/video_memory.h"
+#include "common/types/cp437.h"
 
 namespace {
 

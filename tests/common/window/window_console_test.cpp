@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "common/choice/presenter_choice.h"
 #include "common/console/console.h"
 #include "common/console/exec.h"
-#include "common/choice/presenter_choice.h"
 #include "common/runtime/runtime.h"
 #include "common/window/window_presenter.h"
 #include "tests/common/window/window_xvfb.h"

@@ -1,7 +1,7 @@
 // A program for the terminal tests: the graphics screen of
 // graphics_text_scene.h. A key changes the readout; a second key ends it.
-#include "common/console/console.h"
 #include "common/choice/presenter_choice.h"
+#include "common/console/console.h"
 #include "course/graphics/graphics.h"
 #include "tests/course/graphics/graphics_text_scene.h"
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "common/headless/headless_presenter.h"
 #include "common/console/video_memory.h"
+#include "common/headless/headless_presenter.h"
 
 inline bool ReadPngRgb(const std::string& path, std::vector<std::uint8_t>& rgb, int& width,
                        int& height) {

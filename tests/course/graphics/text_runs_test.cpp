@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "common/terminal/chafa_library.h"
 #include "common/console/screen_text.h"
-#include "common/terminal/term_graphics.h"
 #include "common/console/video_memory.h"
+#include "common/terminal/chafa_library.h"
+#include "common/terminal/term_graphics.h"
 #include "course/graphics/graphics.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <set>
 
 #include "common/console/console.h"
+#include "common/console/video_memory.h"
+#include "common/headless/headless_presenter.h"
 #include "common/types/convert.h"
 #include "common/types/cp437.h"
-#include "common/headless/headless_presenter.h"
-#include "common/console/video_memory.h"
 #include "course/modules/entries.h"
 #include "course/modules/query_bank.h"
 

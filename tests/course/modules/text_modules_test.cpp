@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/console/console.h"
-#include "common/types/cp437.h"
 #include "common/headless/headless_presenter.h"
+#include "common/types/cp437.h"
 #include "course/modules/entries.h"
 
 namespace {

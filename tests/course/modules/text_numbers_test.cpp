@@ -191,10 +191,8 @@ TEST(CourseTextNumbers, EachTaskExpectsWhatItsSimulationShows) {
 
   const Case cases[] = {
       // S1: the charge shared by touching, the table, the pendulums.
-      {"Q1 = Q2 = +2 nC; registra di nuovo.", "2",
-       touched.charge_c[0] * 1e9},
-      {"Q1 = Q2 = +2 nC; registra di nuovo.", "2",
-       touched.charge_c[1] * 1e9},
+      {"Q1 = Q2 = +2 nC; registra di nuovo.", "2", touched.charge_c[0] * 1e9},
+      {"Q1 = Q2 = +2 nC; registra di nuovo.", "2", touched.charge_c[1] * 1e9},
       {"Q2 = -2 µC, con D la distanza r = 12.5 cm. Leggi F = -574.72 N,", "-574.72",
        s1::TableForce_n(s1::Setup{0.01, 0.01, 500e-6, -2e-6}, 0.125)},
       {"      -8.98/X^2        (k·Q1·Q2 = -8.98 N·m²):", "-8.98", k * 500e-6 * -2e-6},

@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "common/console/console.h"
-#include "common/types/cp437.h"
-#include "common/headless/headless_presenter.h"
 #include "common/console/video_memory.h"
+#include "common/headless/headless_presenter.h"
+#include "common/types/cp437.h"
 #include "course/modules/entries.h"
 #include "course/shell/reader.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/console/console.h"
-#include "common/headless/headless_presenter.h"
 #include "common/console/video_memory.h"
+#include "common/headless/headless_presenter.h"
 #include "course/shell/reader.h"
 
 // The stand-ins' record of the calls and what they found at each.

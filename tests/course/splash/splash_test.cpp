@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "common/console/console.h"
-#include "common/headless/headless_presenter.h"
 #include "common/console/screen_text.h"
+#include "common/headless/headless_presenter.h"
 #include "course/graphics/graphics.h"
 #include "tests/terminal_text_check.h"
 

@@ -242,8 +242,4 @@ double TableForce_n(const Setup& setup, double distance_m) {
   return CoulombForce_n(setup.charge1_c, setup.charge2_c, distance_m, setup.epsilon_r);
 }
 
-bool TableTouching(const Setup& setup, double distance_m) {
-  return distance_m <= 2.0 * setup.radius_m * (1.0 + kTouchingSlack);
-}
-
 }  // namespace s1

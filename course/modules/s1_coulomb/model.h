@@ -32,8 +32,7 @@
 // steps of one frame) until Settled(). The readouts (distance, force with
 // its sign, m g, alpha, tan alpha, F / (m g), touching) come from Read();
 // state.contacts and charge_before_contact_c tell that the spheres touched
-// and shared. The horizontal arrangement needs no motion: TableForce_n(),
-// TableTouching().
+// and shared. The horizontal arrangement needs no motion: TableForce_n().
 #pragma once
 
 #include <array>
@@ -120,7 +119,6 @@ Readouts Read(const Setup& setup, const State& state);
 
 // The horizontal arrangement: spheres on an insulating table.
 double TableForce_n(const Setup& setup, double distance_m);
-bool TableTouching(const Setup& setup, double distance_m);
 
 // The experiment's distances on the table: from 5 to 75 cm.
 inline constexpr double kSweepFrom_m = 0.05, kSweepTo_m = 0.75;

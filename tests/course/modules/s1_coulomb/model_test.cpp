@@ -37,7 +37,6 @@ TEST(S1Force, FinalTestProblemOneOnTheTable) {
   // and in fact to the last digit shown.
   EXPECT_NEAR(f, -574.72, 1e-9);
   EXPECT_EQ(std::string(s1::ForceKind(f)), "attrattiva");
-  EXPECT_FALSE(s1::TableTouching(setup, 0.125));
 }
 
 TEST(S1Force, SignNamesAndMedium) {

@@ -212,9 +212,23 @@ union StackSlot {
 // Powers of up to this many factors are multiplied out in RunCompiled.
 constexpr int kInlineCount = 8;
 
-// Left becomes Left op Right; false on an error.
-inline bool Apply(char op, Real48 right, Real48& left) {
-  return OperatorResult(op, left, right, left) == 0;
+// Left becomes Left op Right; false on an error. Each is the case of
+// OperatorResult for its operator, written out so that the run of the steps
+// needs no call and no switch on the operator.
+inline bool Add(Real48 right, Real48& left) {
+  return Real48::TryAdd(left, right, left);
+}
+inline bool Subtract(Real48 right, Real48& left) {
+  return Real48::TrySub(left, right, left);
+}
+inline bool Multiply(Real48 right, Real48& left) {
+  return Real48::TryMul(left, right, left);
+}
+inline bool Divide(Real48 right, Real48& left) {
+  return Real48::TryDiv(left, right, left);  // false for a zero divisor too
+}
+inline bool Raise(Real48 right, Real48& left) {
+  return PowerResult(left, right, left) == 0;
 }
 
 }  // namespace
@@ -350,53 +364,53 @@ bool RunCompiled(Real48& Result, bool& paren_opened, int& slot) {
         break;
       case Step::Add:
         --top;
-        if (!Apply('+', stack[top].value, stack[top - 1].value)) return false;
+        if (!Add(stack[top].value, stack[top - 1].value)) return false;
         break;
       case Step::AddNumber:
-        if (!Apply('+', in->value, stack[top - 1].value)) return false;
+        if (!Add(in->value, stack[top - 1].value)) return false;
         break;
       case Step::AddCell:
-        if (!Apply('+', Cells[in->record].Value, stack[top - 1].value)) return false;
+        if (!Add(Cells[in->record].Value, stack[top - 1].value)) return false;
         break;
       case Step::Subtract:
         --top;
-        if (!Apply('-', stack[top].value, stack[top - 1].value)) return false;
+        if (!Subtract(stack[top].value, stack[top - 1].value)) return false;
         break;
       case Step::SubtractNumber:
-        if (!Apply('-', in->value, stack[top - 1].value)) return false;
+        if (!Subtract(in->value, stack[top - 1].value)) return false;
         break;
       case Step::SubtractCell:
-        if (!Apply('-', Cells[in->record].Value, stack[top - 1].value)) return false;
+        if (!Subtract(Cells[in->record].Value, stack[top - 1].value)) return false;
         break;
       case Step::Multiply:
         --top;
-        if (!Apply('*', stack[top].value, stack[top - 1].value)) return false;
+        if (!Multiply(stack[top].value, stack[top - 1].value)) return false;
         break;
       case Step::MultiplyNumber:
-        if (!Apply('*', in->value, stack[top - 1].value)) return false;
+        if (!Multiply(in->value, stack[top - 1].value)) return false;
         break;
       case Step::MultiplyCell:
-        if (!Apply('*', Cells[in->record].Value, stack[top - 1].value)) return false;
+        if (!Multiply(Cells[in->record].Value, stack[top - 1].value)) return false;
         break;
       case Step::Divide:
         --top;
-        if (!Apply('/', stack[top].value, stack[top - 1].value)) return false;
+        if (!Divide(stack[top].value, stack[top - 1].value)) return false;
         break;
       case Step::DivideNumber:
-        if (!Apply('/', in->value, stack[top - 1].value)) return false;
+        if (!Divide(in->value, stack[top - 1].value)) return false;
         break;
       case Step::DivideCell:
-        if (!Apply('/', Cells[in->record].Value, stack[top - 1].value)) return false;
+        if (!Divide(Cells[in->record].Value, stack[top - 1].value)) return false;
         break;
       case Step::Raise:
         --top;
-        if (!Apply('^', stack[top].value, stack[top - 1].value)) return false;
+        if (!Raise(stack[top].value, stack[top - 1].value)) return false;
         break;
       case Step::RaiseNumber:
-        if (!Apply('^', in->value, stack[top - 1].value)) return false;
+        if (!Raise(in->value, stack[top - 1].value)) return false;
         break;
       case Step::RaiseCell:
-        if (!Apply('^', Cells[in->record].Value, stack[top - 1].value)) return false;
+        if (!Raise(Cells[in->record].Value, stack[top - 1].value)) return false;
         break;
       case Step::RaiseCount: {
         Real48& v = stack[top - 1].value;
@@ -425,7 +439,7 @@ bool RunCompiled(Real48& Result, bool& paren_opened, int& slot) {
       }
       case Step::Square: {
         Real48& v = stack[top - 1].value;
-        if (!Apply('*', v, v)) return false;
+        if (!Multiply(v, v)) return false;
         break;
       }
     }

@@ -113,21 +113,21 @@ std::array<std::uint64_t, kSeen> SeenDigest = [] {
 }();
 int NextSeen = 0;
 
-// The same text: the same length and the same characters up to it,
-// compared eight at a time with the characters past the length masked off.
-bool SameText(const ShortString<40>& a, const ShortString<40>& b) {
-  if (a.len != b.len) return false;
+// The same text as `kept`: the same length and the same characters up to
+// it, compared eight at a time with the characters past it masked off by
+// the masks kept with it.
+inline bool SameText(const WrittenChars& kept, const ShortString<40>& s) {
+  if (kept.len != s.len) return false;
   std::uint64_t differ = 0;
   for (int i = 0; i < 5; ++i) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a.chars.data() + 8 * i, 8);
-    std::memcpy(&y, b.chars.data() + 8 * i, 8);
-    differ |= (x ^ y) & FirstChars(a.len - 8 * i);
+    std::uint64_t word;
+    std::memcpy(&word, s.chars.data() + 8 * i, 8);
+    differ |= (word & kept.mask[i]) ^ kept.bits[i];
   }
   return differ == 0;
 }
 
-bool StartsHere(const CompiledFormula& f) {
+inline bool StartsHere(const CompiledFormula& f) {
   return f.start_pos == FormulaPos && f.no_cell_check == NoCellCheck &&
          f.no_row_check == NoRowCheck && SameText(f.formula, Formula);
 }
@@ -317,7 +317,7 @@ void KeepCompiled(bool paren_opened, int slot) {
   Recording = false;
   CompiledFormula& f = *Compiling;
   if (f.count > kMaxSteps || !WellFormed(f)) return;
-  f.formula = Formula;  // which the evaluation has not changed
+  Capture(Formula, Formula.len, f.formula);  // which the evaluation has not changed
   Capture(Token, f.token_width, f.token);
   f.token_kind = TokenKind;
   f.formula_pos = FormulaPos;

@@ -100,8 +100,9 @@ struct WrittenChars {
 
 // A compiled formula: written down by the evaluation in progress, then kept.
 struct CompiledFormula {
-  // How the evaluation started.
-  ShortString<40> formula;
+  // How the evaluation started: the text of Formula (its characters up to
+  // its length, as WrittenChars takes them), the position and the switches.
+  WrittenChars formula;
   std::int16_t start_pos = 0;
   bool no_cell_check = false;
   bool no_row_check = false;

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "course/formula/cells.h"
@@ -172,8 +173,8 @@ struct StackUse {
   std::int8_t needs;
   std::int8_t change;
 };
-constexpr std::array<StackUse, static_cast<int>(Step::NumberOver) + 1> MakeStackUse() {
-  std::array<StackUse, static_cast<int>(Step::NumberOver) + 1> t{};
+constexpr std::array<StackUse, static_cast<int>(Step::MultiplyShort) + 1> MakeStackUse() {
+  std::array<StackUse, static_cast<int>(Step::MultiplyShort) + 1> t{};
   for (int i = 0; i < static_cast<int>(t.size()); ++i) {
     const Step step = static_cast<Step>(i);
     if (step == Step::Number || step == Step::Cell) {
@@ -208,6 +209,36 @@ union StackSlot {
   StackSlot() {}
   Real48 value;
 };
+
+// The step that multiplies the top value by `number`: MultiplyShort when
+// the number has at most 13 significant bits (the lowest 40 of its double's
+// 52 fraction bits are 0), MultiplyNumber otherwise.
+Step MultiplyBy(Real48 number) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(number.ToDouble());
+  return (bits & ((std::uint64_t{1} << 40) - 1)) == 0 ? Step::MultiplyShort : Step::MultiplyNumber;
+}
+
+// The Real48 nearest to `exact`, a double that is the exact result of an
+// operation, ties to the even fraction, as Real48 rounds: done on the bits,
+// without a branch on the tie. False (`out` untouched) when the result is
+// not clear inside the range, whose ends Real48's own rounding handles.
+static_assert(sizeof(Real48) == sizeof(double) && std::is_trivially_copyable_v<Real48>);
+inline bool RoundExact(double exact, Real48& out) {
+  std::uint64_t bits = std::bit_cast<std::uint64_t>(exact);
+  // Of the 52 fraction bits the top 39 stay. Adding 0xFFF and the lowest
+  // bit that stays carries into it exactly when the 13 bits below are more
+  // than a half, or a half and that bit is 1 (the even one is kept); a
+  // carry out of the fraction raises the exponent, as it should.
+  bits = (bits + 0xFFF + ((bits >> 13) & 1)) & ~std::uint64_t{0x1FFF};
+  // Magnitudes 2^-128 to below 2^127 (biased exponents 895 to 1149), as in
+  // Real48; zero falls outside too.
+  const std::uint64_t biased = (bits >> 52) & 0x7FF;
+  if (biased - 895 > 1149 - 895) return false;
+  // A Real48 keeps exactly the double of its value (real48.h), and this
+  // one is a Real48 value: 40 significant bits, inside the range.
+  out = std::bit_cast<Real48>(bits);
+  return true;
+}
 
 // Powers of up to this many factors are multiplied out in RunCompiled.
 constexpr int kInlineCount = 8;
@@ -282,12 +313,26 @@ void CompileOperator(Step step, Real48 result, int right_start) {
       } else if (count > 2 && count <= std::numeric_limits<std::int32_t>::max()) {
         in.step = Step::RaiseCount;
         in.count = static_cast<std::int32_t>(count);
+      } else if (step == Step::Multiply) {
+        in.step = MultiplyBy(in.value);
       } else {
         in.step = static_cast<Step>(static_cast<int>(step) + 1);
       }
       return;
     }
     if (in.step == Step::Cell) {
+      if ((step == Step::Add || step == Step::Multiply) && right_start == last && last >= 1 &&
+          Compiling->code[last - 1].step == Step::Number) {
+        // A number alone times or plus a cell alone: the cell first and the
+        // number in the operator's step, as the rounded sum and product do
+        // not depend on the order.
+        const Real48 number = Compiling->code[last - 1].value;
+        Compiling->code[last - 1] = in;
+        in = Instruction{};
+        in.value = number;
+        in.step = step == Step::Add ? Step::AddNumber : MultiplyBy(number);
+        return;
+      }
       in.step = static_cast<Step>(static_cast<int>(step) + 2);
       return;
     }
@@ -304,7 +349,7 @@ void CompileOperator(Step step, Real48 result, int right_start) {
       op = Instruction{};
       op.value = number;
       op.step = step == Step::Add        ? Step::AddNumber
-                : step == Step::Multiply ? Step::MultiplyNumber
+                : step == Step::Multiply ? MultiplyBy(number)
                 : step == Step::Subtract ? Step::NumberMinus
                                          : Step::NumberOver;
       return;
@@ -440,6 +485,13 @@ bool RunCompiled(Real48& Result, bool& paren_opened, int& slot) {
       case Step::Square: {
         Real48& v = stack[top - 1].value;
         if (!Multiply(v, v)) return false;
+        break;
+      }
+      case Step::MultiplyShort: {
+        Real48& v = stack[top - 1].value;
+        if (!RoundExact(v.ToDouble() * in->value.ToDouble(), v) && !Multiply(in->value, v)) {
+          return false;
+        }
         break;
       }
     }

@@ -74,6 +74,10 @@ enum class Step : std::uint8_t {
   // order.)
   NumberMinus,
   NumberOver,
+  // MultiplyNumber by a number of at most 13 significant bits: the exact
+  // product of a Real48 (40 bits) and that number fits in a double, so the
+  // double product is the exact one, and rounding it is all there is to do.
+  MultiplyShort,
 };
 
 struct Instruction {

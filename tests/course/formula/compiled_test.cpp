@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -350,6 +353,67 @@ TEST_F(FormulaTest, TextsAreCompiledOnTheirSecondComing) {
       EXPECT_FALSE(runs_compiled(t));
     }
   }
+}
+
+// A product by a number of few significant bits is rounded by the compiled
+// form on its own: over cell values whose products land exactly half-way
+// between two Real48 values (either way), near them, and at the ends of the
+// range, every product gives what reading the text gives, error or not.
+TEST_F(FormulaTest, ProductsByShortNumbersRoundAsReadingTheText) {
+  const char* const texts[] = {
+      "A1*1.5",   "0.75*A1",  "3*A1",      "A1*3.25", "A1*8191", "A1*16383", "A1*0.1",
+      "-1.5*A1",  "1.5*-A1",  "A1*2",      "7+A1",    "A1*1E38", "A1*1E-38", "A1*3*1.5",
+      "2.5*(A1+B2)", "(A1+B2)*0.625",
+  };
+  std::vector<Real48> values;
+  // 40-bit values from just below 1 up to 2: odd last bits make products by
+  // 3, 1.5, 0.75 and 2.5 exact halves.
+  for (std::int64_t k = -6; k <= 6; ++k) {
+    const double one = 1.0 + std::ldexp(static_cast<double>(k), -39);
+    values.push_back(Real48::FromDouble(one));
+    values.push_back(Real48::FromDouble(-1.5 * one + std::ldexp(1.0, -38)));
+  }
+  std::uint64_t state = 12345;
+  for (int n = 0; n < 200; ++n) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const double fraction = static_cast<double>(state >> 24) / static_cast<double>(1u << 31) / 4;
+    values.push_back(Real48::FromDouble(std::ldexp(fraction, static_cast<int>(state % 40) - 20)));
+  }
+  for (const char* v : {"0", "1E38", "-1.7E38", "1.1E38", "3E-39", "-5.9E-39", "2.94E-39"}) {
+    values.push_back(Num(v));
+  }
+  values.push_back(Real48Max());
+  values.push_back(-Real48Max());
+  values.push_back(Real48MinPositive());
+
+  int halves = 0;
+  for (const char* text : texts) {
+    for (const Real48& value : values) {
+      SCOPED_TRACE(std::string(text) + " with A1 = " + std::to_string(value.ToDouble()));
+      Cells[22].Value = Num("0.25");  // B2
+      KeepFormulas(false);
+      Cells[11].Value = value;
+      const Real48 read = EvaluateText(text);
+      const bool read_error = ErrorFlag;
+      const std::int16_t read_code = ErrorCode;
+      halves += (std::bit_cast<std::uint64_t>(value.ToDouble() * 1.5) & 0x1FFF) == 0x1000;
+
+      KeepFormulas(true);
+      ClearFormulaCache();
+      Cells[11].Value = I48(1);
+      EvaluateText(text);
+      EvaluateText(text);
+      Cells[11].Value = value;
+      ErrorCode = 0;
+      const Real48 run = EvaluateText(text);
+      EXPECT_EQ(ErrorFlag, read_error);
+      EXPECT_EQ(ErrorCode, read_error ? read_code : 0);
+      if (!read_error) {
+        EXPECT_EQ(run.Pack(), read.Pack());
+      }
+    }
+  }
+  EXPECT_GT(halves, 100);
 }
 
 // Result inside Cells receives the partial values as the parser computes, and

@@ -47,6 +47,7 @@ std::uint64_t FirstChars(int count) {
 // The first `width` characters of `s` and its length.
 void Capture(const ShortString<40>& s, int width, WrittenChars& w) {
   w.len = s.len;
+  w.words = static_cast<std::uint8_t>((std::max(width, 0) + 7) / 8);
   for (int i = 0; i < 5; ++i) {
     std::uint64_t word;
     std::memcpy(&word, s.chars.data() + 8 * i, 8);
@@ -56,10 +57,9 @@ void Capture(const ShortString<40>& s, int width, WrittenChars& w) {
 }
 
 // Puts back what Capture took. The characters taken are the first ones, so
-// the words after the first one with none taken (mask 0) are left as they
-// were.
-void PutBack(const WrittenChars& w, ShortString<40>& s) {
-  for (int i = 0; i < 5 && w.mask[i] != 0; ++i) {
+// the words after them are left as they were.
+inline void PutBack(const WrittenChars& w, ShortString<40>& s) {
+  for (int i = 0; i < w.words; ++i) {
     char* at = s.chars.data() + 8 * i;
     std::uint64_t bits;
     std::memcpy(&bits, at, 8);
@@ -119,13 +119,14 @@ int NextSeen = 0;
 // the masks kept with it.
 inline bool SameText(const WrittenChars& kept, const ShortString<40>& s) {
   if (kept.len != s.len) return false;
-  std::uint64_t differ = 0;
-  for (int i = 0; i < 5; ++i) {
+  // Written out, as the loop over the five words would not be unrolled.
+  const char* chars = s.chars.data();
+  auto differs = [&](int i) {
     std::uint64_t word;
-    std::memcpy(&word, s.chars.data() + 8 * i, 8);
-    differ |= (word & kept.mask[i]) ^ kept.bits[i];
-  }
-  return differ == 0;
+    std::memcpy(&word, chars + 8 * i, 8);
+    return (word & kept.mask[i]) ^ kept.bits[i];
+  };
+  return (differs(0) | differs(1) | differs(2) | differs(3) | differs(4)) == 0;
 }
 
 inline bool StartsHere(const CompiledFormula& f) {

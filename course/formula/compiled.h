@@ -98,6 +98,7 @@ inline constexpr int kMaxSteps = 48;
 // them.
 struct WrittenChars {
   std::uint8_t len = 0;
+  std::uint8_t words = 0;  // the words with characters taken, the first ones
   std::array<std::uint64_t, 5> bits{};
   std::array<std::uint64_t, 5> mask{};
 };

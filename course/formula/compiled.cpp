@@ -241,6 +241,23 @@ inline bool RoundExact(double exact, Real48& out) {
   return true;
 }
 
+// Out becomes A + B, as Real48::TryAdd gives it. The exponents of two
+// Real48 values at most 12 apart give a sum of at most 53 significant bits,
+// which the double sum holds exactly, and RoundExact rounds it. Further
+// apart, the double sum may be rounded already: where its 13 bits below a
+// Real48's are exactly a half, the side the exact sum lies on decides, and
+// TryAdd works that out; anywhere else the rounding of the double sum is
+// the same, a half or not, and RoundExact does it.
+inline bool Sum(Real48 A, Real48 B, Real48& out) {
+  const double sum = A.ToDouble() + B.ToDouble();
+  const int apart = static_cast<int>((std::bit_cast<std::uint64_t>(A.ToDouble()) >> 52) & 0x7FF) -
+                    static_cast<int>((std::bit_cast<std::uint64_t>(B.ToDouble()) >> 52) & 0x7FF);
+  const bool half = (std::bit_cast<std::uint64_t>(sum) & 0x1FFF) == 0x1000;
+  const bool close = static_cast<unsigned>(apart + 12) <= 24;
+  if (half & !close) return Real48::TryAdd(A, B, out);
+  return RoundExact(sum, out) || Real48::TryAdd(A, B, out);
+}
+
 // Powers of up to this many factors are multiplied out in RunCompiled.
 constexpr int kInlineCount = 8;
 
@@ -248,10 +265,10 @@ constexpr int kInlineCount = 8;
 // OperatorResult for its operator, written out so that the run of the steps
 // needs no call and no switch on the operator.
 inline bool Add(Real48 right, Real48& left) {
-  return Real48::TryAdd(left, right, left);
+  return Sum(left, right, left);
 }
 inline bool Subtract(Real48 right, Real48& left) {
-  return Real48::TrySub(left, right, left);
+  return Sum(left, -right, left);  // as TrySub computes it
 }
 inline bool Multiply(Real48 right, Real48& left) {
   return Real48::TryMul(left, right, left);
@@ -475,7 +492,7 @@ bool RunCompiled(Real48& Result, bool& paren_opened, int& slot) {
       }
       case Step::NumberMinus: {
         Real48& v = stack[top - 1].value;
-        if (!Real48::TrySub(in->value, v, v)) return false;
+        if (!Sum(in->value, -v, v)) return false;
         break;
       }
       case Step::NumberOver: {

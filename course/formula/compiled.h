@@ -30,6 +30,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "common/types/real48.h"
@@ -215,8 +216,9 @@ bool RunCompiled(Real48& Result, bool& paren_opened, int& slot);
 bool SeenBefore();
 
 // The computations that the parser and the compiled steps share, so that
-// both give the same results to the bit (defined with the parser, in
-// evaluator.cpp). Each returns the code of the error it meets, 0 for none.
+// both give the same results to the bit (the first three defined with the
+// parser, in evaluator.cpp). Each returns the code of the error it meets, 0
+// for none.
 
 // Out becomes what Power returns, also on an error.
 std::int16_t PowerResult(Real48 Base, Real48 Exponent, Real48& Out);
@@ -226,8 +228,40 @@ std::int64_t PowerCount(Real48 Exponent);
 // Base multiplied by itself to Count factors (2 or more) into Out; false when
 // the power leaves the range.
 bool RaiseToCount(Real48 Base, std::int64_t Count, Real48& Out);
-// Value becomes function `Index` of it; untouched on an error.
-std::int16_t FunctionResult(int Index, Real48& Value);
+// Value becomes function `Index` of it; untouched on an error. Here, so
+// that the run of the compiled steps has it without a call.
+inline std::int16_t FunctionResult(int Index, Real48& Value) {
+  Real48 r;
+  switch (Index) {
+    case 1:
+      Value = Sin(Value);
+      return 0;
+    case 2:
+      Value = Cos(Value);
+      return 0;
+    case 3:
+      Value = ArcTan(Value);
+      return 0;
+    case 4:
+      if (!TryExp(Value, r)) return 7;
+      Value = r;
+      return 0;
+    case 5:
+      if (!TryLn(Value, r)) return 6;
+      Value = r;
+      return 0;
+    case 6:  // base-10 logarithm
+      if (Value.ToDouble() <= 0.0) return 6;
+      Value = Real48::FromDouble(std::log10(Value.ToDouble()));
+      return 0;
+    case 7:
+      if (!TrySqrt(Value, r)) return 6;
+      Value = r;
+      return 0;
+    default:  // "RAD(" and "DEG(" never come out of the tokenizer
+      return 0;
+  }
+}
 
 // Out becomes Left Op Right (Left for an unknown Op); untouched on an error,
 // except by "^", which gives it what Power returns.

@@ -32,6 +32,23 @@
 // The summary at the end prints every goal with the measured figure, its
 // peer's and whether it is met; with --benchmark_repetitions the medians
 // count (`make bench` runs five).
+//
+// Changing input, ours against muparser's Eval, both built with Debian's
+// flags (ns per call, medians of five repetitions, two or three runs side
+// by side on a loaded 15-core machine, January 2027):
+// before and after the evaluator's changes of that month:
+//                 before                          after
+//   poly          49-51 / 11.2-11.3  4.4-4.6 x    30-31 / 11.2-11.7  2.6-2.7 x
+//   expcosln      93 / 27-28         3.3-3.4 x    73-75 / 28-28.5    2.6 x
+//   radqatan      86-91 / 41-42      2.1 x        74-77 / 40-42      1.8-1.9 x
+//   rational      38-39 / 11.6-11.8  3.3 x        31-32 / 11.4-11.6  2.7 x
+//   cells         28-29 / 10.1-10.2  2.8-2.9 x    19-19.5 / 10.2-10.4 1.9 x
+// The gains: the steps' arithmetic without the switch on the operator,
+// products by short numbers and sums rounded on the bits where the double
+// result is exact (an exact half then costs no branch and no call), the
+// kept text compared as masked words, the function computations inline.
+// With these flags the bookkeeping of a miss on the formula of cells is
+// 13-14 % before and after (5-7 % built Release).
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 

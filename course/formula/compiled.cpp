@@ -59,7 +59,8 @@ void Capture(const ShortString<40>& s, int width, WrittenChars& w) {
 // Puts back what Capture took. The characters taken are the first ones, so
 // the words after them are left as they were.
 inline void PutBack(const WrittenChars& w, ShortString<40>& s) {
-  for (int i = 0; i < w.words; ++i) {
+  const int words = std::min<int>(w.words, 5);  // never more, as Capture counts them
+  for (int i = 0; i < words; ++i) {
     char* at = s.chars.data() + 8 * i;
     std::uint64_t bits;
     std::memcpy(&bits, at, 8);

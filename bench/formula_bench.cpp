@@ -9,9 +9,11 @@
 // For each formula, each comparison runs both sides in turn, a block of 64
 // calls of one and then of the other, each block timed apart, so that both
 // meet the same load on the machine:
-//   - repeated: our Evaluate of the same text each call (the compiled form
-//     kept from the call before runs) against muparser's Eval of a parsed
-//     expression;
+//   - changing input: the same text each call with x (for the formula of
+//     cells, B2) set to the next of the 640 values of the graph screen's
+//     columns first, as the graph screen evaluates a formula across the
+//     graph: our Evaluate (the compiled form kept from the call before
+//     runs) against muparser's Eval of the expression parsed once;
 //   - new text each call: 64 texts of the formula's shape, differing in one
 //     number, taken in turn, so that none is still kept when it comes back
 //     (more than the evaluator keeps), as when a table of many formulas is
@@ -23,9 +25,30 @@
 // joined by lines drawn by the graphics library into its frame buffer. And
 // the slowest power that the "^" operator can be asked for.
 //
+// muparser is Debian's shared library, built with Debian's flags; our
+// evaluator and its arithmetic are built here with the same flags (see
+// CMakeLists.txt), so that the two sides are compiled alike.
+//
 // The summary at the end prints every goal with the measured figure, its
 // peer's and whether it is met; with --benchmark_repetitions the medians
 // count (`make bench` runs five).
+//
+// Changing input, ours against muparser's Eval, both built with Debian's
+// flags (ns per call, medians of five repetitions, two or three runs side
+// by side on a loaded 15-core machine, January 2027):
+// before and after the evaluator's changes of that month:
+//                 before                          after
+//   poly          49-51 / 11.2-11.3  4.4-4.6 x    30-31 / 11.2-11.7  2.6-2.7 x
+//   expcosln      93 / 27-28         3.3-3.4 x    73-75 / 28-28.5    2.6 x
+//   radqatan      86-91 / 41-42      2.1 x        74-77 / 40-42      1.8-1.9 x
+//   rational      38-39 / 11.6-11.8  3.3 x        31-32 / 11.4-11.6  2.7 x
+//   cells         28-29 / 10.1-10.2  2.8-2.9 x    19-19.5 / 10.2-10.4 1.9 x
+// The gains: the steps' arithmetic without the switch on the operator,
+// products by short numbers and sums rounded on the bits where the double
+// result is exact (an exact half then costs no branch and no call), the
+// kept text compared as masked words, the function computations inline.
+// With these flags the bookkeeping of a miss on the formula of cells is
+// 13-14 % before and after (5-7 % built Release).
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
@@ -71,6 +94,7 @@ constexpr int kFormulaCount = sizeof kFormulas / sizeof kFormulas[0];
 constexpr int kRotating = 64;  // texts of each shape for the new-text runs
 static_assert(kRotating > 2 * kKeptFormulas);
 constexpr int kX1 = 34;  // the record of the cell X1
+constexpr int kB2 = 22;  // the record of the cell B2
 
 // The plot: x across the screen's 640 columns, y into the rows below.
 constexpr int kColumns = 640;
@@ -111,7 +135,7 @@ Texts MakeTexts(const BenchFormula& f, int number) {
 // Cells and switches as the screens leave them before an evaluation.
 void PrepareCells(const BenchFormula& f, double x) {
   Cells = {};
-  Cells[22].Value = Real48::FromDecimal("1.25");  // B2
+  Cells[kB2].Value = Real48::FromDecimal("1.25");
   Cells[33].Value = Real48::FromDecimal("4");     // C3
   Cells[44].Value = Real48::FromDecimal("-7.5");  // D4
   Cells[kX1].Value = Real48::FromDouble(x);
@@ -140,6 +164,27 @@ void DefineMuVariables(mu::Parser& p, MuVariables& v) {
 }
 
 constexpr double kBenchX = 0.75;
+
+// The x of each of the graph screen's columns, as the Real48 that X1 holds.
+const std::array<Real48, kColumns>& ColumnXs() {
+  static const std::array<Real48, kColumns> xs = [] {
+    std::array<Real48, kColumns> t;
+    for (int i = 0; i < kColumns; ++i) {
+      t[i] = Real48::FromDouble(kMinX + i * ((kMaxX - kMinX) / (kColumns - 1)));
+    }
+    return t;
+  }();
+  return xs;
+}
+
+// The cell that the changing input goes into: X1 for a formula in x, B2
+// for the formula of cells; and muparser's variable for it.
+int InputRecord(const BenchFormula& f) {
+  return f.in_x ? kX1 : kB2;
+}
+double& MuInput(const BenchFormula& f, MuVariables& v) {
+  return f.in_x ? v.x : v.b2;
+}
 
 // Every text of every formula gives the same value on both sides, at a few
 // values of x; the benchmark compares nothing else.
@@ -171,6 +216,26 @@ void CheckSameValues() {
             std::fprintf(stderr, "%s at x=%g: ours %.12g%s, muparser's %.12g\n", t.muparser.c_str(),
                          x, ours.ToDouble(), ErrorFlag ? " (error)" : "", theirs);
           }
+        }
+      }
+    }
+  }
+  // The text of the changing-input runs at every input they give it.
+  for (const BenchFormula& f : kFormulas) {
+    const Texts t = MakeTexts(f, f.base);
+    p.SetExpr(t.muparser);
+    PrepareCells(f, kBenchX);
+    v = MuVariables{};
+    for (const Real48& x : ColumnXs()) {
+      Cells[InputRecord(f)].Value = x;
+      MuInput(f, v) = x.ToDouble();
+      Real48 ours;
+      EvaluateText(t.course, ours);
+      const double theirs = p.Eval();
+      if (ErrorFlag || std::fabs(ours.ToDouble() - theirs) > 1e-9 * std::fmax(1.0, std::fabs(theirs))) {
+        if (++mismatches <= 5) {
+          std::fprintf(stderr, "%s at %g: ours %.12g%s, muparser's %.12g\n", t.muparser.c_str(),
+                       x.ToDouble(), ours.ToDouble(), ErrorFlag ? " (error)" : "", theirs);
         }
       }
     }
@@ -217,27 +282,42 @@ void Paired(benchmark::State& state, Ours&& ours, Peer&& peer, BeforeOurs&& befo
 
 void Nothing() {}
 
-// Repeated: our Evaluate of the same text each call against muparser's Eval
-// of the parsed expression.
-void BM_RepeatedVsEval(benchmark::State& state, int formula) {
+// Changing input: the same text each call, its input (X1 or B2) set to the
+// next column's x first, against muparser's Eval of the parsed expression
+// with its variable set the same way. The inputs go round the 640 columns,
+// each side on its own, so neither meets the same input twice in a block.
+void BM_ChangingInputVsEval(benchmark::State& state, int formula) {
   const BenchFormula& f = kFormulas[formula];
   const Texts t = MakeTexts(f, f.base);
   PrepareCells(f, kBenchX);
+  const std::array<Real48, kColumns>& xs = ColumnXs();
+  std::array<double, kColumns> mu_xs;
+  for (int i = 0; i < kColumns; ++i) mu_xs[i] = xs[i].ToDouble();
+  Real48& input = Cells[InputRecord(f)].Value;
   mu::Parser p;
   MuVariables v;
   DefineMuVariables(p, v);
+  double& mu_input = MuInput(f, v);
   Real48 result;
   bool failed = false;
+  int ours_next = 0, peer_next = 0;
   try {
     p.SetExpr(t.muparser);
     Paired(
         state,
         [&](int) {
+          input = xs[ours_next];
           EvaluateText(t.course, result);
           failed |= ErrorFlag;
           benchmark::DoNotOptimize(result);
+          ours_next = ours_next + 1 == kColumns ? 0 : ours_next + 1;
         },
-        [&](int) { benchmark::DoNotOptimize(p.Eval()); }, Nothing, Nothing);
+        [&](int) {
+          mu_input = mu_xs[peer_next];
+          benchmark::DoNotOptimize(p.Eval());
+          peer_next = peer_next + 1 == kColumns ? 0 : peer_next + 1;
+        },
+        Nothing, Nothing);
   } catch (mu::Parser::exception_type& e) {
     state.SkipWithError(e.GetMsg().c_str());
   }
@@ -333,10 +413,7 @@ void BM_Plot640(benchmark::State& state, int formula) {
   const Texts t = MakeTexts(f, f.base);
   PrepareCells(f, kBenchX);
   StartGraphics();
-  std::array<Real48, kColumns> xs;
-  for (int i = 0; i < kColumns; ++i) {
-    xs[i] = Real48::FromDouble(kMinX + i * ((kMaxX - kMinX) / (kColumns - 1)));
-  }
+  const std::array<Real48, kColumns>& xs = ColumnXs();
   // The y range of the curve, so that it fills the plot area.
   double low = 1e300, high = -1e300;
   for (int i = 0; i < kColumns; ++i) {
@@ -392,7 +469,7 @@ void RegisterComparisons() {
     void (*run)(benchmark::State&, int);
     benchmark::TimeUnit unit;
   } runs[] = {
-      {"BM_RepeatedVsEval", BM_RepeatedVsEval, benchmark::kMicrosecond},
+      {"BM_ChangingInputVsEval", BM_ChangingInputVsEval, benchmark::kMicrosecond},
       {"BM_NewTextVsSetExprEval", BM_NewTextVsSetExprEval, benchmark::kMicrosecond},
       {"BM_NewTextKeptVsNot", BM_NewTextKeptVsNot, benchmark::kMicrosecond},
       {"BM_Plot640", BM_Plot640, benchmark::kMicrosecond},
@@ -466,10 +543,10 @@ void PrintGoals(const std::map<std::string, double>& ns) {
     const BenchFormula& f = kFormulas[i];
     const std::string text = Fill(f.course, f.base);
     std::printf(" %s  (muparser: %s)\n", text.c_str(), Fill(f.muparser, f.base).c_str());
-    const double repeated = get("BM_RepeatedVsEval/%d:ours", i);
-    const double eval = get("BM_RepeatedVsEval/%d:peer", i);
-    Goal("repeated / muparser Eval", repeated, eval, "Eval", eval > 0 ? repeated / eval : 0, 3,
-         "x");
+    const double changing = get("BM_ChangingInputVsEval/%d:ours", i);
+    const double eval = get("BM_ChangingInputVsEval/%d:peer", i);
+    Goal("changing input / muparser Eval", changing, eval, "Eval",
+         eval > 0 ? changing / eval : 0, 3, "x");
     const double fresh = get("BM_NewTextVsSetExprEval/%d:ours", i);
     const double setexpr = get("BM_NewTextVsSetExprEval/%d:peer", i);
     Goal("new text / muparser SetExpr+Eval", fresh, setexpr, "SetExpr+Eval",

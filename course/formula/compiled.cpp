@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "course/formula/cells.h"
@@ -46,6 +47,7 @@ std::uint64_t FirstChars(int count) {
 // The first `width` characters of `s` and its length.
 void Capture(const ShortString<40>& s, int width, WrittenChars& w) {
   w.len = s.len;
+  w.words = static_cast<std::uint8_t>((std::max(width, 0) + 7) / 8);
   for (int i = 0; i < 5; ++i) {
     std::uint64_t word;
     std::memcpy(&word, s.chars.data() + 8 * i, 8);
@@ -55,10 +57,10 @@ void Capture(const ShortString<40>& s, int width, WrittenChars& w) {
 }
 
 // Puts back what Capture took. The characters taken are the first ones, so
-// the words after the first one with none taken (mask 0) are left as they
-// were.
-void PutBack(const WrittenChars& w, ShortString<40>& s) {
-  for (int i = 0; i < 5 && w.mask[i] != 0; ++i) {
+// the words after them are left as they were.
+inline void PutBack(const WrittenChars& w, ShortString<40>& s) {
+  const int words = std::min<int>(w.words, 5);  // never more, as Capture counts them
+  for (int i = 0; i < words; ++i) {
     char* at = s.chars.data() + 8 * i;
     std::uint64_t bits;
     std::memcpy(&bits, at, 8);
@@ -113,21 +115,22 @@ std::array<std::uint64_t, kSeen> SeenDigest = [] {
 }();
 int NextSeen = 0;
 
-// The same text: the same length and the same characters up to it,
-// compared eight at a time with the characters past the length masked off.
-bool SameText(const ShortString<40>& a, const ShortString<40>& b) {
-  if (a.len != b.len) return false;
-  std::uint64_t differ = 0;
-  for (int i = 0; i < 5; ++i) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a.chars.data() + 8 * i, 8);
-    std::memcpy(&y, b.chars.data() + 8 * i, 8);
-    differ |= (x ^ y) & FirstChars(a.len - 8 * i);
-  }
-  return differ == 0;
+// The same text as `kept`: the same length and the same characters up to
+// it, compared eight at a time with the characters past it masked off by
+// the masks kept with it.
+inline bool SameText(const WrittenChars& kept, const ShortString<40>& s) {
+  if (kept.len != s.len) return false;
+  // Written out, as the loop over the five words would not be unrolled.
+  const char* chars = s.chars.data();
+  auto differs = [&](int i) {
+    std::uint64_t word;
+    std::memcpy(&word, chars + 8 * i, 8);
+    return (word & kept.mask[i]) ^ kept.bits[i];
+  };
+  return (differs(0) | differs(1) | differs(2) | differs(3) | differs(4)) == 0;
 }
 
-bool StartsHere(const CompiledFormula& f) {
+inline bool StartsHere(const CompiledFormula& f) {
   return f.start_pos == FormulaPos && f.no_cell_check == NoCellCheck &&
          f.no_row_check == NoRowCheck && SameText(f.formula, Formula);
 }
@@ -172,8 +175,8 @@ struct StackUse {
   std::int8_t needs;
   std::int8_t change;
 };
-constexpr std::array<StackUse, static_cast<int>(Step::NumberOver) + 1> MakeStackUse() {
-  std::array<StackUse, static_cast<int>(Step::NumberOver) + 1> t{};
+constexpr std::array<StackUse, static_cast<int>(Step::MultiplyShort) + 1> MakeStackUse() {
+  std::array<StackUse, static_cast<int>(Step::MultiplyShort) + 1> t{};
   for (int i = 0; i < static_cast<int>(t.size()); ++i) {
     const Step step = static_cast<Step>(i);
     if (step == Step::Number || step == Step::Cell) {
@@ -209,12 +212,73 @@ union StackSlot {
   Real48 value;
 };
 
+// The step that multiplies the top value by `number`: MultiplyShort when
+// the number has at most 13 significant bits (the lowest 40 of its double's
+// 52 fraction bits are 0), MultiplyNumber otherwise.
+Step MultiplyBy(Real48 number) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(number.ToDouble());
+  return (bits & ((std::uint64_t{1} << 40) - 1)) == 0 ? Step::MultiplyShort : Step::MultiplyNumber;
+}
+
+// The Real48 nearest to `exact`, a double that is the exact result of an
+// operation, ties to the even fraction, as Real48 rounds: done on the bits,
+// without a branch on the tie. False (`out` untouched) when the result is
+// not clear inside the range, whose ends Real48's own rounding handles.
+static_assert(sizeof(Real48) == sizeof(double) && std::is_trivially_copyable_v<Real48>);
+inline bool RoundExact(double exact, Real48& out) {
+  std::uint64_t bits = std::bit_cast<std::uint64_t>(exact);
+  // Of the 52 fraction bits the top 39 stay. Adding 0xFFF and the lowest
+  // bit that stays carries into it exactly when the 13 bits below are more
+  // than a half, or a half and that bit is 1 (the even one is kept); a
+  // carry out of the fraction raises the exponent, as it should.
+  bits = (bits + 0xFFF + ((bits >> 13) & 1)) & ~std::uint64_t{0x1FFF};
+  // Magnitudes 2^-128 to below 2^127 (biased exponents 895 to 1149), as in
+  // Real48; zero falls outside too.
+  const std::uint64_t biased = (bits >> 52) & 0x7FF;
+  if (biased - 895 > 1149 - 895) return false;
+  // A Real48 keeps exactly the double of its value (real48.h), and this
+  // one is a Real48 value: 40 significant bits, inside the range.
+  out = std::bit_cast<Real48>(bits);
+  return true;
+}
+
+// Out becomes A + B, as Real48::TryAdd gives it. The exponents of two
+// Real48 values at most 12 apart give a sum of at most 53 significant bits,
+// which the double sum holds exactly, and RoundExact rounds it. Further
+// apart, the double sum may be rounded already: where its 13 bits below a
+// Real48's are exactly a half, the side the exact sum lies on decides, and
+// TryAdd works that out; anywhere else the rounding of the double sum is
+// the same, a half or not, and RoundExact does it.
+inline bool Sum(Real48 A, Real48 B, Real48& out) {
+  const double sum = A.ToDouble() + B.ToDouble();
+  const int apart = static_cast<int>((std::bit_cast<std::uint64_t>(A.ToDouble()) >> 52) & 0x7FF) -
+                    static_cast<int>((std::bit_cast<std::uint64_t>(B.ToDouble()) >> 52) & 0x7FF);
+  const bool half = (std::bit_cast<std::uint64_t>(sum) & 0x1FFF) == 0x1000;
+  const bool close = static_cast<unsigned>(apart + 12) <= 24;
+  if (half & !close) return Real48::TryAdd(A, B, out);
+  return RoundExact(sum, out) || Real48::TryAdd(A, B, out);
+}
+
 // Powers of up to this many factors are multiplied out in RunCompiled.
 constexpr int kInlineCount = 8;
 
-// Left becomes Left op Right; false on an error.
-inline bool Apply(char op, Real48 right, Real48& left) {
-  return OperatorResult(op, left, right, left) == 0;
+// Left becomes Left op Right; false on an error. Each is the case of
+// OperatorResult for its operator, written out so that the run of the steps
+// needs no call and no switch on the operator.
+inline bool Add(Real48 right, Real48& left) {
+  return Sum(left, right, left);
+}
+inline bool Subtract(Real48 right, Real48& left) {
+  return Sum(left, -right, left);  // as TrySub computes it
+}
+inline bool Multiply(Real48 right, Real48& left) {
+  return Real48::TryMul(left, right, left);
+}
+inline bool Divide(Real48 right, Real48& left) {
+  return Real48::TryDiv(left, right, left);  // false for a zero divisor too
+}
+inline bool Raise(Real48 right, Real48& left) {
+  return PowerResult(left, right, left) == 0;
 }
 
 }  // namespace
@@ -268,12 +332,26 @@ void CompileOperator(Step step, Real48 result, int right_start) {
       } else if (count > 2 && count <= std::numeric_limits<std::int32_t>::max()) {
         in.step = Step::RaiseCount;
         in.count = static_cast<std::int32_t>(count);
+      } else if (step == Step::Multiply) {
+        in.step = MultiplyBy(in.value);
       } else {
         in.step = static_cast<Step>(static_cast<int>(step) + 1);
       }
       return;
     }
     if (in.step == Step::Cell) {
+      if ((step == Step::Add || step == Step::Multiply) && right_start == last && last >= 1 &&
+          Compiling->code[last - 1].step == Step::Number) {
+        // A number alone times or plus a cell alone: the cell first and the
+        // number in the operator's step, as the rounded sum and product do
+        // not depend on the order.
+        const Real48 number = Compiling->code[last - 1].value;
+        Compiling->code[last - 1] = in;
+        in = Instruction{};
+        in.value = number;
+        in.step = step == Step::Add ? Step::AddNumber : MultiplyBy(number);
+        return;
+      }
       in.step = static_cast<Step>(static_cast<int>(step) + 2);
       return;
     }
@@ -290,7 +368,7 @@ void CompileOperator(Step step, Real48 result, int right_start) {
       op = Instruction{};
       op.value = number;
       op.step = step == Step::Add        ? Step::AddNumber
-                : step == Step::Multiply ? Step::MultiplyNumber
+                : step == Step::Multiply ? MultiplyBy(number)
                 : step == Step::Subtract ? Step::NumberMinus
                                          : Step::NumberOver;
       return;
@@ -303,7 +381,7 @@ void KeepCompiled(bool paren_opened, int slot) {
   Recording = false;
   CompiledFormula& f = *Compiling;
   if (f.count > kMaxSteps || !WellFormed(f)) return;
-  f.formula = Formula;  // which the evaluation has not changed
+  Capture(Formula, Formula.len, f.formula);  // which the evaluation has not changed
   Capture(Token, f.token_width, f.token);
   f.token_kind = TokenKind;
   f.formula_pos = FormulaPos;
@@ -350,53 +428,53 @@ bool RunCompiled(Real48& Result, bool& paren_opened, int& slot) {
         break;
       case Step::Add:
         --top;
-        if (!Apply('+', stack[top].value, stack[top - 1].value)) return false;
+        if (!Add(stack[top].value, stack[top - 1].value)) return false;
         break;
       case Step::AddNumber:
-        if (!Apply('+', in->value, stack[top - 1].value)) return false;
+        if (!Add(in->value, stack[top - 1].value)) return false;
         break;
       case Step::AddCell:
-        if (!Apply('+', Cells[in->record].Value, stack[top - 1].value)) return false;
+        if (!Add(Cells[in->record].Value, stack[top - 1].value)) return false;
         break;
       case Step::Subtract:
         --top;
-        if (!Apply('-', stack[top].value, stack[top - 1].value)) return false;
+        if (!Subtract(stack[top].value, stack[top - 1].value)) return false;
         break;
       case Step::SubtractNumber:
-        if (!Apply('-', in->value, stack[top - 1].value)) return false;
+        if (!Subtract(in->value, stack[top - 1].value)) return false;
         break;
       case Step::SubtractCell:
-        if (!Apply('-', Cells[in->record].Value, stack[top - 1].value)) return false;
+        if (!Subtract(Cells[in->record].Value, stack[top - 1].value)) return false;
         break;
       case Step::Multiply:
         --top;
-        if (!Apply('*', stack[top].value, stack[top - 1].value)) return false;
+        if (!Multiply(stack[top].value, stack[top - 1].value)) return false;
         break;
       case Step::MultiplyNumber:
-        if (!Apply('*', in->value, stack[top - 1].value)) return false;
+        if (!Multiply(in->value, stack[top - 1].value)) return false;
         break;
       case Step::MultiplyCell:
-        if (!Apply('*', Cells[in->record].Value, stack[top - 1].value)) return false;
+        if (!Multiply(Cells[in->record].Value, stack[top - 1].value)) return false;
         break;
       case Step::Divide:
         --top;
-        if (!Apply('/', stack[top].value, stack[top - 1].value)) return false;
+        if (!Divide(stack[top].value, stack[top - 1].value)) return false;
         break;
       case Step::DivideNumber:
-        if (!Apply('/', in->value, stack[top - 1].value)) return false;
+        if (!Divide(in->value, stack[top - 1].value)) return false;
         break;
       case Step::DivideCell:
-        if (!Apply('/', Cells[in->record].Value, stack[top - 1].value)) return false;
+        if (!Divide(Cells[in->record].Value, stack[top - 1].value)) return false;
         break;
       case Step::Raise:
         --top;
-        if (!Apply('^', stack[top].value, stack[top - 1].value)) return false;
+        if (!Raise(stack[top].value, stack[top - 1].value)) return false;
         break;
       case Step::RaiseNumber:
-        if (!Apply('^', in->value, stack[top - 1].value)) return false;
+        if (!Raise(in->value, stack[top - 1].value)) return false;
         break;
       case Step::RaiseCell:
-        if (!Apply('^', Cells[in->record].Value, stack[top - 1].value)) return false;
+        if (!Raise(Cells[in->record].Value, stack[top - 1].value)) return false;
         break;
       case Step::RaiseCount: {
         Real48& v = stack[top - 1].value;
@@ -415,7 +493,7 @@ bool RunCompiled(Real48& Result, bool& paren_opened, int& slot) {
       }
       case Step::NumberMinus: {
         Real48& v = stack[top - 1].value;
-        if (!Real48::TrySub(in->value, v, v)) return false;
+        if (!Sum(in->value, -v, v)) return false;
         break;
       }
       case Step::NumberOver: {
@@ -425,7 +503,14 @@ bool RunCompiled(Real48& Result, bool& paren_opened, int& slot) {
       }
       case Step::Square: {
         Real48& v = stack[top - 1].value;
-        if (!Apply('*', v, v)) return false;
+        if (!Multiply(v, v)) return false;
+        break;
+      }
+      case Step::MultiplyShort: {
+        Real48& v = stack[top - 1].value;
+        if (!RoundExact(v.ToDouble() * in->value.ToDouble(), v) && !Multiply(in->value, v)) {
+          return false;
+        }
         break;
       }
     }

@@ -30,6 +30,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "common/types/real48.h"
@@ -74,6 +75,10 @@ enum class Step : std::uint8_t {
   // order.)
   NumberMinus,
   NumberOver,
+  // MultiplyNumber by a number of at most 13 significant bits: the exact
+  // product of a Real48 (40 bits) and that number fits in a double, so the
+  // double product is the exact one, and rounding it is all there is to do.
+  MultiplyShort,
 };
 
 struct Instruction {
@@ -94,14 +99,16 @@ inline constexpr int kMaxSteps = 48;
 // them.
 struct WrittenChars {
   std::uint8_t len = 0;
+  std::uint8_t words = 0;  // the words with characters taken, the first ones
   std::array<std::uint64_t, 5> bits{};
   std::array<std::uint64_t, 5> mask{};
 };
 
 // A compiled formula: written down by the evaluation in progress, then kept.
 struct CompiledFormula {
-  // How the evaluation started.
-  ShortString<40> formula;
+  // How the evaluation started: the text of Formula (its characters up to
+  // its length, as WrittenChars takes them), the position and the switches.
+  WrittenChars formula;
   std::int16_t start_pos = 0;
   bool no_cell_check = false;
   bool no_row_check = false;
@@ -209,8 +216,9 @@ bool RunCompiled(Real48& Result, bool& paren_opened, int& slot);
 bool SeenBefore();
 
 // The computations that the parser and the compiled steps share, so that
-// both give the same results to the bit (defined with the parser, in
-// evaluator.cpp). Each returns the code of the error it meets, 0 for none.
+// both give the same results to the bit (the first three defined with the
+// parser, in evaluator.cpp). Each returns the code of the error it meets, 0
+// for none.
 
 // Out becomes what Power returns, also on an error.
 std::int16_t PowerResult(Real48 Base, Real48 Exponent, Real48& Out);
@@ -220,8 +228,40 @@ std::int64_t PowerCount(Real48 Exponent);
 // Base multiplied by itself to Count factors (2 or more) into Out; false when
 // the power leaves the range.
 bool RaiseToCount(Real48 Base, std::int64_t Count, Real48& Out);
-// Value becomes function `Index` of it; untouched on an error.
-std::int16_t FunctionResult(int Index, Real48& Value);
+// Value becomes function `Index` of it; untouched on an error. Here, so
+// that the run of the compiled steps has it without a call.
+inline std::int16_t FunctionResult(int Index, Real48& Value) {
+  Real48 r;
+  switch (Index) {
+    case 1:
+      Value = Sin(Value);
+      return 0;
+    case 2:
+      Value = Cos(Value);
+      return 0;
+    case 3:
+      Value = ArcTan(Value);
+      return 0;
+    case 4:
+      if (!TryExp(Value, r)) return 7;
+      Value = r;
+      return 0;
+    case 5:
+      if (!TryLn(Value, r)) return 6;
+      Value = r;
+      return 0;
+    case 6:  // base-10 logarithm
+      if (Value.ToDouble() <= 0.0) return 6;
+      Value = Real48::FromDouble(std::log10(Value.ToDouble()));
+      return 0;
+    case 7:
+      if (!TrySqrt(Value, r)) return 6;
+      Value = r;
+      return 0;
+    default:  // "RAD(" and "DEG(" never come out of the tokenizer
+      return 0;
+  }
+}
 
 // Out becomes Left Op Right (Left for an unknown Op); untouched on an error,
 // except by "^", which gives it what Power returns.

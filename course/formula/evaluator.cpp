@@ -375,39 +375,6 @@ std::int16_t PowerResult(Real48 Base, Real48 Exponent, Real48& Out) {
   return 0;
 }
 
-std::int16_t FunctionResult(int Index, Real48& Value) {
-  Real48 r;
-  switch (Index) {
-    case 1:
-      Value = Sin(Value);
-      return 0;
-    case 2:
-      Value = Cos(Value);
-      return 0;
-    case 3:
-      Value = ArcTan(Value);
-      return 0;
-    case 4:
-      if (!TryExp(Value, r)) return 7;
-      Value = r;
-      return 0;
-    case 5:
-      if (!TryLn(Value, r)) return 6;
-      Value = r;
-      return 0;
-    case 6:  // base-10 logarithm
-      if (Value.ToDouble() <= 0.0) return 6;
-      Value = Real48::FromDouble(std::log10(Value.ToDouble()));
-      return 0;
-    case 7:
-      if (!TrySqrt(Value, r)) return 6;
-      Value = r;
-      return 0;
-    default:  // "RAD(" and "DEG(" never come out of the tokenizer
-      return 0;
-  }
-}
-
 void ApplyOperator(char Op, Real48& Left, Real48 Right) {
   if (ErrorFlag) return;
   Real48 r;

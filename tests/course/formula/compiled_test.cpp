@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formula_fixture.h"
@@ -350,6 +354,98 @@ TEST_F(FormulaTest, TextsAreCompiledOnTheirSecondComing) {
       EXPECT_FALSE(runs_compiled(t));
     }
   }
+}
+
+// Products by numbers of few significant bits and sums are rounded by the
+// compiled form on its own: over cell values whose products and sums land
+// exactly half-way between two Real48 values (either way, the double sum
+// exact or not), near them, and at the ends of the range, every formula
+// gives what reading the text gives, error or not.
+TEST_F(FormulaTest, ProductsAndSumsRoundAsReadingTheText) {
+  const char* const texts[] = {
+      "A1*1.5",   "0.75*A1",  "3*A1",      "A1*3.25", "A1*8191", "A1*16383", "A1*0.1",
+      "-1.5*A1",  "1.5*-A1",  "A1*2",      "7+A1",    "A1*1E38", "A1*1E-38", "A1*3*1.5",
+      "2.5*(A1+B2)", "(A1+B2)*0.625",
+      "A1+B2",    "A1-B2",    "B2-A1*3",   "A1+1",    "A1-0.75", "1.5-A1",   "-A1-B2",
+      "A1*B2+B2", "A1+1E-5",
+  };
+  std::vector<Real48> values;
+  // 40-bit values from just below 1 up to 2: odd last bits make products by
+  // 3, 1.5, 0.75 and 2.5 exact halves.
+  for (std::int64_t k = -6; k <= 6; ++k) {
+    const double one = 1.0 + std::ldexp(static_cast<double>(k), -39);
+    values.push_back(Real48::FromDouble(one));
+    values.push_back(Real48::FromDouble(-1.5 * one + std::ldexp(1.0, -38)));
+  }
+  std::uint64_t state = 12345;
+  for (int n = 0; n < 200; ++n) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const double fraction = static_cast<double>(state >> 24) / static_cast<double>(1u << 31) / 4;
+    values.push_back(Real48::FromDouble(std::ldexp(fraction, static_cast<int>(state % 40) - 20)));
+  }
+  for (const char* v : {"0", "1E38", "-1.7E38", "1.1E38", "3E-39", "-5.9E-39", "2.94E-39"}) {
+    values.push_back(Num(v));
+  }
+  values.push_back(Real48Max());
+  values.push_back(-Real48Max());
+  values.push_back(Real48MinPositive());
+
+  // A1 and B2: each value with another, near it or far from it; and sums
+  // whose double lands on a half though the exact sum lies above or below
+  // it, and sums of terms 12 and 13 powers of two apart.
+  std::vector<std::pair<Real48, Real48>> pairs;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    pairs.emplace_back(values[i], values[(7 * i + 3) % values.size()]);
+  }
+  const double odd = 1 + std::ldexp(1.0, -39);
+  for (double sign : {1.0, -1.0}) {
+    for (const auto& [a, b] : {std::pair{1.0, std::ldexp(1.0, -40) + std::ldexp(1.0, -60)},
+                               std::pair{odd, std::ldexp(1.0, -40) - std::ldexp(1.0, -60)},
+                               std::pair{odd, -std::ldexp(1.0, -40) - std::ldexp(1.0, -60)},
+                               std::pair{odd, std::ldexp(odd, -12)},
+                               std::pair{odd, std::ldexp(odd, -13)},
+                               std::pair{odd, -std::ldexp(odd, -13)},
+                               // Exactly 2 + 2^-39 + 2^-52, whose double is
+                               // the half 2 + 2^-39.
+                               std::pair{2 - std::ldexp(1.0, -13) + std::ldexp(1.0, -39),
+                                         std::ldexp(odd, -13)}}) {
+      pairs.emplace_back(Real48::FromDouble(sign * a), Real48::FromDouble(sign * b));
+      pairs.emplace_back(Real48::FromDouble(sign * b), Real48::FromDouble(sign * a));
+    }
+  }
+
+  int halves = 0;
+  for (const char* text : texts) {
+    for (const auto& [value, other] : pairs) {
+      SCOPED_TRACE(std::string(text) + " with A1 = " + std::to_string(value.ToDouble()) +
+                   ", B2 = " + std::to_string(other.ToDouble()));
+      Cells[22].Value = other;
+      KeepFormulas(false);
+      Cells[11].Value = value;
+      const Real48 read = EvaluateText(text);
+      const bool read_error = ErrorFlag;
+      const std::int16_t read_code = ErrorCode;
+      halves += (std::bit_cast<std::uint64_t>(value.ToDouble() * 1.5) & 0x1FFF) == 0x1000;
+      halves += (std::bit_cast<std::uint64_t>(value.ToDouble() + other.ToDouble()) & 0x1FFF) == 0x1000;
+
+      KeepFormulas(true);
+      ClearFormulaCache();
+      Cells[11].Value = I48(1);
+      Cells[22].Value = I48(1);
+      EvaluateText(text);
+      EvaluateText(text);
+      Cells[11].Value = value;
+      Cells[22].Value = other;
+      ErrorCode = 0;
+      const Real48 run = EvaluateText(text);
+      EXPECT_EQ(ErrorFlag, read_error);
+      EXPECT_EQ(ErrorCode, read_error ? read_code : 0);
+      if (!read_error) {
+        EXPECT_EQ(run.Pack(), read.Pack());
+      }
+    }
+  }
+  EXPECT_GT(halves, 100);
 }
 
 // Result inside Cells receives the partial values as the parser computes, and

@@ -25,9 +25,12 @@
 // joined by lines drawn by the graphics library into its frame buffer. And
 // the slowest power that the "^" operator can be asked for.
 //
-// muparser is Debian's shared library, built with Debian's flags; our
-// evaluator and its arithmetic are built here with the same flags (see
-// CMakeLists.txt), so that the two sides are compiled alike.
+// muparser is Debian's shared library, built with Debian's flags. The two
+// comparisons with it run in formula_peer_bench, where our evaluator and
+// its arithmetic are built from the same sources with the same flags (see
+// CMakeLists.txt), so that the two sides are compiled alike; the cache's
+// bookkeeping, the plot and the power run in formula_bench, on the
+// formula library as the course is built.
 //
 // The summary at the end prints every goal with the measured figure, its
 // peer's and whether it is met; with --benchmark_repetitions the medians
@@ -47,8 +50,9 @@
 // products by short numbers and sums rounded on the bits where the double
 // result is exact (an exact half then costs no branch and no call), the
 // kept text compared as masked words, the function computations inline.
-// With these flags the bookkeeping of a miss on the formula of cells is
-// 13-14 % before and after (5-7 % built Release).
+// The bookkeeping of a miss is measured on the course's own build (5-7 %
+// for the formula of cells); built with muparser's flags it would be
+// 13-14 %, before and after alike.
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
@@ -232,7 +236,8 @@ void CheckSameValues() {
       Real48 ours;
       EvaluateText(t.course, ours);
       const double theirs = p.Eval();
-      if (ErrorFlag || std::fabs(ours.ToDouble() - theirs) > 1e-9 * std::fmax(1.0, std::fabs(theirs))) {
+      if (ErrorFlag ||
+          std::fabs(ours.ToDouble() - theirs) > 1e-9 * std::fmax(1.0, std::fabs(theirs))) {
         if (++mismatches <= 5) {
           std::fprintf(stderr, "%s at %g: ours %.12g%s, muparser's %.12g\n", t.muparser.c_str(),
                        x.ToDouble(), ours.ToDouble(), ErrorFlag ? " (error)" : "", theirs);
@@ -463,6 +468,19 @@ void BM_PowerSlowest(benchmark::State& state) {
 
 // The comparisons of each formula, registered together so that they run one
 // after the other.
+// The comparisons with muparser run in the build of our side with
+// muparser's flags (formula_peer_bench), the others in the build with the
+// course's own (formula_bench), so that their figures stay those of the
+// program the students run.
+#ifdef FORMULA_PEER_BUILD
+constexpr bool kPeerBuild = true;
+#else
+constexpr bool kPeerBuild = false;
+#endif
+bool IsPeerComparison(void (*run)(benchmark::State&, int)) {
+  return run == BM_ChangingInputVsEval || run == BM_NewTextVsSetExprEval;
+}
+
 void RegisterComparisons() {
   const struct {
     const char* name;
@@ -477,11 +495,13 @@ void RegisterComparisons() {
   for (int i = 0; i < kFormulaCount; ++i) {
     for (const auto& r : runs) {
       if (r.run == BM_Plot640 && !kFormulas[i].in_x) continue;
+      if (IsPeerComparison(r.run) != kPeerBuild) continue;
       const std::string name = std::string(r.name) + "/" + std::to_string(i);
       benchmark::RegisterBenchmark(name.c_str(), r.run, i)->Unit(r.unit);
     }
   }
-  benchmark::RegisterBenchmark("BM_PowerSlowest", BM_PowerSlowest)->Unit(benchmark::kMicrosecond);
+  if (!kPeerBuild)
+    benchmark::RegisterBenchmark("BM_PowerSlowest", BM_PowerSlowest)->Unit(benchmark::kMicrosecond);
 }
 
 // Shows the runs as usual and keeps each one's real time, in nanoseconds, for
@@ -543,14 +563,17 @@ void PrintGoals(const std::map<std::string, double>& ns) {
     const BenchFormula& f = kFormulas[i];
     const std::string text = Fill(f.course, f.base);
     std::printf(" %s  (muparser: %s)\n", text.c_str(), Fill(f.muparser, f.base).c_str());
-    const double changing = get("BM_ChangingInputVsEval/%d:ours", i);
-    const double eval = get("BM_ChangingInputVsEval/%d:peer", i);
-    Goal("changing input / muparser Eval", changing, eval, "Eval",
-         eval > 0 ? changing / eval : 0, 3, "x");
-    const double fresh = get("BM_NewTextVsSetExprEval/%d:ours", i);
-    const double setexpr = get("BM_NewTextVsSetExprEval/%d:peer", i);
-    Goal("new text / muparser SetExpr+Eval", fresh, setexpr, "SetExpr+Eval",
-         setexpr > 0 ? fresh / setexpr : 0, 0.02, "x");
+    if (kPeerBuild) {
+      const double changing = get("BM_ChangingInputVsEval/%d:ours", i);
+      const double eval = get("BM_ChangingInputVsEval/%d:peer", i);
+      Goal("changing input / muparser Eval", changing, eval, "Eval", eval > 0 ? changing / eval : 0,
+           3, "x");
+      const double fresh = get("BM_NewTextVsSetExprEval/%d:ours", i);
+      const double setexpr = get("BM_NewTextVsSetExprEval/%d:peer", i);
+      Goal("new text / muparser SetExpr+Eval", fresh, setexpr, "SetExpr+Eval",
+           setexpr > 0 ? fresh / setexpr : 0, 0.02, "x");
+      continue;
+    }
     const double kept = get("BM_NewTextKeptVsNot/%d:ours", i);
     const double not_kept = get("BM_NewTextKeptVsNot/%d:peer", i);
     Goal("cache bookkeeping on a miss", kept, not_kept, "not kept",
@@ -560,8 +583,10 @@ void PrintGoals(const std::map<std::string, double>& ns) {
       Goal("640-point plot with its lines (us)", plot, 0, nullptr, plot, 100, "us");
     }
   }
-  const double power = get("BM_PowerSlowest", -1) / 1000;
-  Goal("slowest Power, 1.0001^32767 (us)", power, 0, nullptr, power, 1000, "us");
+  if (!kPeerBuild) {
+    const double power = get("BM_PowerSlowest", -1) / 1000;
+    Goal("slowest Power, 1.0001^32767 (us)", power, 0, nullptr, power, 1000, "us");
+  }
   std::printf("  %s\n", missed == 0 ? "All goals met." : "Some goals MISSED.");
 }
 

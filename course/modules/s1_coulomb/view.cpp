@@ -661,16 +661,12 @@ void Run() {
                                                                      : Arrangement::kTable;
         break;
       case kSimExtended + Scan::kRight:
-        StepDistance(1);
-        break;
       case kSimExtended + Scan::kLeft:
-        StepDistance(-1);
-        break;
       case kSimExtended + Scan::kPgUp:
-        StepDistance(10);
-        break;
       case kSimExtended + Scan::kPgDn:
-        StepDistance(-10);
+        // Every press of a run taken during the swing counts (+ and - are
+        // the zoom here, above).
+        StepDistance(SimStepKey(key));
         break;
       default:
         continue;

@@ -782,10 +782,9 @@ void Run() {
         Changed();
         break;
       case kSimExtended + Scan::kRight:
-        note = MoveSelected(1, 0);
-        break;
       case kSimExtended + Scan::kLeft:
-        note = MoveSelected(-1, 0);
+        // Every press of a run taken while q0 moves counts.
+        note = MoveSelected(SimStepKey(key), 0);
         break;
       case kSimExtended + Scan::kUp:
         note = MoveSelected(0, 1);

@@ -168,6 +168,9 @@ TEST_F(S1ViewTest, KeysStepAndTypeTheValuesWithinTheirRanges) {
       {"l0,8{Enter}{Esc}", {10, 10, 0.1, 0.1, 0.8, 4, 10, false}},
       {"L2{Enter}{Esc}{Esc}", {10, 10, 0.1, 0.1, 0.5, 4, 10, false}},
       {"{Right}{Right}{PgUp}{Esc}", {10, 10, 0.1, 0.1, 0.5, 16, 10, false}},
+      // While the spheres swing the presses of a held key come as one run:
+      // each press still counts.
+      {"{Enter}{Right}{Right}{Right}{Esc}", {10, 10, 0.1, 0.1, 0.5, 7, 10, false}},
       {"d0{Enter}{Left}{Esc}", {10, 10, 0.1, 0.1, 0.5, 0, 10, false}},
       {"{F5}{Left}{PgUp}{PgUp}{Esc}", {10, 10, 0.1, 0.1, 0.5, 4, 29, false}},
       {"{F5}d150{Enter}{Esc}d100{Enter}{PgUp}{Esc}", {10, 10, 0.1, 0.1, 0.5, 4, 100, false}},

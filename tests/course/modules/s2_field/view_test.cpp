@@ -212,6 +212,9 @@ TEST_F(S2ViewTest, KeysSelectMoveAndSetTheCharges) {
       {"0{Up}{Up}{Left}{Esc}", {q0, -1, 7, true, false, 1}},
       {"0{Up}{Up}{Up}{Up}{Up}{Up}{Esc}", {q0, 0, 10, true, false, 1}},  // the edge
       {"3{Right}{Esc}", {2, 0, 5, false, false, 1}},                    // absent: not moved
+      // While q0 moves the presses of a held key come as one run: each
+      // press still counts.
+      {"{Enter}{Right}{Right}{Right}{Esc}", {0, -2, 0, true, false, 1}},
       {"{F2}3{Enter}-1{Enter}2{Enter}{Esc}{Esc}", {2, 2, 5, true, false, 1}},
       {"{F2}1{Enter}0{Enter}{Esc}", {0, -5, 0, false, false, 1}},  // 0 takes it away
       {"{F2}4{Enter}5{Enter}20{Enter}{Esc}{Esc}", {3, 0, -5, true, false, 1}},

@@ -95,6 +95,24 @@ class CourseTmuxTest : public TmuxCourse {
     return false;
   }
   bool Graphics() { return GraphicsIn(Pane()); }
+  // From the opening to the main menu, as a student goes on: any key.
+  bool ReachTheMainMenu() {
+    if (!WaitFor("Tabrelli - Voltaria - Quarnel", 20)) return false;
+    Keys("x");
+    return WaitFor("Menu principale");
+  }
+  // The course started, the text opened from the menu: the course ends
+  // with run-time error `code`, said as the run time says it.
+  void ExpectOpeningTheTextToEndWith(int code) {
+    StartCourse();
+    ASSERT_TRUE(ReachTheMainMenu()) << Pane();
+    Keys("1");
+    ASSERT_TRUE(WaitFor("EXIT=")) << Pane();
+    const std::string pane = Pane();
+    const std::string n = std::to_string(code);
+    EXPECT_NE(pane.find("Runtime error " + n + " at "), std::string::npos) << pane;
+    EXPECT_NE(pane.find("EXIT=" + n), std::string::npos) << pane;
+  }
   static std::u32string Digits(int n) {
     std::u32string out;
     for (char c : std::to_string(n)) out += static_cast<char32_t>(c);
@@ -116,9 +134,7 @@ TEST_F(CourseTmuxTest, AStudentsVisit) {
   EXPECT_EQ(PaneRow(10), std::string(29, ' ') + "LOADING...");
   // The splash program draws in graphics mode, then the opening follows.
   ASSERT_TRUE(WaitForGraphics()) << Pane();
-  ASSERT_TRUE(WaitFor("Tabrelli - Voltaria - Quarnel", 20)) << Pane();
-  Keys("x");
-  ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
+  ASSERT_TRUE(ReachTheMainMenu()) << Pane();
 
   // The reader: its index page with "INDICE" in the heading bar.
   Keys("1");
@@ -296,9 +312,7 @@ TEST_F(CourseTmuxTest, WithoutTheSplashProgramTheOpeningFollowsTheLoadingLine) {
 TEST_F(CourseTmuxTest, StartedFromAnotherFolderItWorksFromItsOwn) {
   MoveInto("corso");
   Start("env -u DISPLAY -u WAYLAND_DISPLAY corso/course; echo EXIT=\\$?; sleep 60");
-  ASSERT_TRUE(WaitFor("Tabrelli - Voltaria - Quarnel", 20)) << Pane();
-  Keys("x");
-  ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
+  ASSERT_TRUE(ReachTheMainMenu()) << Pane();
   // The course text and the overlay beside the program.
   Keys("1");
   ASSERT_TRUE(WaitFor("INDICE DEL CORSO")) << Pane();
@@ -329,9 +343,7 @@ TEST_F(CourseTmuxTest, FilesInTheCurrentFolderAreTheOnesUsed) {
   other[1] = "ALTRO INDICE";
   WriteText(Path("testo2.txt"), other);
   Start("env -u DISPLAY -u WAYLAND_DISPLAY corso/course; echo EXIT=\\$?; sleep 60");
-  ASSERT_TRUE(WaitFor("Tabrelli - Voltaria - Quarnel", 20)) << Pane();
-  Keys("x");
-  ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
+  ASSERT_TRUE(ReachTheMainMenu()) << Pane();
   Keys("1");
   ASSERT_TRUE(WaitFor("ALTRO INDICE")) << Pane();
   Keys("Down Down Down Down Enter");
@@ -346,15 +358,7 @@ TEST_F(CourseTmuxTest, FilesInTheCurrentFolderAreTheOnesUsed) {
 TEST_F(CourseTmuxTest, AFifoInPlaceOfTheCourseTextEndsWithError5) {
   std::filesystem::remove(Path("testo2.txt"));
   ASSERT_EQ(::mkfifo(Path("testo2.txt").c_str(), 0600), 0);
-  StartCourse();
-  ASSERT_TRUE(WaitFor("Tabrelli - Voltaria - Quarnel", 20)) << Pane();
-  Keys("x");
-  ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
-  Keys("1");
-  ASSERT_TRUE(WaitFor("EXIT=")) << Pane();
-  std::string pane = Pane();
-  EXPECT_NE(pane.find("Runtime error 5 at "), std::string::npos) << pane;
-  EXPECT_NE(pane.find("EXIT=5"), std::string::npos) << pane;
+  ASSERT_NO_FATAL_FAILURE(ExpectOpeningTheTextToEndWith(5));
 }
 
 TEST_F(CourseTmuxTest, AnEmptyCourseTextEndsWithError100) {
@@ -362,15 +366,7 @@ TEST_F(CourseTmuxTest, AnEmptyCourseTextEndsWithError100) {
   for (const std::string& content : {std::string(), std::string(30, 'x')}) {
     SCOPED_TRACE(content.size());
     std::ofstream(Path("testo2.txt"), std::ios::binary | std::ios::trunc) << content;
-    StartCourse();
-    ASSERT_TRUE(WaitFor("Tabrelli - Voltaria - Quarnel", 20)) << Pane();
-    Keys("x");
-    ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
-    Keys("1");
-    ASSERT_TRUE(WaitFor("EXIT=")) << Pane();
-    std::string pane = Pane();
-    EXPECT_NE(pane.find("Runtime error 100 at "), std::string::npos) << pane;
-    EXPECT_NE(pane.find("EXIT=100"), std::string::npos) << pane;
+    ASSERT_NO_FATAL_FAILURE(ExpectOpeningTheTextToEndWith(100));
     KillServer();
   }
 }
@@ -386,9 +382,7 @@ TEST_F(CourseTmuxTest, AQuizThatHangsIsLeftWithCtrlCThreeTimes) {
     SCOPED_TRACE(stubborn);
     Start(std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") +
           (stubborn ? "DEAF_CHILD_IGNORES_TERM=1 " : "") + "./course; echo EXIT=\\$?; sleep 60");
-    ASSERT_TRUE(WaitFor("Tabrelli - Voltaria - Quarnel", 20)) << Pane();
-    Keys("x");
-    ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
+    ASSERT_TRUE(ReachTheMainMenu()) << Pane();
     Keys("3");
     ASSERT_TRUE(WaitFor("SORDO")) << Pane();
     for (const char* key : {"a", "2", "Enter", "1"}) Keys(key);
@@ -416,9 +410,7 @@ TEST_F(CourseTmuxTest, AQuizThatHangsEndsWithTheCourse) {
       SCOPED_TRACE(testing::Message() << sig << " " << stubborn);
       Start(std::string("exec env -u DISPLAY -u WAYLAND_DISPLAY ") +
             (stubborn ? "DEAF_CHILD_IGNORES_TERM=1 " : "") + "./course");
-      ASSERT_TRUE(WaitFor("Tabrelli - Voltaria - Quarnel", 20)) << Pane();
-      Keys("x");
-      ASSERT_TRUE(WaitFor("Menu principale")) << Pane();
+      ASSERT_TRUE(ReachTheMainMenu()) << Pane();
       Keys("3");
       ASSERT_TRUE(WaitFor("SORDO")) << Pane();
       std::vector<pid_t> course = ProcessesNamed(dir_, "course");

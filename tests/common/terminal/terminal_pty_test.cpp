@@ -125,6 +125,26 @@ class TerminalPty : public testing::Test {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
 
+  // A home folder of the test's own, for what F12 saves or prints; empty
+  // when none could be made.
+  static std::string NewHome() {
+    std::string home = (std::filesystem::temp_directory_path() / "prtsc_XXXXXX").string();
+    return mkdtemp(home.data()) != nullptr ? home : std::string();
+  }
+  // The presenter in a child of its own terminal session, with HOME at
+  // `home` and only `path` to look for programs in (lp or none).
+  void StartInHome(const std::string& home, const std::string& path) {
+    pid_ = fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      BecomeTerminalSession();
+      setenv("HOME", home.c_str(), 1);
+      unsetenv("XDG_CONFIG_HOME");
+      setenv("PATH", path.c_str(), 1);
+      RunPresenter(report_write_);
+    }
+  }
+
   bool IsRaw() {
     termios now{};
     tcgetattr(slave_, &now);
@@ -205,17 +225,9 @@ TEST_F(TerminalPty, ResizeRedrawsAndTooSmallShowsTheNotice) {
 // F12 stands for PrtSc: without `lp` the screen's text is saved as a new
 // UTF-8 file in the pictures folder, and the window title says where.
 TEST_F(TerminalPty, F12SavesTheScreenAsText) {
-  std::string home = (std::filesystem::temp_directory_path() / "prtsc_XXXXXX").string();
-  ASSERT_NE(mkdtemp(home.data()), nullptr);
-  pid_ = fork();
-  ASSERT_GE(pid_, 0);
-  if (pid_ == 0) {
-    BecomeTerminalSession();
-    setenv("HOME", home.c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("PATH", home.c_str(), 1);  // no lp there
-    RunPresenter(report_write_);
-  }
+  const std::string home = NewHome();
+  ASSERT_FALSE(home.empty());
+  ASSERT_NO_FATAL_FAILURE(StartInHome(home, home));  // no lp there
   ASSERT_TRUE(ReadUntil("ciao"));
   Type("\x1b[24~");
   std::string note = "\x1b]2;Elettricità - schermo salvato in " + home + "/schermata-";
@@ -237,18 +249,11 @@ TEST_F(TerminalPty, F12SavesTheScreenAsText) {
 // F12 with an lp that takes its time: the program goes on answering keys
 // meanwhile, and the title tells when lp is done.
 TEST_F(TerminalPty, F12DoesNotHoldTheScreenWhileLpRuns) {
-  std::string home = (std::filesystem::temp_directory_path() / "prtsc_XXXXXX").string();
-  ASSERT_NE(mkdtemp(home.data()), nullptr);
+  const std::string home = NewHome();
+  ASSERT_FALSE(home.empty());
   std::ofstream(home + "/lp") << "#!/bin/sh\ncat > /dev/null\nsleep 2\n";
   std::filesystem::permissions(home + "/lp", std::filesystem::perms::owner_all);
-  pid_ = fork();
-  ASSERT_GE(pid_, 0);
-  if (pid_ == 0) {
-    BecomeTerminalSession();
-    setenv("HOME", home.c_str(), 1);
-    setenv("PATH", (home + ":/usr/bin:/bin").c_str(), 1);
-    RunPresenter(report_write_);
-  }
+  ASSERT_NO_FATAL_FAILURE(StartInHome(home, home + ":/usr/bin:/bin"));
   ASSERT_TRUE(ReadUntil("ciao"));
   Type("\x1b[24~");
   ASSERT_TRUE(ReadUntil("\x1b]2;Elettricità - stampa in corso\x07"))

@@ -127,19 +127,25 @@ void StoreArrived() {
 // while a typed line is read: a screen that reads single keys (a menu, the
 // reader's pages) has no place where typing goes, and a blinking cursor
 // left at the last place written would suggest one.
+void ShowCursor(VideoMemory& v, bool visible) {
+  // A change only when there is one: a screen that did not change is not
+  // drawn again for every key read.
+  if (v.cursor_visible == visible) return;
+  v.cursor_visible = visible;
+  v.Touch();
+}
+
 void WaitForKey(bool show_cursor) {
   ConsoleState& s = State();
   Presenter& p = Active();
   VideoMemory& v = Video();
   while (!KeysWaiting(v)) {
-    v.cursor_visible = show_cursor;
-    v.Touch();
+    ShowCursor(v, show_cursor);
     PresentNow();
     p.WaitKeys(-1, s.arrived);
     StoreArrived();
   }
-  v.cursor_visible = false;
-  v.Touch();
+  ShowCursor(v, false);
 }
 
 std::uint8_t PopKey(bool show_cursor = false) {

@@ -52,7 +52,6 @@ class XtermSession : public testing::Test {
     ASSERT_TRUE(server_->ok()) << server_->error();
     display_ = X()->open_display(server_->display().c_str());
     ASSERT_NE(display_, nullptr);
-    X()->set_error_handler([](Display*, XErrorEvent*) { return 0; });
     std::string pattern = (std::filesystem::temp_directory_path() / "xterm_test_XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
@@ -144,25 +143,7 @@ class XtermSession : public testing::Test {
   int CellHeight() { return Height() / 25; }
 
   // The cells' pixels as the X server shows them (empty until xterm is up).
-  Picture Shown() {
-    Picture rgb;
-    Window w = Terminal();
-    int width = Width(), height = Height();
-    if (w == 0 || width <= 0 || height <= 0) return rgb;
-    XImage* image = X()->get_image(display_, w, 0, 0, static_cast<unsigned>(width),
-                                   static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (image == nullptr) return rgb;
-    rgb.reserve(static_cast<std::size_t>(width) * height * 3);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        unsigned long p = XGetPixel(image, x, y);
-        rgb.push_back(static_cast<std::uint8_t>((p & image->red_mask) >> 16));
-        rgb.push_back(static_cast<std::uint8_t>((p & image->green_mask) >> 8));
-        rgb.push_back(static_cast<std::uint8_t>(p & image->blue_mask));
-      }
-    XDestroyImage(image);
-    return rgb;
-  }
+  Picture Shown() { return x_test::WindowRgb(display_, Terminal(), Width(), Height()); }
 
   // Waits until the picture passes `ok` and then stays the same for
   // `quiet_ms`; returns it (the last one seen when it never does).

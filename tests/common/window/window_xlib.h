@@ -1,6 +1,6 @@
-// The few Xlib calls the window tests make to see the window as the X
-// server shows it and to close it as a window manager does. Xlib is loaded
-// at run time (as SDL loads it), so the test programs link nothing more.
+// What the window tests do through Xlib to see the window as the X server
+// shows it and to close it as a window manager does, on the tests' one
+// table of Xlib calls (tests/x_test_calls.h).
 // (Xlib's `Window` type clashes with the console's Window(): a test uses
 // one or the other.)
 #pragma once
@@ -9,64 +9,17 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <dlfcn.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// The Xlib calls used here, from the library SDL uses.
-struct XlibCalls {
-  Display* (*open_display)(const char*);
-  int (*close_display)(Display*);
-  XImage* (*get_image)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int);
-  Atom (*intern_atom)(Display*, const char*, Bool);
-  Status (*send_event)(Display*, Window, Bool, long, XEvent*);
-  int (*sync)(Display*, Bool);
-  XErrorHandler (*set_error_handler)(XErrorHandler);
-  int (*destroy_window)(Display*, Window);
-  int (*get_window_property)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
-                             unsigned long*, unsigned long*, unsigned char**);
-  int (*free)(void*);
-  char* (*get_atom_name)(Display*, Atom);
-  KeyCode (*keysym_to_keycode)(Display*, KeySym);
-};
+#include "tests/x_test_calls.h"
 
+// The calls (tests/x_test_calls.h).
+using XlibCalls = x_test::XCalls;
 inline const XlibCalls* Xlib() {
-  static XlibCalls calls{};
-  static bool loaded = [] {
-    void* lib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-    if (lib == nullptr) return false;
-    calls.open_display =
-        reinterpret_cast<decltype(calls.open_display)>(::dlsym(lib, "XOpenDisplay"));
-    calls.close_display =
-        reinterpret_cast<decltype(calls.close_display)>(::dlsym(lib, "XCloseDisplay"));
-    calls.get_image = reinterpret_cast<decltype(calls.get_image)>(::dlsym(lib, "XGetImage"));
-    calls.intern_atom = reinterpret_cast<decltype(calls.intern_atom)>(::dlsym(lib, "XInternAtom"));
-    calls.send_event = reinterpret_cast<decltype(calls.send_event)>(::dlsym(lib, "XSendEvent"));
-    calls.sync = reinterpret_cast<decltype(calls.sync)>(::dlsym(lib, "XSync"));
-    calls.set_error_handler =
-        reinterpret_cast<decltype(calls.set_error_handler)>(::dlsym(lib, "XSetErrorHandler"));
-    calls.destroy_window =
-        reinterpret_cast<decltype(calls.destroy_window)>(::dlsym(lib, "XDestroyWindow"));
-    calls.get_window_property =
-        reinterpret_cast<decltype(calls.get_window_property)>(::dlsym(lib, "XGetWindowProperty"));
-    calls.free = reinterpret_cast<decltype(calls.free)>(::dlsym(lib, "XFree"));
-    calls.get_atom_name =
-        reinterpret_cast<decltype(calls.get_atom_name)>(::dlsym(lib, "XGetAtomName"));
-    calls.keysym_to_keycode =
-        reinterpret_cast<decltype(calls.keysym_to_keycode)>(::dlsym(lib, "XKeysymToKeycode"));
-    if (!calls.open_display || !calls.close_display || !calls.get_image || !calls.intern_atom ||
-        !calls.send_event || !calls.sync || !calls.set_error_handler || !calls.destroy_window ||
-        !calls.get_window_property || !calls.free || !calls.get_atom_name ||
-        !calls.keysym_to_keycode)
-      return false;
-    // A request that fails (a window partly off the screen) gives an empty
-    // answer instead of ending the test program.
-    calls.set_error_handler([](Display*, XErrorEvent*) { return 0; });
-    return true;
-  }();
-  return loaded ? &calls : nullptr;
+  return x_test::X();
 }
 
 // The X11 window of an SDL window (0 when it is not on X11).
@@ -80,30 +33,11 @@ inline Window X11WindowOf(SDL_Window* window) {
 // The window's pixels as the X server has them, as RGB bytes row by row
 // (each channel widened to 8 bits); empty when they cannot be read.
 inline std::vector<std::uint8_t> ReadWindowRgb(Window window, int width, int height) {
-  std::vector<std::uint8_t> rgb;
   const XlibCalls* x = Xlib();
-  if (x == nullptr) return rgb;
+  if (x == nullptr) return {};
   Display* display = x->open_display(nullptr);
-  if (display == nullptr) return rgb;
-  XImage* image = x->get_image(display, window, 0, 0, static_cast<unsigned>(width),
-                               static_cast<unsigned>(height), AllPlanes, ZPixmap);
-  if (image != nullptr) {
-    auto channel = [](unsigned long pixel, unsigned long mask) {
-      if (mask == 0) return 0;
-      int shift = __builtin_ctzl(mask);
-      unsigned long max = mask >> shift;
-      return static_cast<int>(((pixel & mask) >> shift) * 255 / max);
-    };
-    rgb.reserve(static_cast<std::size_t>(width) * height * 3);
-    for (int y = 0; y < height; ++y)
-      for (int xx = 0; xx < width; ++xx) {
-        unsigned long p = XGetPixel(image, xx, y);
-        rgb.push_back(static_cast<std::uint8_t>(channel(p, image->red_mask)));
-        rgb.push_back(static_cast<std::uint8_t>(channel(p, image->green_mask)));
-        rgb.push_back(static_cast<std::uint8_t>(channel(p, image->blue_mask)));
-      }
-    XDestroyImage(image);
-  }
+  if (display == nullptr) return {};
+  std::vector<std::uint8_t> rgb = x_test::WindowRgb(display, window, width, height);
   x->close_display(display);
   return rgb;
 }
@@ -115,15 +49,7 @@ inline bool SendCloseRequest(Window window) {
   if (x == nullptr) return false;
   Display* display = x->open_display(nullptr);
   if (display == nullptr) return false;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = x->intern_atom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(x->intern_atom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  bool sent = x->send_event(display, window, False, NoEventMask, &event) != 0;
-  x->sync(display, False);
+  bool sent = x_test::SendCloseRequest(display, window);
   x->close_display(display);
   return sent;
 }

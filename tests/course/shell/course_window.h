@@ -56,7 +56,6 @@ class CourseWindowTest : public testing::Test {
     ASSERT_TRUE(server_->ok()) << server_->error();
     display_ = X()->open_display(server_->display().c_str());
     ASSERT_NE(display_, nullptr);
-    X()->set_error_handler([](Display*, XErrorEvent*) { return 0; });
     std::string pattern =
         (std::filesystem::temp_directory_path() / "course_window_XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -143,23 +142,7 @@ class CourseWindowTest : public testing::Test {
   }
 
   // The window's pixels as the X server shows them (empty until it is up).
-  Picture Shown() {
-    Picture rgb;
-    Window w = CourseWindow();
-    if (w == 0) return rgb;
-    XImage* image = X()->get_image(display_, w, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
-    if (image == nullptr) return rgb;
-    rgb.reserve(kWidth * kHeight * 3);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        unsigned long p = XGetPixel(image, x, y);
-        rgb.push_back(static_cast<std::uint8_t>((p & image->red_mask) >> 16));
-        rgb.push_back(static_cast<std::uint8_t>((p & image->green_mask) >> 8));
-        rgb.push_back(static_cast<std::uint8_t>(p & image->blue_mask));
-      }
-    XDestroyImage(image);
-    return rgb;
-  }
+  Picture Shown() { return x_test::WindowRgb(display_, CourseWindow(), kWidth, kHeight); }
 
   // The text screen in the window, read cell by cell: each cell is the
   // character whose glyph splits its pixels into one colour for the glyph
@@ -219,18 +202,7 @@ class CourseWindowTest : public testing::Test {
   }
   // Asks the window to close as a window manager does when the student
   // clicks its close button: the protocol's message to the window's owner.
-  void RequestClose() {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = CourseWindow();
-    event.xclient.message_type = X()->intern_atom(display_, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] =
-        static_cast<long>(X()->intern_atom(display_, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    X()->send_event(display_, CourseWindow(), False, NoEventMask, &event);
-    X()->sync(display_, False);
-  }
+  void RequestClose() { x_test::SendCloseRequest(display_, CourseWindow()); }
   // Processes whose current folder is the test's folder (the course and
   // any program it started there).
   int ProcessesInFolder() {

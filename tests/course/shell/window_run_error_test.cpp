@@ -21,18 +21,8 @@
 
 namespace {
 
+using x_test::X;
 using x_test::XCalls;
-
-// The calls (tests/x_test_calls.h), with the test's own requests on a
-// window that is closing failing quietly.
-const XCalls* X() {
-  static const XCalls* x = [] {
-    const XCalls* calls = x_test::X();
-    if (calls != nullptr) calls->set_error_handler([](Display*, XErrorEvent*) { return 0; });
-    return calls;
-  }();
-  return x;
-}
 
 // The top-level window of process `pid` (0 when it has none).
 Window WindowOf(Display* display, pid_t pid) {
@@ -68,20 +58,6 @@ void TypeSpace(Display* display, Window window) {
   unsigned code = x->keysym_to_keycode(display, XK_space);
   x->fake_key(display, code, True, 0);
   x->fake_key(display, code, False, 0);
-  x->sync(display, False);
-}
-
-// The window's close button, as a window manager passes it on.
-void CloseWindow(Display* display, Window window) {
-  const XCalls* x = X();
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = x->intern_atom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(x->intern_atom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  x->send_event(display, window, False, NoEventMask, &event);
   x->sync(display, False);
 }
 
@@ -156,7 +132,7 @@ TEST_F(WindowRunErrorTest, TheMessageIsPrintedAndTheExitCodeIsTheErrorsWithNoXEr
     if (leave == Leave::kKey) {
       TypeSpace(display, window);
     } else {
-      CloseWindow(display, window);
+      x_test::SendCloseRequest(display, window);
     }
     ASSERT_TRUE(Ended(pid, status, 10)) << "still running after the window was left";
     std::string err = ReadText(Path("err.txt"));

@@ -29,14 +29,6 @@ class GraphScreenTest : public ScreenTest {
       g.y_column = 1;
     }
   }
-  // The graph screen as the menu bar runs it.
-  static void RunGraph() {
-    BeginGraphScreen();
-    MenuKey = 'E';
-    OpenGraphScreen();
-    EnterMenuItem(3);
-    RunGraphScreen();
-  }
   // Pixels of `color` in the plot area's column px (inside the frame).
   static int InColumn(int px, int color) {
     return CountColor(px, kPlotTop + 1, px, kPlotBottom - 1, color);

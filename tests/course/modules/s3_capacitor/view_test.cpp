@@ -348,11 +348,7 @@ TEST_F(S3TableTest, TheDistanceSweepOnTheTableAndItsHyperbolaOnTheGraph) {
   for (int row = 1; row <= 10; ++row) EXPECT_NEAR(SheetValue(1, row), 2e-4 * row, 1e-14);
   EXPECT_EQ(SheetKind(1, 11), SheetCellKind::kEmpty);
   EXPECT_TRUE(MatchesReference("s3_distance_table"));
-  BeginGraphScreen();
-  MenuKey = 'E';
-  OpenGraphScreen();
-  EnterMenuItem(3);
-  RunGraphScreen();
+  RunGraph();
   const GraphSettings& g = CurrentGraphSettings();
   EXPECT_EQ(g.x_column, 1);
   EXPECT_EQ(g.y_column, 3);

@@ -287,11 +287,7 @@ TEST_F(S4GraphTest, TheSweepPlotsYAgainstVpAsAStraightLine) {
                 1e-9);
     EXPECT_EQ(SheetValue(4, row), 5000);
   }
-  BeginGraphScreen();
-  MenuKey = 'E';
-  OpenGraphScreen();
-  EnterMenuItem(3);
-  RunGraphScreen();
+  RunGraph();
   const GraphSettings& g = CurrentGraphSettings();
   EXPECT_EQ(g.x_column, 0);
   EXPECT_EQ(g.y_column, 1);

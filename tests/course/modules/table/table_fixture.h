@@ -88,6 +88,14 @@ class ScreenTest : public testing::Test {
     ShowTableScreen();
     EnterMenuItem(2);
   }
+  // The graph screen as the menu bar runs it.
+  static void RunGraph() {
+    BeginGraphScreen();
+    MenuKey = 'E';
+    OpenGraphScreen();
+    EnterMenuItem(3);
+    RunGraphScreen();
+  }
   // When the script runs out: `check` looks at the screen as it stands,
   // then the program gets `more` keys.
   static void AtEndOfScript(HeadlessPresenter* p, std::function<void()> check, std::string more) {

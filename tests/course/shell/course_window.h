@@ -225,6 +225,17 @@ class CourseWindowTest : public testing::Test {
     }
     return false;
   }
+  // From the opening (waited for up to `opening_s` seconds) to the quiz's
+  // name box, as a student goes: any key, the quiz from the menu, any key.
+  bool ReachTheQuizNameBox(int opening_s) {
+    if (!WaitForText("Tabrelli - Voltaria - Quarnel", opening_s)) return false;
+    TypeText("x");
+    if (!WaitForText("Menu principale")) return false;
+    TypeText("3");
+    if (!WaitForText("BUON LAVORO!")) return false;
+    TypeText("x");
+    return WaitForText("Scrivi il tuo nome e cognome");
+  }
 
   // A key pressed and let go through XTest, with Shift for the characters
   // that need it on the server's (US) keyboard.

@@ -137,13 +137,7 @@ TEST_F(WindowStartTest, TheCloseButtonEndsTheCourseAndItsChildWithinHalfASecond)
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         break;
       case Moment::kQuizInputBox:
-        ASSERT_TRUE(WaitForText("Tabrelli - Voltaria - Quarnel", 15)) << TextOf(Shown());
-        TypeText("x");
-        ASSERT_TRUE(WaitForText("Menu principale")) << TextOf(Shown());
-        TypeText("3");
-        ASSERT_TRUE(WaitForText("BUON LAVORO!")) << TextOf(Shown());
-        TypeText("x");
-        ASSERT_TRUE(WaitForText("Scrivi il tuo nome e cognome")) << TextOf(Shown());
+        ASSERT_TRUE(ReachTheQuizNameBox(15)) << TextOf(Shown());
         TypeText("Ada");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         break;
@@ -176,13 +170,7 @@ namespace {
 // Italian decimal comma.
 TEST_F(WindowStartTest, TheQuizInTheWindowTakesTheAnswerWithTheDecimalComma) {
   StartCourse();
-  ASSERT_TRUE(WaitForText("Tabrelli - Voltaria - Quarnel", 20)) << TextOf(Shown());
-  TypeText("x");
-  ASSERT_TRUE(WaitForText("Menu principale")) << TextOf(Shown());
-  TypeText("3");
-  ASSERT_TRUE(WaitForText("BUON LAVORO!")) << TextOf(Shown());
-  TypeText("x");
-  ASSERT_TRUE(WaitForText("Scrivi il tuo nome e cognome")) << TextOf(Shown());
+  ASSERT_TRUE(ReachTheQuizNameBox(20)) << TextOf(Shown());
   TypeText("Mario");
   Press(XK_Return);
   ASSERT_TRUE(WaitForText("1) Determina")) << TextOf(Shown());
